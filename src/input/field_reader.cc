@@ -1,0 +1,89 @@
+#include "input/field_reader.h"
+
+#include <cstring>
+
+namespace quorvel {
+namespace {
+
+// The one field loop behind readField and skipField; `out` may be null.
+void readFieldImpl(InputStream& stream, char delimiter, std::string* out) {
+  if (out != nullptr) out->clear();
+  if (stream.atEnd() || stream.failed()) {
+    stream.markFailure();
+    return;
+  }
+  bool tookSomething = false;
+  for (;;) {
+    std::string_view chunk = stream.buffered();
+    if (chunk.empty()) {
+      if (!stream.refill()) break;
+      continue;
+    }
+    const void* hit = std::memchr(chunk.data(), delimiter, chunk.size());
+    std::size_t length = hit == nullptr
+                             ? chunk.size()
+                             : static_cast<std::size_t>(
+                                   static_cast<const char*>(hit) - chunk.data());
+    if (out != nullptr) out->append(chunk.data(), length);
+    if (hit != nullptr) {
+      stream.consume(length + 1);
+      return;
+    }
+    stream.consume(length);
+    tookSomething = true;
+  }
+  if (!tookSomething) stream.markFailure();
+}
+
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
+         c == '\r';
+}
+
+}  // namespace
+
+std::string readField(InputStream& stream, char delimiter) {
+  std::string result;
+  readFieldImpl(stream, delimiter, &result);
+  return result;
+}
+
+void readFieldInto(InputStream& stream, char delimiter, std::string& out) {
+  readFieldImpl(stream, delimiter, &out);
+}
+
+void skipField(InputStream& stream, char delimiter) {
+  readFieldImpl(stream, delimiter, nullptr);
+}
+
+bool readContentLine(InputStream& stream, char commentChar, std::string& line) {
+  std::string candidate;
+  for (;;) {
+    readFieldImpl(stream, '\n', &candidate);
+    if (!candidate.empty() && candidate.front() != commentChar) {
+      line.swap(candidate);
+      return true;
+    }
+    // Only an empty read can mean the end; a comment line that ends at the
+    // end of the file is followed by an empty read that does.
+    if (candidate.empty() && (stream.atEnd() || stream.failed())) return false;
+  }
+}
+
+std::int32_t decimalValue(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && isSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  std::uint32_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
+  }
+  if (negative) value = 0u - value;
+  return static_cast<std::int32_t>(value);
+}
+
+}  // namespace quorvel

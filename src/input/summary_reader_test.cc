@@ -1,0 +1,197 @@
+#include "input/summary_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace quorvel {
+namespace {
+
+// One data line as the survey tool writes it; `ssid` and `flags` vary.
+std::string dataLine(const std::string& ssid = "linksys",
+                     const std::string& flags = "0011",
+                     const std::string& mac = "00:06:25:a1:b2:c3") {
+  return "N 40.1234567\tW 75.1234567\t( " + ssid + " )\tBSS\t( " + mac +
+         " )\t14:03:27 (GMT)\t[ 30 80 50 ]\t# (  )\t" + flags +
+         "\t00000040\t100\t110\t6";
+}
+
+const std::string kHeaders =
+    "# $Creator: Network Stumbler Version 0.4.0\n"
+    "# $Format: wi-scan summary with extensions\n"
+    "# Latitude\tLongitude\t( SSID )\tType\t( BSSID )\tTime (GMT)\t[ SNR Sig "
+    "Noise ]\t# ( Name )\tFlags\tChannelbits\tBcnIntvl\n"
+    "# $DateGMT: 2004-06-05\n";
+
+std::string described(const AccessPointRecord& r, const std::string& date) {
+  std::string mac;
+  for (std::size_t i = 0; i < r.macOctets.size(); ++i) {
+    if (i > 0) mac += ':';
+    mac += r.macOctets[i];
+  }
+  return r.latHemisphere + "|" + r.latitude + "|" + r.longitude + "|" +
+         r.ssid + "|" + r.networkType + "|" + mac + "|" + r.firstSeen + "|" +
+         r.snrText + "|" + r.flagsText + "|" + std::to_string(r.snr) + "|" +
+         std::to_string(r.flags) + "|" + date;
+}
+
+// The whole page pass: "H" for each header line, the record for each data
+// line.
+std::vector<std::string> pagePass(const std::string& text) {
+  InputStream stream = InputStream::fromText(text);
+  std::vector<std::string> steps;
+  std::string date;
+  AccessPointRecord record;
+  for (int guard = 0; guard < 1000; ++guard) {
+    LineKind kind = readNextLine(stream, date, record);
+    if (kind == LineKind::kEnd) return steps;
+    steps.push_back(kind == LineKind::kHeader ? "H" : described(record, date));
+  }
+  ADD_FAILURE() << "page pass does not end";
+  return steps;
+}
+
+std::int64_t counted(const std::string& text) {
+  InputStream stream = InputStream::fromText(text);
+  return countDataLines(stream);
+}
+
+const std::string kRecord =
+    "N|40.1234567|W 75.1234567|linksys |BSS|00:06:25:a1:b2:c3|14:03:27 "
+    "(GMT)|30|0011|30|11|2004-06-05";
+
+TEST(SummaryReaderTest, WellFormedSurvey) {
+  std::string text = kHeaders + dataLine() + "\n" + dataLine() + "\n" +
+                     dataLine();  // the last line has no line break
+  EXPECT_EQ(3, counted(text));
+  std::vector<std::string> expected = {"H", "H", "H", "H", kRecord, kRecord,
+                                       kRecord};
+  EXPECT_EQ(expected, pagePass(text));
+}
+
+TEST(SummaryReaderTest, SameRecordsFromCrlfText) {
+  std::string text = kHeaders + dataLine() + "\n" + dataLine() + "\n";
+  std::string crlf;
+  for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(pagePass(text), pagePass(crlf));
+  EXPECT_EQ(2, counted(crlf));
+}
+
+TEST(SummaryReaderTest, FieldsOfUnusualLines) {
+  static const struct {
+    const char* name;
+    std::string line;
+    std::string expected;
+  } kCases[] = {
+      {"two-word ssid", dataLine("home network"),
+       "N|40.1234567|W 75.1234567|home network |BSS|00:06:25:a1:b2:c3|"
+       "14:03:27 (GMT)|30|0011|30|11|2004-06-05"},
+      {"hidden network", dataLine(""),
+       "N|40.1234567|W 75.1234567| |BSS|00:06:25:a1:b2:c3|14:03:27 "
+       "(GMT)|30|0011|30|11|2004-06-05"},
+      {"ssid cut at its first )", dataLine("a)b"),
+       "N|40.1234567|W 75.1234567|a|BSS|00:06:25:a1:b2:c3|14:03:27 "
+       "(GMT)|30|0011|30|11|2004-06-05"},
+      {"flags 0001", dataLine("x", "0001"),
+       "N|40.1234567|W 75.1234567|x |BSS|00:06:25:a1:b2:c3|14:03:27 "
+       "(GMT)|30|0001|30|1|2004-06-05"},
+      {"flags 0411 read as decimal", dataLine("x", "0411"),
+       "N|40.1234567|W 75.1234567|x |BSS|00:06:25:a1:b2:c3|14:03:27 "
+       "(GMT)|30|0411|30|411|2004-06-05"},
+      {"line beginning with a space", std::string(1, ' ').append(dataLine()),
+       "|N 40.1234567|W 75.1234567|linksys |BSS|00:06:25:a1:b2:c3|14:03:27 "
+       "(GMT)|30|0011|30|11|2004-06-05"},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> steps = pagePass(kHeaders + c.line + "\n");
+    ASSERT_EQ(5u, steps.size()) << c.name;
+    EXPECT_EQ(c.expected, steps[4]) << c.name;
+  }
+}
+
+TEST(SummaryReaderTest, DateHeaders) {
+  std::string text = dataLine() + "\n" + "# $DateGMT: 2004-06-05\n" +
+                     dataLine() + "\n" + "# $Dx y z\n" + dataLine() + "\n" +
+                     "# D no date\n" + "#  $D\n" + dataLine() + "\n" +
+                     "# $DateGMT: 2004-06-06\n" + dataLine() + "\n";
+  std::vector<std::string> dates;
+  for (const std::string& step : pagePass(text)) {
+    dates.push_back(step == "H" ? "H" : step.substr(step.rfind('|') + 1));
+  }
+  // Only the second character of the second word marks a date header; a
+  // one-character or empty second word never does.
+  std::vector<std::string> expected = {"",  "H", "2004-06-05", "H", "y z", "H",
+                                       "H", "y z", "H", "2004-06-06"};
+  EXPECT_EQ(expected, dates);
+}
+
+TEST(SummaryReaderTest, EndOfTheFileYieldsWhatWasCounted) {
+  static const struct {
+    const char* name;
+    std::string tail;
+  } kCases[] = {
+      {"line break", "\n"},
+      {"empty lines", "\n\n\n"},
+      {"header lines", "\n# $Creator: x\n# end"},
+      {"word without a space", "\nword"},
+  };
+  for (const auto& c : kCases) {
+    std::string text = kHeaders + dataLine() + "\n" + dataLine() + c.tail;
+    std::vector<std::string> steps = pagePass(text);
+    std::int64_t records = std::count_if(
+        steps.begin(), steps.end(), [](auto& s) { return s != "H"; });
+    std::int64_t expected = c.tail == std::string("\nword") ? 3 : 2;
+    EXPECT_EQ(expected, counted(text)) << c.name;
+    EXPECT_EQ(2, records) << c.name;
+  }
+}
+
+// A header line whose first word has no space after it runs on into the
+// next line: that line's first word ends the header's first word, its
+// second word is the header's second word, and the rest of it is dropped.
+TEST(SummaryReaderTest, HeaderWithoutSpaceSwallowsTheNextLine) {
+  std::string text = "#\n" + dataLine() + "\n" + dataLine() + "\n";
+  EXPECT_EQ(2, counted(text));
+  std::vector<std::string> steps = pagePass(text);
+  ASSERT_EQ(2u, steps.size());
+  EXPECT_EQ("H", steps[0]);
+  EXPECT_EQ('N', steps[1][0]);
+
+  // A header directly after it is handled as if it stood alone.
+  std::string dated = "#\n# $DateGMT: 2004-06-09\n" + dataLine() + "\n";
+  steps = pagePass(dated);
+  ASSERT_EQ(2u, steps.size());
+  EXPECT_EQ("2004-06-09", steps[1].substr(steps[1].rfind('|') + 1));
+}
+
+// An empty line before a header makes the header the start of a data line.
+TEST(SummaryReaderTest, EmptyLineBeforeHeaderStartsADataLine) {
+  std::string text = dataLine() + "\n\n# $DateGMT: 2004-06-07\n" + dataLine() +
+                     "\n";
+  EXPECT_EQ(2, counted(text));
+  std::vector<std::string> steps = pagePass(text);
+  ASSERT_EQ(2u, steps.size());
+  EXPECT_EQ("\n#|", steps[1].substr(0, 3));
+  EXPECT_EQ("", steps[1].substr(steps[1].rfind('|') + 1))
+      << "a date header in that place sets no date";
+
+  // At the end of a file such a header yields one record more than counted.
+  std::string tail = dataLine() + "\n\n# $Creator: x\n";
+  EXPECT_EQ(1, counted(tail));
+  EXPECT_EQ(2u, pagePass(tail).size());
+}
+
+TEST(SummaryReaderTest, BrokenInputStillEnds) {
+  static const char* const kInputs[] = {
+      "",        "#",       "# ",      "\n\n\n", "N",      "N ",
+      "N 1\t2",  "\t\t\t",  "(((",     "# $D",   "#\n#\n", " \n \n",
+  };
+  for (const char* input : kInputs) {
+    pagePass(input);  // fails inside when the pass does not end
+    counted(input);
+  }
+}
+
+}  // namespace
+}  // namespace quorvel

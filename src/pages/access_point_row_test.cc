@@ -1,0 +1,132 @@
+#include "pages/access_point_row.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "input/field_reader.h"
+#include "test_util.h"
+
+namespace quorvel {
+namespace {
+
+TEST(AccessPointRowTest, Icons) {
+  static const struct {
+    const char* snr;
+    int flags;
+    const char* expected;
+  } kSignal[] = {
+      {"4", 11, "wred"},     {"5", 11, "wred"},      {"6", 11, "worange"},
+      {"9", 11, "worange"},  {"10", 11, "wyellow"},  {"14", 11, "wyellow"},
+      {"15", 11, "wltgreen"}, {"19", 11, "wltgreen"}, {"20", 11, "wgreen"},
+      {"-3", 11, "wred"},    {"", 11, "wred"},       {"4", 1, "red"},
+      {"5", 1, "orange"},    {"6", 1, "orange"},     {"9", 1, "orange"},
+      {"10", 1, "yellow"},   {"14", 1, "yellow"},    {"15", 1, "ltgreen"},
+      {"19", 1, "ltgreen"},  {"20", 1, "green"},     {"99", 1, "green"},
+      {"-3", 1, "red"},      {"", 1, "red"},         {"5", 10, "orange"},
+      {"5", 12, "orange"},   {"30", 0, "green"},
+  };
+  for (const auto& c : kSignal) {
+    EXPECT_EQ("<img src=\"" + std::string(c.expected) + ".gif\">",
+              signalIcon(decimalValue(c.snr), c.flags))
+        << "snr '" << c.snr << "' flags " << c.flags;
+  }
+
+  static const struct {
+    const char* type;
+    const char* expected;
+  } kType[] = {
+      {"ad-hoc", "<img src=\"p2p.gif\">"},
+      {"BSS", "<img src=\"ap.gif\">"},
+      {"bss", ""},
+      {"Ad-hoc", ""},
+      {"", ""},
+  };
+  for (const auto& c : kType) {
+    EXPECT_EQ(c.expected, typeIcon(c.type)) << "'" << c.type << "'";
+  }
+}
+
+AccessPointRecord sampleRecord() {
+  AccessPointRecord r;
+  r.latHemisphere = "N";
+  r.latitude = "40.1234567";
+  r.longitude = "W 75.1234567";
+  r.ssid = "linksys ";
+  r.networkType = "BSS";
+  r.macOctets = {"00", "06", "25", "a1", "b2", "c3"};
+  r.firstSeen = "14:03:27 (GMT)";
+  r.snrText = "30";
+  r.flagsText = "0011";
+  r.snr = 30;
+  r.flags = 11;
+  return r;
+}
+
+TEST(AccessPointRowTest, WholeRow) {
+  testing::ScopedTempDir dir;
+  testing::writeFile(dir.file("macs.dat"), "000625\nLinksys\n");
+  ManufacturerTable table(dir.file("macs.dat"));
+  std::ostringstream page;
+  ASSERT_TRUE(writeAccessPointRow(page, sampleRecord(), "2004-06-05", table));
+  EXPECT_EQ(
+      "  <tr>\n"
+      "    <td><div align=\"center\"><img src=\"wgreen.gif\"></div></td>\n"
+      "    <td><div align=\"center\">00:06:25:a1:b2:c3</div></td>\n"
+      "    <td><div align=\"center\">linksys </div></td>\n"
+      "    <td><div align=\"center\">Linksys</div></td>\n"
+      "    <td><div align=\"center\"><img src=\"ap.gif\"></div></td>\n"
+      "    <td><div align=\"center\">14:03:27 (GMT)</div></td>\n"
+      "    <td><div align=\"center\">2004-06-05</div></td>\n"
+      "    <td><div align=\"center\">N 40.1234567</div></td>\n"
+      "    <td><div align=\"center\">W 75.1234567</div></td>\n"
+      "    <td><div align=\"center\">30</div></td>\n"
+      "  </tr>\n",
+      page.str());
+}
+
+// Nothing a radio broadcasts, nor a maker's name, can add markup to a page.
+TEST(AccessPointRowTest, SurveyTextIsEscaped) {
+  testing::ScopedTempDir dir;
+  testing::writeFile(dir.file("macs.dat"), "<b>\nAT&T <i>\"x\"</i>\n");
+  ManufacturerTable table(dir.file("macs.dat"));
+  AccessPointRecord r = sampleRecord();
+  r.ssid = "<script>alert('hi')</script> & \"more\" ";
+  r.macOctets = {"<b>", "", "", "", "", "'"};
+  r.latHemisphere = "<";
+  r.latitude = ">";
+  r.longitude = "&";
+  r.firstSeen = "\"";
+  r.snrText = "<img>";
+  std::ostringstream page;
+  ASSERT_TRUE(writeAccessPointRow(page, r, "<date>", table));
+  const std::string text = page.str();
+  EXPECT_NE(std::string::npos,
+            text.find(">&lt;script&gt;alert(&#39;hi&#39;)&lt;/script&gt; "
+                      "&amp; &quot;more&quot; <"));
+  EXPECT_NE(std::string::npos, text.find(">&lt;b&gt;:::::&#39;<"));
+  EXPECT_NE(std::string::npos,
+            text.find(">AT&amp;T &lt;i&gt;&quot;x&quot;&lt;/i&gt;<"));
+  EXPECT_NE(std::string::npos, text.find(">&lt;date&gt;<"));
+  EXPECT_NE(std::string::npos, text.find(">&lt; &gt;<"));
+  EXPECT_NE(std::string::npos, text.find(">&amp;<"));
+  EXPECT_NE(std::string::npos, text.find(">&quot;<"));
+  EXPECT_NE(std::string::npos, text.find(">&lt;img&gt;<"));
+  EXPECT_EQ(std::string::npos, text.find("<script"));
+}
+
+TEST(AccessPointRowTest, RowStopsInTheMakerCellWithoutATable) {
+  testing::ScopedTempDir dir;
+  ManufacturerTable table(dir.file("macs.dat"));
+  std::ostringstream page;
+  EXPECT_FALSE(writeAccessPointRow(page, sampleRecord(), "d", table));
+  const std::string text = page.str();
+  const std::string tail =
+      "<td><div align=\"center\">linksys </div></td>\n"
+      "    <td><div align=\"center\">";
+  ASSERT_GE(text.size(), tail.size());
+  EXPECT_EQ(tail, text.substr(text.size() - tail.size()));
+}
+
+}  // namespace
+}  // namespace quorvel

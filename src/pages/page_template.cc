@@ -1,0 +1,93 @@
+#include "pages/page_template.h"
+
+namespace quorvel {
+namespace {
+
+constexpr std::string_view kHeadStart =
+    "<html>\n"
+    "<head>\n"
+    "<title>";
+
+constexpr std::string_view kHeadAfterTitle =
+    "</title>\n"
+    "<meta http-equiv=\"description\" content=\"Created by OSKAVIR's Net "
+    "Stumbler HTML Summary App\">\n"
+    "<meta http-equiv=\"Content-Type\" content=\"text/html; "
+    "charset=iso-8859-1\">\n"
+    "</head>\n"
+    "\n"
+    "<body>\n"
+    "<p align=\"center\"><font size=\"5\"><strong><img src=\"earth.gif\" "
+    "width=\"32\" height=\"32\" align=\"middle\"> ";
+
+constexpr std::string_view kBannerEnd =
+    " <img src=\"orinoco.gif\" width=\"32\" height=\"19\" "
+    "align=\"absbottom\"><br></strong>\n";
+
+constexpr std::string_view kCreatedByLinkStart =
+    "<font size=\"3\">Created by <a href=\"";
+constexpr std::string_view kCreatedByLinkEnd =
+    "\">Quorvel</a></font></font></p>\n";
+constexpr std::string_view kCreatedByPlain =
+    "<font size=\"3\">Created by Quorvel</font></font></p>\n";
+
+constexpr std::string_view kTableHeader =
+    "<table width=\"90%\" border=\"1\" align=\"center\">\n"
+    "  <tr> \n"
+    "    <td></td>\n"
+    "    <td><div align=\"center\"><font size=\"4\"><strong>MAC</strong>"
+    "</font></div></td>\n"
+    "    <td><div align=\"center\"><font size=\"4\"><strong>SSID</strong>"
+    "</font></div></td>\n"
+    "    <td><div align=\"center\"><font size=\"4\"><strong>Manufacturer"
+    "</strong></font></div></td>\n"
+    "    <td><div align=\"center\"><font size=\"4\"><strong>Type</strong>"
+    "</font></div></td>\n"
+    "    <td><div align=\"center\"><font size=\"4\"><strong>First Seen"
+    "</strong></font></div></td>\n"
+    "    <td><div align=\"center\"><font size=\"4\"><strong>Date</strong>"
+    "</font></div></td>\n"
+    "    <td><div align=\"center\"><font size=\"4\"><strong>Latitude"
+    "</strong></font></div></td>\n"
+    "    <td><div align=\"center\"><font size=\"4\"><strong>Longitude"
+    "</strong></font></div></td>\n"
+    "    <td><div align=\"center\"><font size=\"4\"><strong>SNR</strong>"
+    "</font></div></td>\n"
+    "  </tr>\n";
+
+constexpr std::string_view kFooterStart =
+    "<p align=\"center\"><font size=\"2\">\n"
+    "Made with Quorvel, the survey summary to HTML converter by OSKAVIR<br>\n"
+    "Survey data from a NetStumbler text summary<br>\n"
+    "For the latest version please visit <a href=\"";
+
+constexpr std::string_view kFooterEnd =
+    "</a></font></p>\n"
+    "</body>\n"
+    "</html>";
+
+}  // namespace
+
+void writePageHead(std::ostream& page, std::string_view pageTitle,
+                   bool firstPage) {
+  page << kHeadStart << pageTitle << kHeadAfterTitle << pageTitle
+       << kBannerEnd;
+  if (firstPage) {
+    page << kCreatedByLinkStart << kProgramAddress << kCreatedByLinkEnd;
+  } else {
+    page << kCreatedByPlain;
+  }
+  page << kTableHeader;
+}
+
+void writePageFooter(std::ostream& page) {
+  page << kFooterStart << kProgramAddress << "\">" << kProgramAddress
+       << kFooterEnd;
+}
+
+void writeClosingBlock(std::ostream& page) {
+  page << "</table>\n";
+  writePageFooter(page);
+}
+
+}  // namespace quorvel

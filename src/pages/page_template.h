@@ -1,0 +1,27 @@
+// The fixed text of every page: the head with the title banner and the
+// table's header row, the footer, and the closing block of the last page.
+// Settings texts (the title) are written unchanged: they are the user's.
+#pragma once
+
+#include <ostream>
+#include <string_view>
+
+namespace quorvel {
+
+// The program's web page, named in the first page's head, in every footer
+// and in the console farewell.
+inline constexpr std::string_view kProgramAddress = "https://quorvel.example/";
+
+// The head, up to and including the table's header row.  The first page
+// names the program as a link, later pages as plain text.
+void writePageHead(std::ostream& page, std::string_view pageTitle,
+                   bool firstPage);
+
+// Ends every page; the last thing written is "</html>" with no line break.
+void writePageFooter(std::ostream& page);
+
+// Ends the page that is open when the summary is exhausted: the table's
+// end and the footer, with no page number and no links.
+void writeClosingBlock(std::ostream& page);
+
+}  // namespace quorvel

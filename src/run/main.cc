@@ -1,0 +1,13 @@
+// The quorvel program: converts the survey summary named in quorvel.ini
+// into linked HTML pages.  Takes no arguments.
+#include <csignal>
+
+#include "platform/console.h"
+#include "run/conversion_run.h"
+
+int main() {
+  // A closed console must not end the run half way through a page.
+  std::signal(SIGPIPE, SIG_IGN);
+  quorvel::SystemConsole console;
+  return quorvel::runConversion(console);
+}

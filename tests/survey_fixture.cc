@@ -1,0 +1,72 @@
+#include "survey_fixture.h"
+
+#include <cstdio>
+
+namespace quorvel::testing {
+namespace {
+
+const char* const kNames[] = {
+    "linksys", "", "home network", "NETGEAR", "default", "cafe & bar",
+    "WLAN-7F3A", "tsunami", "<b>bold</b>", "airport"};
+const char* const kPrefixes[] = {"00:06:25", "00:09:5b", "00:0f:66", "00:40:96",
+                                 "00:a0:f8", "00:30:65", "00:02:2d", "00:60:1d"};
+const int kSignal[] = {3, 5, 8, 12, 17, 25, 40, 19, 20, 14, 9, 4};
+const char* const kFlags[] = {"0011", "0001", "0002", "0011", "0411", "0010"};
+
+}  // namespace
+
+std::string summaryHeader(const std::string& date) {
+  return "# $Creator: Network Stumbler Version 0.4.0\n"
+         "# $Format: wi-scan summary with extensions\n"
+         "# Latitude\tLongitude\t( SSID )\tType\t( BSSID )\tTime (GMT)\t"
+         "[ SNR Sig Noise ]\t# ( Name )\tFlags\tChannelbits\tBcnIntvl\t"
+         "DataRate\tLastChannel\n"
+         "# $DateGMT: " +
+         date + "\n";
+}
+
+std::string surveyDataLine(int index) {
+  const int snr = kSignal[index % 12];
+  const char* flags = kFlags[index % 6];
+  const bool adHoc = std::string(flags) == "0002";
+  char line[512];
+  std::snprintf(
+      line, sizeof line,
+      "N 40.%07d\tW 75.%07d\t( %s )\t%s\t( %s:%02x:%02x:%02x )\t"
+      "%02d:%02d:%02d (GMT)\t[ %d %d %d ]\t# (  )\t%s\t00000040\t100\t110\t6",
+      1234567 + index * 31, 7654321 - index * 17, kNames[index % 10],
+      adHoc ? "ad-hoc" : "BSS", kPrefixes[index % 8], (index * 7) & 0xff,
+      (index * 13) & 0xff, index & 0xff, 14 + index / 3600 % 10,
+      index / 60 % 60, index % 60, snr, snr - 95, -95, flags);
+  return line;
+}
+
+std::string surveyText(int count) {
+  std::string text = summaryHeader("2004-06-05");
+  for (int i = 0; i < count; ++i) {
+    if (i == count / 2 && i > 0) text += "# $DateGMT: 2004-06-06\n";
+    text += surveyDataLine(i) + "\n";
+  }
+  return text;
+}
+
+std::string withCrlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::string manufacturerTable() {
+  return "// Manufacturer table for the tests\n"
+         "000625\nLinksys Group, Inc.\n"
+         "00095b\nNetgear, Inc.\n"
+         "\n"
+         "00a0f8\nSymbol Technologies\n"
+         "004096\nAironet Wireless Communication\n"
+         "00601d\nLucent Technologies\n";
+}
+
+}  // namespace quorvel::testing

@@ -1,0 +1,28 @@
+// Survey summaries written for the tests: the header lines of the survey
+// tool and data lines with a realistic mix of names, types, signal levels
+// and flags, deterministic for a given count.
+#pragma once
+
+#include <string>
+
+namespace quorvel::testing {
+
+// The four header lines of a summary, ending with the date header for
+// `date`.
+std::string summaryHeader(const std::string& date);
+
+// Data line number `index` (from 0), without a line break.
+std::string surveyDataLine(int index);
+
+// A whole summary of `count` access points with line-feed line ends; the
+// survey date changes after the first half.
+std::string surveyText(int count);
+
+// `text` with every line feed stored as carriage return and line feed.
+std::string withCrlf(const std::string& text);
+
+// A manufacturer table that knows the makers of some of the addresses of
+// surveyDataLine.
+std::string manufacturerTable();
+
+}  // namespace quorvel::testing

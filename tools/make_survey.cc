@@ -1,0 +1,108 @@
+// Writes a made-up survey summary in the survey tool's text format to
+// standard output: CR LF line ends, a date header for each survey day, and
+// access points with the mix of names, types, flags and signal levels that
+// real drives show.  Used for the bundled example and the benchmark.
+//
+//   make-survey COUNT [DAYS]
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// A small deterministic generator, so that the same count always gives the
+// same file.
+class Random {
+ public:
+  std::uint32_t next() {
+    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::uint32_t>(state_ >> 33);
+  }
+  int below(int n) { return static_cast<int>(next() % static_cast<unsigned>(n)); }
+
+ private:
+  std::uint64_t state_ = 0x5eed;
+};
+
+const char* const kNames[] = {
+    "linksys", "default", "NETGEAR", "", "home network", "WLAN", "tsunami",
+    "Apple Network 4a2f1c", "Smith & Sons", "belkin54g", "dlink", "SpeedTouch",
+    "HP Printer", "free wifi", "airport", "<guest>", "O'Brien's", "2WIRE217",
+    "caf\xe9 libre", "ACME Corp (Lab)",
+};
+const char* const kPrefixes[] = {
+    "00:06:25", "00:09:5b", "00:0f:66", "00:40:96", "00:a0:f8", "00:30:65",
+    "00:02:2d", "00:60:1d", "00:0c:41", "00:11:95", "00:13:10", "00:14:bf",
+    "00:90:4b", "00:0d:88", "00:12:17", "00:04:e2",
+};
+// Capability flags as the survey tool writes them; only 0011 selects the
+// marked icon set.
+const char* const kFlags[] = {"0011", "0001", "0011", "0411", "0431", "0001",
+                              "0011", "0021", "0010", "0012"};
+
+void writeLine(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fwrite("\r\n", 1, 2, stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: make-survey COUNT [DAYS]\n");
+    return 1;
+  }
+  const long count = std::strtol(argv[1], nullptr, 10);
+  const long days = argc == 3 ? std::strtol(argv[2], nullptr, 10) : 1;
+  if (count < 0 || days < 1) {
+    std::fprintf(stderr, "make-survey: COUNT must be 0 or more, DAYS 1 or more\n");
+    return 1;
+  }
+  static char outputBuffer[1 << 16];
+  std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
+
+  writeLine("# $Creator: Network Stumbler Version 0.4.0");
+  writeLine("# $Format: wi-scan summary with extensions");
+  writeLine(
+      "# Latitude\tLongitude\t( SSID )\tType\t( BSSID )\tTime (GMT)\t[ SNR Sig "
+      "Noise ]\t# ( Name )\tFlags\tChannelbits\tBcnIntvl\tDataRate\t"
+      "LastChannel");
+
+  Random random;
+  double latitude = 40.1234567, longitude = 75.1234567;
+  const long perDay = (count + days - 1) / days;
+  char line[512];
+  for (long i = 0; i < count || (i == 0 && count == 0); ++i) {
+    if (perDay == 0 || i % perDay == 0) {
+      std::snprintf(line, sizeof line, "# $DateGMT: 2004-06-%02ld",
+                    5 + (perDay ? i / perDay : 0));
+      writeLine(line);
+    }
+    if (count == 0) break;
+    latitude += (random.below(200) - 100) * 0.0000137;
+    longitude += (random.below(200) - 100) * 0.0000121;
+    const bool adHoc = random.below(12) == 0;
+    const int noise = -95 + random.below(6);
+    const int snr = random.below(100) < 4 ? 0 : 1 + random.below(45);
+    const long seconds = 14 * 3600 + (i * 7) % (10 * 3600);
+    const int channel = 1 + random.below(11);
+    // Each draw in its own statement: argument order is unspecified.
+    const char* name = kNames[random.below(20)];
+    const char* prefix = kPrefixes[random.below(16)];
+    const int octet4 = random.below(256);
+    const int octet5 = random.below(256);
+    const int octet6 = random.below(256);
+    const char* flags = adHoc ? "0002" : kFlags[random.below(10)];
+    const int rate = random.below(2) ? 110 : 540;
+    std::snprintf(
+        line, sizeof line,
+        "N %.7f\tW %.7f\t( %s )\t%s\t( %s:%02x:%02x:%02x )\t%02ld:%02ld:%02ld "
+        "(GMT)\t[ %d %d %d ]\t# (  )\t%s\t%08x\t100\t%d\t%d",
+        latitude, longitude, name, adHoc ? "ad-hoc" : "BSS", prefix, octet4,
+        octet5, octet6, seconds / 3600, seconds / 60 % 60, seconds % 60, snr,
+        noise + snr, noise, flags, 1u << channel, rate, channel);
+    writeLine(line);
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
