@@ -49,9 +49,10 @@ bool fileExists(const std::string& path) {
   return std::filesystem::exists(path);
 }
 
-ProgramResult runProgram(const std::string& program,
-                         const std::string& workingDir,
-                         std::string_view input) {
+ProgramResult runProgram(
+    const std::string& program, const std::string& workingDir,
+    std::string_view input,
+    const std::function<void(const std::string&)>& onOutput) {
   ProgramResult result;
   // A program that ends before it read all its input must not end us.
   ::signal(SIGPIPE, SIG_IGN);
@@ -91,6 +92,7 @@ ProgramResult runProgram(const std::string& program,
       ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
       if (n > 0) {
         (i == 0 ? result.output : result.errors).append(buffer, n);
+        if (i == 0 && onOutput) onOutput(result.output);
       } else {
         ::close(fds[i].fd);
         (i == 0 ? outFd : errFd) = -1;

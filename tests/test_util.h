@@ -3,6 +3,7 @@
 // a folder of its own.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,9 +36,11 @@ struct ProgramResult {
 };
 
 // Runs `program` with no arguments in `workingDir`, with `input` as its
-// standard input, and waits for it.
-ProgramResult runProgram(const std::string& program,
-                         const std::string& workingDir,
-                         std::string_view input = "");
+// standard input, and waits for it.  `onOutput`, when given, is called with
+// the standard output so far each time more of it arrives.
+ProgramResult runProgram(
+    const std::string& program, const std::string& workingDir,
+    std::string_view input = "",
+    const std::function<void(const std::string&)>& onOutput = {});
 
 }  // namespace quorvel::testing
