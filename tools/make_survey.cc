@@ -2,8 +2,11 @@
 // standard output: CR LF line ends, a date header for each survey day, and
 // access points with the mix of names, types, flags and signal levels that
 // real drives show.  Used for the bundled example and the benchmark.
+// With --table it writes a manufacturer table of PAIRS pairs instead, which
+// knows the makers of every address prefix the surveys use.
 //
 //   make-survey COUNT [DAYS]
+//   make-survey --table PAIRS
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -46,11 +49,34 @@ void writeLine(const std::string& line) {
   std::fwrite("\r\n", 1, 2, stdout);
 }
 
+int writeTable(long pairs) {
+  std::printf("// Made-up manufacturer table of %ld pairs\n", pairs);
+  Random random;
+  const long known = sizeof kPrefixes / sizeof kPrefixes[0];
+  for (long i = 0; i < pairs; ++i) {
+    if (i % 500 == 0) std::printf("// block %ld\n\n", i / 500);
+    // The survey's prefixes are spread over the table, the rest is drawn.
+    if (i % (pairs / known + 1) == 0 && i / (pairs / known + 1) < known) {
+      const char* p = kPrefixes[i / (pairs / known + 1)];
+      std::printf("%c%c%c%c%c%c\n", p[0], p[1], p[3], p[4], p[6], p[7]);
+    } else {
+      std::printf("%06x\n", random.next() & 0xffffff);
+    }
+    std::printf("Maker %ld Communications & Networks, Inc.\n", i);
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--table") {
+    return writeTable(std::strtol(argv[2], nullptr, 10));
+  }
   if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: make-survey COUNT [DAYS]\n");
+    std::fprintf(stderr,
+                 "usage: make-survey COUNT [DAYS]\n"
+                 "       make-survey --table PAIRS\n");
     return 1;
   }
   const long count = std::strtol(argv[1], nullptr, 10);

@@ -6,16 +6,20 @@ namespace quorvel {
 
 std::optional<std::string_view> ManufacturerTable::lookupManufacturer(
     std::string_view key) {
-  int fd = openForReading(path_);
-  if (fd < 0) return std::nullopt;
-  std::optional<FileIdentity> version = identityOf(fd);
-  if (version && parsedVersion_ && version->sameVersionAs(*parsedVersion_)) {
-    closeFile(fd);
-  } else {
+  // The file's status answers both questions a lookup asks of the disk:
+  // can the table be opened, and is it the version already in the index.
+  // It changes whenever the content or the rights do, so only a changed
+  // table is opened and read again.
+  std::optional<FileIdentity> current = identityOfPath(path_);
+  if (!current || current->isDirectory) return std::nullopt;
+  if (!parsedVersion_ || !current->sameVersionAs(*parsedVersion_)) {
+    FileIdentity opened;
+    int fd = openForReading(path_, &opened);
+    if (fd < 0) return std::nullopt;
     index_.clear();
     InputStream stream = InputStream::fromDescriptor(fd);
     parse(stream, index_);
-    parsedVersion_ = version;
+    parsedVersion_ = opened;
   }
   auto found = index_.find(key);
   if (found == index_.end()) return std::string_view(" ");

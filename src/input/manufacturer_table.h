@@ -2,11 +2,12 @@
 // octets of a MAC address, joined without separators) and a name line,
 // with "/" comment lines and empty lines allowed anywhere.
 //
-// The file is opened for every lookup, so a table that disappears during a
-// run is noticed at the row that needs it.  Its content is parsed into an
-// index only when the opened file is not the version parsed before; the
-// answers are those of reading the whole file for each lookup: the last
-// pair of a key wins, keys compare exactly, case counting.
+// Every lookup asks the disk for the table afresh, so a table that
+// disappears or becomes unreadable during a run is noticed at the row that
+// needs it.  Its content is parsed into an index only when the file is not
+// the version parsed before; the answers are those of reading the whole
+// file for each lookup: the last pair of a key wins, keys compare exactly,
+// case counting.
 #pragma once
 
 #include <optional>

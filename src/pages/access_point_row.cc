@@ -10,14 +10,14 @@ namespace {
 constexpr std::string_view kCellOpen = "    <td><div align=\"center\">";
 constexpr std::string_view kCellClose = "</div></td>\n";
 
-void writeCell(std::ostream& page, std::string_view markup) {
-  page << kCellOpen << markup << kCellClose;
+void appendCell(std::string& row, std::string_view markup) {
+  row.append(kCellOpen).append(markup).append(kCellClose);
 }
 
-void writeEscapedCell(std::ostream& page, std::string_view text) {
-  page << kCellOpen;
-  writeEscaped(page, text);
-  page << kCellClose;
+void appendEscapedCell(std::string& row, std::string_view text) {
+  row.append(kCellOpen);
+  appendEscaped(row, text);
+  row.append(kCellClose);
 }
 
 }  // namespace
@@ -47,40 +47,48 @@ std::string_view typeIcon(std::string_view networkType) {
 bool writeAccessPointRow(std::ostream& page, const AccessPointRecord& record,
                          std::string_view currentDate,
                          ManufacturerTable& manufacturers) {
-  page << "  <tr>\n";
-  writeCell(page, signalIcon(record.snr, record.flags));
+  // The row is composed in memory and goes to the page in two pieces: up to
+  // the opening of the Manufacturer cell, which the page keeps when the
+  // table cannot be opened, and the rest.
+  std::string row;
+  row.reserve(1024);
+  row.append("  <tr>\n");
+  appendCell(row, signalIcon(record.snr, record.flags));
 
-  page << kCellOpen;
+  row.append(kCellOpen);
   for (std::size_t i = 0; i < record.macOctets.size(); ++i) {
-    if (i > 0) page << ':';
-    writeEscaped(page, record.macOctets[i]);
+    if (i > 0) row.push_back(':');
+    appendEscaped(row, record.macOctets[i]);
   }
-  page << kCellClose;
+  row.append(kCellClose);
 
-  writeEscapedCell(page, record.ssid);
+  appendEscapedCell(row, record.ssid);
+  row.append(kCellOpen);
+  page.write(row.data(), static_cast<std::streamsize>(row.size()));
+  row.clear();
 
-  page << kCellOpen;
-  std::string key = record.macOctets[0] + record.macOctets[1] +
-                    record.macOctets[2];
+  std::string key = record.macOctets[0];
+  key.append(record.macOctets[1]).append(record.macOctets[2]);
   std::optional<std::string_view> maker =
       manufacturers.lookupManufacturer(key);
   if (!maker) return false;
-  writeEscaped(page, *maker);
-  page << kCellClose;
+  appendEscaped(row, *maker);
+  row.append(kCellClose);
 
-  writeCell(page, typeIcon(record.networkType));
-  writeEscapedCell(page, record.firstSeen);
-  writeEscapedCell(page, currentDate);
+  appendCell(row, typeIcon(record.networkType));
+  appendEscapedCell(row, record.firstSeen);
+  appendEscapedCell(row, currentDate);
 
-  page << kCellOpen;
-  writeEscaped(page, record.latHemisphere);
-  page << ' ';
-  writeEscaped(page, record.latitude);
-  page << kCellClose;
+  row.append(kCellOpen);
+  appendEscaped(row, record.latHemisphere);
+  row.push_back(' ');
+  appendEscaped(row, record.latitude);
+  row.append(kCellClose);
 
-  writeEscapedCell(page, record.longitude);
-  writeEscapedCell(page, record.snrText);
-  page << "  </tr>\n";
+  appendEscapedCell(row, record.longitude);
+  appendEscapedCell(row, record.snrText);
+  row.append("  </tr>\n");
+  page.write(row.data(), static_cast<std::streamsize>(row.size()));
   return true;
 }
 

@@ -16,17 +16,16 @@ std::string_view referenceFor(char c) {
 
 }  // namespace
 
-void writeEscaped(std::ostream& out, std::string_view text) {
+void appendEscaped(std::string& out, std::string_view text) {
   std::size_t runStart = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     std::string_view reference = referenceFor(text[i]);
     if (reference.empty()) continue;
-    out.write(text.data() + runStart, static_cast<std::streamsize>(i - runStart));
-    out.write(reference.data(), static_cast<std::streamsize>(reference.size()));
+    out.append(text, runStart, i - runStart);
+    out.append(reference);
     runStart = i + 1;
   }
-  out.write(text.data() + runStart,
-            static_cast<std::streamsize>(text.size() - runStart));
+  out.append(text, runStart);
 }
 
 }  // namespace quorvel

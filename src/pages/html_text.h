@@ -2,12 +2,12 @@
 // anybody's radio, so they are escaped; bytes above 127 pass unchanged.
 #pragma once
 
-#include <ostream>
+#include <string>
 #include <string_view>
 
 namespace quorvel {
 
-// Writes `text` with & < > " ' as character references.
-void writeEscaped(std::ostream& out, std::string_view text);
+// Appends `text` to `out` with & < > " ' as character references.
+void appendEscaped(std::string& out, std::string_view text);
 
 }  // namespace quorvel

@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 namespace quorvel {
 namespace {
 
-TEST(WriteEscapedTest, MarkupCharactersBecomeReferences) {
+TEST(AppendEscapedTest, MarkupCharactersBecomeReferences) {
   static const struct {
     const char* text;
     const char* expected;
@@ -21,9 +20,9 @@ TEST(WriteEscapedTest, MarkupCharactersBecomeReferences) {
       {"caf\xe9 \xff", "caf\xe9 \xff"},
   };
   for (const auto& c : kCases) {
-    std::ostringstream out;
-    writeEscaped(out, c.text);
-    EXPECT_EQ(c.expected, out.str()) << c.text;
+    std::string out = "kept ";
+    appendEscaped(out, c.text);
+    EXPECT_EQ("kept " + std::string(c.expected), out) << c.text;
   }
 }
 

@@ -1,5 +1,7 @@
 #include "pages/page_file.h"
 
+#include <cstring>
+
 #include "platform/file_system.h"
 
 namespace quorvel {
@@ -19,7 +21,45 @@ bool isOneOf(const std::string& name, std::span<const std::string> paths) {
 
 }  // namespace
 
-PageFile::PageFile() : buffer_(new char[kBufferSize]) {}
+PageFile::Buffer::Buffer() : storage_(new char[kBufferSize]) {
+  setp(storage_.get(), storage_.get() + kBufferSize);
+}
+
+bool PageFile::Buffer::flush() {
+  std::size_t size = static_cast<std::size_t>(pptr() - pbase());
+  setp(storage_.get(), storage_.get() + kBufferSize);
+  if (fd_ < 0) return true;
+  return writeFile(fd_, storage_.get(), size);
+}
+
+PageFile::Buffer::int_type PageFile::Buffer::overflow(int_type c) {
+  if (!flush()) return traits_type::eof();
+  if (!traits_type::eq_int_type(c, traits_type::eof())) {
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+  }
+  return traits_type::not_eof(c);
+}
+
+std::streamsize PageFile::Buffer::xsputn(const char* text,
+                                         std::streamsize size) {
+  std::streamsize left = size;
+  while (left > 0) {
+    std::streamsize room = epptr() - pptr();
+    if (room == 0) {
+      if (!flush()) return size - left;
+      continue;
+    }
+    std::streamsize n = left < room ? left : room;
+    std::memcpy(pptr(), text, static_cast<std::size_t>(n));
+    pbump(static_cast<int>(n));
+    text += n;
+    left -= n;
+  }
+  return size;
+}
+
+PageFile::PageFile() : stream_(&buffer_) {}
 
 PageFile::~PageFile() { close(); }
 
@@ -27,18 +67,17 @@ bool PageFile::create(const std::string& name,
                       std::span<const std::string> inputPaths) {
   close();
   if (isOneOf(name, inputPaths)) return false;
-  auto file = std::make_unique<std::ofstream>();
-  file->rdbuf()->pubsetbuf(buffer_.get(), kBufferSize);
-  file->open(name, std::ios::out | std::ios::trunc);
-  if (!file->is_open()) return false;
-  file_ = std::move(file);
+  int fd = createForWriting(name);
+  if (fd < 0) return false;
+  buffer_.attach(fd);
   return true;
 }
 
 void PageFile::close() {
-  if (!file_) return;
-  file_->close();
-  file_.reset();
+  buffer_.flush();
+  closeFile(buffer_.fd());
+  buffer_.attach(-1);
+  stream_.clear();
 }
 
 }  // namespace quorvel

@@ -1,14 +1,14 @@
-// The page file that is open.  Pages are written through a large buffer.
-// A name that reaches one of the run's own input files (by identity on
-// disk: a link or another spelling counts) is never opened, so a run
-// cannot empty its inputs.  While no file is open the stream takes text
-// and drops it.
+// The page file that is open.  Pages are written through a large buffer,
+// straight to the file.  A name that reaches one of the run's own input
+// files (by identity on disk: a link or another spelling counts) is never
+// opened, so a run cannot empty its inputs.  While no file is open the
+// stream takes text and drops it.
 #pragma once
 
-#include <fstream>
 #include <memory>
 #include <ostream>
 #include <span>
+#include <streambuf>
 #include <string>
 
 namespace quorvel {
@@ -17,6 +17,8 @@ class PageFile {
  public:
   PageFile();
   ~PageFile();
+  PageFile(const PageFile&) = delete;
+  PageFile& operator=(const PageFile&) = delete;
 
   // Creates `name`, emptying an existing file.  Returns false when it
   // cannot be created, is a directory, or is one of `inputPaths`.
@@ -25,12 +27,30 @@ class PageFile {
   // Writes out and closes the open file, if any.
   void close();
 
-  std::ostream& stream() { return file_ ? *file_ : discard_; }
+  std::ostream& stream() { return stream_; }
 
  private:
-  std::unique_ptr<char[]> buffer_;
-  std::unique_ptr<std::ofstream> file_;
-  std::ostream discard_{nullptr};
+  // Collects text in a buffer and hands it to the file when the buffer is
+  // full or the page is closed; with no file it drops the text.
+  class Buffer : public std::streambuf {
+   public:
+    Buffer();
+    void attach(int fd) { fd_ = fd; }
+    int fd() const { return fd_; }
+    bool flush();
+
+   protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* text, std::streamsize size) override;
+    int sync() override { return flush() ? 0 : -1; }
+
+   private:
+    std::unique_ptr<char[]> storage_;
+    int fd_ = -1;
+  };
+
+  Buffer buffer_;
+  std::ostream stream_;
 };
 
 }  // namespace quorvel

@@ -1,8 +1,15 @@
 // The console the conversion talks to: text out, a window clear, and the
 // one character read at the end.  `SystemConsole` is standard output and
 // standard input; `RecordingConsole` keeps a transcript for tests.
+//
+// On a terminal or a pipe, where somebody may be watching, every write goes
+// out at once, the clear with the text that follows it, so each progress
+// line is one write.  Written to a file (or the null device), text is
+// collected and goes out at least every tenth of a second, so a long run
+// does not pay a system call per access point.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -12,39 +19,48 @@ class Console {
  public:
   virtual ~Console() = default;
 
-  // Writes `text`, together with any clear requested before it, in one
-  // piece.
   void write(std::string_view text);
 
   // Empties the console window before the next text.  On a terminal this
-  // is the ANSI cursor-home and erase-display sequence.  Elsewhere (a
-  // pipe, a file) it becomes a line break when the current line holds
-  // text and nothing when it is empty, so a log reads one line per clear.
+  // is the ANSI cursor-home and erase-display sequence.  Elsewhere it
+  // becomes a line break when the current line holds text and nothing when
+  // it is empty, so a log reads one line per clear.
   void clear();
 
-  // Reads one character; returns false at the end of the input.
-  virtual bool readCharacter() = 0;
+  // Sends out everything written so far.
+  void flush();
+
+  // Reads one character, after sending out what was written; returns false
+  // at the end of the input.
+  bool readCharacter();
 
  protected:
-  explicit Console(bool isTerminal) : isTerminal_(isTerminal) {}
+  // `immediate`: every write goes out at once.
+  Console(bool isTerminal, bool immediate)
+      : isTerminal_(isTerminal), immediate_(immediate) {}
 
   // Delivers text to the device.
   virtual void emit(std::string_view text) = 0;
+  virtual bool readInput() = 0;
 
  private:
   bool isTerminal_;
+  bool immediate_;
   bool lineHoldsText_ = false;
   std::string pending_;
+  std::chrono::steady_clock::time_point lastEmit_ =
+      std::chrono::steady_clock::now();
 };
 
 // Standard output and standard input of the process.
 class SystemConsole : public Console {
  public:
   SystemConsole();
-  bool readCharacter() override;
+  ~SystemConsole() override { flush(); }
 
  protected:
   void emit(std::string_view text) override;
+  bool readInput() override;
 };
 
 // Keeps everything written, for tests.  `input` is what the final read
@@ -52,13 +68,16 @@ class SystemConsole : public Console {
 class RecordingConsole : public Console {
  public:
   explicit RecordingConsole(bool isTerminal = false, std::string input = "")
-      : Console(isTerminal), input_(std::move(input)) {}
-  bool readCharacter() override;
-  const std::string& transcript() const { return transcript_; }
+      : Console(isTerminal, isTerminal), input_(std::move(input)) {}
+  const std::string& transcript() {
+    flush();
+    return transcript_;
+  }
   int writes() const { return writes_; }
 
  protected:
   void emit(std::string_view text) override;
+  bool readInput() override;
 
  private:
   std::string input_;

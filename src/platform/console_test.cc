@@ -16,6 +16,7 @@ TEST(ConsoleTest, ClearOnALogIsALineBreakOnlyAfterText) {
   console.clear();
   console.write("3 done");
   EXPECT_EQ("Welcome\n1 done\n2 done Next File\n3 done", console.transcript());
+  EXPECT_EQ(1, console.writes()) << "a log is written in batches";
 }
 
 TEST(ConsoleTest, ClearOnATerminalGoesOutWithTheNextText) {

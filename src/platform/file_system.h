@@ -18,6 +18,11 @@ struct FileIdentity {
   std::int64_t size = 0;
   std::int64_t modifiedSeconds = 0;
   std::int64_t modifiedNanoseconds = 0;
+  // The status change time moves with every change of content, rights or
+  // links, so a version that keeps it was not made unreadable either.
+  std::int64_t changedSeconds = 0;
+  std::int64_t changedNanoseconds = 0;
+  bool isDirectory = false;
 
   bool sameFileAs(const FileIdentity& other) const {
     return device == other.device && inode == other.inode;
@@ -25,24 +30,34 @@ struct FileIdentity {
   bool sameVersionAs(const FileIdentity& other) const {
     return sameFileAs(other) && size == other.size &&
            modifiedSeconds == other.modifiedSeconds &&
-           modifiedNanoseconds == other.modifiedNanoseconds;
+           modifiedNanoseconds == other.modifiedNanoseconds &&
+           changedSeconds == other.changedSeconds &&
+           changedNanoseconds == other.changedNanoseconds;
   }
 };
 
 // Opens `path` for reading.  Returns a descriptor the caller owns, or -1
-// when the name cannot be opened or names something that is not a regular
-// file's content (a directory counts as a file that cannot be opened).
-int openForReading(const std::string& path);
+// when the name cannot be opened or names a directory (which counts as a
+// file that cannot be opened).  `identity`, when given, receives the
+// identity of what was opened.
+int openForReading(const std::string& path, FileIdentity* identity = nullptr);
 
-// Closes a descriptor returned by openForReading.
+// Creates `path` for writing, emptying an existing file.  Returns a
+// descriptor the caller owns, or -1.
+int createForWriting(const std::string& path);
+
+// Writes all of `size` bytes; false when the file takes them not.
+bool writeFile(int fd, const char* data, std::size_t size);
+
+// Closes a descriptor returned by openForReading or createForWriting.
 void closeFile(int fd);
 
 // Reads up to `size` bytes; returns the count, 0 at the end of the file.
 // A read error is reported as the end of the file.
 long readFile(int fd, char* buffer, std::size_t size);
 
-// The identity of an open descriptor or of a name (following links).
-std::optional<FileIdentity> identityOf(int fd);
+// The identity of the file a name reaches (following links), or nothing
+// when there is none.
 std::optional<FileIdentity> identityOfPath(const std::string& path);
 
 }  // namespace quorvel

@@ -22,6 +22,7 @@ constexpr const char* kManufacturerFile = "macs.dat";
 int fail(Console& console, std::string_view message) {
   console.write(message);
   console.write("\n");
+  console.flush();
   return kRunFailed;
 }
 

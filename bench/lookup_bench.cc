@@ -1,0 +1,47 @@
+// The cost of one maker lookup with a small and a full-size table: the
+// table's version is checked on disk for every lookup, and the index makes
+// the rest independent of the table's size.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "input/manufacturer_table.h"
+
+namespace {
+
+std::string writeTable(int pairs) {
+  std::string path = (std::filesystem::temp_directory_path() /
+                      ("quorvel-bench-" + std::to_string(::getpid()) + "-" +
+                       std::to_string(pairs) + ".dat"))
+                         .string();
+  std::ofstream out(path);
+  char key[16];
+  for (int i = 0; i < pairs; ++i) {
+    std::snprintf(key, sizeof key, "%06x", (i * 2654435761u) & 0xffffff);
+    out << "// pair " << i << "\n" << key << "\nMaker " << i << ", Inc.\n";
+  }
+  out << "000625\nLinksys\n";
+  return path;
+}
+
+void lookup(benchmark::State& state) {
+  const std::string path = writeTable(static_cast<int>(state.range(0)));
+  quorvel::ManufacturerTable table(path);
+  table.lookupManufacturer("000625");  // the first lookup builds the index
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(table.lookupManufacturer("000625"));
+    benchmark::DoNotOptimize(table.lookupManufacturer("ffffff"));
+  }
+  state.SetItemsProcessed(state.iterations() * 2);
+  std::filesystem::remove(path);
+}
+BENCHMARK(lookup)->Arg(10)->Arg(32000);
+
+}  // namespace
+
+BENCHMARK_MAIN();

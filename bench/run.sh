@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Times whole conversions at survey scale and prints, for each number of
+# access points: the median wall time of RUNS runs (5 unless set), the peak
+# resident memory, the copy floor (copying the pages the run produced into a
+# new folder, the least any converter writing them must spend), the ratio
+# of the two, and the time per access point.  Then the lookup
+# micro-benchmark with a small and a full-size manufacturer table.
+#
+#   bench/run.sh [COUNT ...]      default: 10000 100000 1000000
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build"
+runs=${RUNS:-5}
+counts=("$@")
+[ ${#counts[@]} -gt 0 ] || counts=(10000 100000 1000000)
+
+[ -x /usr/bin/time ] || "$root/tools/install-deps.sh" time
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake --build "$build" -j "$(nproc)" > /dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# The full IEEE registry when it is installed, else a made-up table of the
+# same size.
+if [ -f /usr/share/ieee-data/oui.txt ] && [ -x "$build/quorvel-macs" ]; then
+  "$build/quorvel-macs" /usr/share/ieee-data/oui.txt > macs.dat 2> /dev/null
+  table="IEEE registry"
+else
+  "$build/make-survey" --table 32000 > macs.dat
+  table="made-up table"
+fi
+pairs=$(grep -c -v -e '^/' -e '^$' macs.dat)
+pairs=$((pairs / 2))
+echo "manufacturer table: $table, $pairs pairs; $runs runs each, 25 rows per page"
+printf 'survey.txt\npages/out\nhtm\n25\nBenchmark survey\n' > quorvel.ini
+
+median() { sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
+now() { echo "$EPOCHREALTIME"; }
+calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
+
+printf '%10s %10s %10s %10s %8s %12s\n' "APs" "seconds" "peak MiB" "copy s" "ratio" "us per AP"
+declare -A perAp rss
+for n in "${counts[@]}"; do
+  "$build/make-survey" "$n" 5 > survey.txt
+  : > times; : > copies; : > memory
+  for ((r = 0; r < runs; r++)); do
+    rm -rf pages copy && mkdir pages
+    sync
+    start=$(now)
+    /usr/bin/time -f '%M' -o rss.txt "$build/quorvel" < /dev/null > /dev/null
+    end=$(now)
+    calc "$end - $start" >> times; echo >> times
+    cat rss.txt >> memory
+    start=$(now)
+    cp -r pages copy
+    end=$(now)
+    calc "$end - $start" >> copies; echo >> copies
+  done
+  seconds=$(median < times)
+  floor=$(median < copies)
+  peak=$(sort -n memory | tail -1)
+  perAp[$n]=$(calc "$seconds * 1000000 / $n")
+  rss[$n]=$peak
+  printf '%10d %10.3f %10.2f %10.3f %8.2f %12.3f\n' "$n" "$seconds" \
+    "$(calc "$peak / 1024")" "$floor" \
+    "$(calc "$seconds / $floor")" "${perAp[$n]}"
+done
+rm -rf pages copy
+
+if [ -n "${perAp[100000]:-}" ] && [ -n "${perAp[1000000]:-}" ]; then
+  printf 'time per AP at 1,000,000 against 100,000: %+.1f%%\n' \
+    "$(calc "(${perAp[1000000]} / ${perAp[100000]} - 1) * 100")"
+fi
+if [ -n "${rss[10000]:-}" ] && [ -n "${rss[1000000]:-}" ]; then
+  printf 'peak memory at 1,000,000 against 10,000: %+.2f MiB\n' \
+    "$(calc "(${rss[1000000]} - ${rss[10000]}) / 1024")"
+fi
+
+if [ -x "$build/quorvel_lookup_bench" ]; then
+  echo
+  "$build/quorvel_lookup_bench" --benchmark_min_time=0.5
+fi
