@@ -13,6 +13,7 @@
 #include <future>
 #include <thread>
 
+#include "page_check.h"
 #include "survey_fixture.h"
 #include "test_util.h"
 
@@ -87,6 +88,15 @@ TEST(RunTest, EndsOnErrors) {
          writeFile(d.file("quorvel.ini"), settingsText("survey.txt", "out"));
        },
        kGreeting + "Error 2: Unable to open output file!\n"},
+      {"native survey log instead of a summary",
+       [](const ScopedTempDir& d) {
+         writeFile(d.file("survey.ns1"), std::string("NetS\x0c\0\0\0", 8));
+         writeFile(d.file("quorvel.ini"), settingsText("survey.ns1", "out"));
+       },
+       kGreeting +
+           "Error 1: Unable to open input file!\n"
+           "This is a NetStumbler log (.ns1), not a text summary: export it "
+           "from NetStumbler as a text summary first.\n"},
       {"records per page 0",
        [](const ScopedTempDir& d) {
          writeFile(d.file("survey.txt"), surveyText(3));
@@ -206,6 +216,7 @@ TEST(RunTest, PagesByteForByte) {
           << c.accessPoints << " access points, " << page;
       EXPECT_EQ("</html>", text.substr(text.size() - 7));
     }
+    EXPECT_EQ("", pageProblems(dir.path(), false)) << c.accessPoints;
   }
 }
 
@@ -377,6 +388,40 @@ TEST(RunTest, SettingsTextsUnchangedSurveyTextsEscaped) {
     EXPECT_NE(std::string::npos, text.find(">cafe &amp; bar <"));
     EXPECT_EQ(std::string::npos, text.find("<b>"));
   }
+}
+
+}  // namespace
+}  // namespace quorvel::testing
+
+namespace quorvel::testing {
+namespace {
+
+// The bundled example, converted as a new user would, with the icons
+// beside the pages.
+TEST(RunTest, BundledExample) {
+  ScopedTempDir dir;
+  const std::string root = QUORVEL_SOURCE_DIR;
+  for (const char* name : {"survey.txt", "quorvel.ini", "macs.dat"}) {
+    std::filesystem::copy_file(root + "/examples/" + name, dir.file(name));
+  }
+  for (const auto& icon : std::filesystem::directory_iterator(root + "/assets")) {
+    std::filesystem::copy_file(icon.path(),
+                               dir.file(icon.path().filename().string()));
+  }
+  ProgramResult result = runIn(dir);
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(std::vector<std::string>({"survey.htm", "survey_2.htm",
+                                      "survey_3.htm"}),
+            [&] {
+              std::vector<std::string> pages;
+              for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+                if (e.path().extension() == ".htm")
+                  pages.push_back(e.path().filename().string());
+              std::sort(pages.begin(), pages.end());
+              return pages;
+            }());
+  EXPECT_EQ("", pageProblems(dir.path(), true));
+  EXPECT_NE(std::string::npos, readFile(dir.file("survey.htm")).find("&amp;"));
 }
 
 }  // namespace

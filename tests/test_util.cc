@@ -52,7 +52,11 @@ bool fileExists(const std::string& path) {
 ProgramResult runProgram(
     const std::string& program, const std::string& workingDir,
     std::string_view input,
-    const std::function<void(const std::string&)>& onOutput) {
+    const std::function<void(const std::string&)>& onOutput,
+    const std::vector<std::string>& args) {
+  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
   ProgramResult result;
   // A program that ends before it read all its input must not end us.
   ::signal(SIGPIPE, SIG_IGN);
@@ -65,7 +69,7 @@ ProgramResult runProgram(
     ::dup2(err[1], STDERR_FILENO);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
     if (::chdir(workingDir.c_str()) != 0) ::_exit(126);
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
   ::close(in[0]);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvel::testing {
 
@@ -35,12 +36,13 @@ struct ProgramResult {
   std::string errors;  // everything written to standard error
 };
 
-// Runs `program` with no arguments in `workingDir`, with `input` as its
-// standard input, and waits for it.  `onOutput`, when given, is called with
-// the standard output so far each time more of it arrives.
+// Runs `program` with `args` in `workingDir`, with `input` as its standard
+// input, and waits for it.  `onOutput`, when given, is called with the
+// standard output so far each time more of it arrives.
 ProgramResult runProgram(
     const std::string& program, const std::string& workingDir,
     std::string_view input = "",
-    const std::function<void(const std::string&)>& onOutput = {});
+    const std::function<void(const std::string&)>& onOutput = {},
+    const std::vector<std::string>& args = {});
 
 }  // namespace quorvel::testing

@@ -3,7 +3,7 @@
 # missing.  Needs root (or sudo) only when something is missing.
 set -euo pipefail
 
-packages=(g++ cmake make libgtest-dev libbenchmark-dev "$@")
+packages=(g++ cmake make libgtest-dev libbenchmark-dev libxml2-utils "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" ||

@@ -4,6 +4,11 @@
 
 namespace quorvel {
 
+bool isNativeSurveyLog(InputStream& stream) {
+  if (stream.buffered().empty() && !stream.refill()) return false;
+  return stream.buffered().substr(0, 4) == "NetS";
+}
+
 std::int64_t countDataLines(InputStream& stream) {
   std::int64_t count = 0;
   std::string line;

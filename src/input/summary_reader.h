@@ -29,6 +29,10 @@ struct AccessPointRecord {
   std::int32_t flags = 0;              // decimalValue(flagsText)
 };
 
+// True when the stream holds the survey tool's native binary log (it
+// begins with "NetS") rather than a text summary.  Consumes nothing.
+bool isNativeSurveyLog(InputStream& stream);
+
 // The number of lines that are neither empty nor begin with "#".
 std::int64_t countDataLines(InputStream& stream);
 

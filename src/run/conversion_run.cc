@@ -53,6 +53,12 @@ int runConversion(Console& console) {
     if (!summary.opened()) {
       return fail(console, "Error 1: Unable to open input file!");
     }
+    if (isNativeSurveyLog(summary)) {
+      return fail(console,
+                  "Error 1: Unable to open input file!\n"
+                  "This is a NetStumbler log (.ns1), not a text summary: "
+                  "export it from NetStumbler as a text summary first.");
+    }
     pages.totalPages = totalPagesFor(countDataLines(summary), pages.rowsPerPage);
   }
 

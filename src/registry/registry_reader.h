@@ -1,0 +1,28 @@
+// Reads the published lists of MAC address assignments: the IEEE MA-L
+// registry as text (oui.txt, "(hex)" and "(base 16)" lines) or as CSV
+// (oui.csv, with quoted fields that may hold commas, quotes and line
+// breaks), and Wireshark's manuf file (three-octet entries only).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel {
+
+struct Assignment {
+  std::string prefix;  // six hex digits, lower case
+  std::string name;    // the organisation, trimmed of the list's padding
+};
+
+enum class RegistryFormat { kUnknown, kOuiText, kOuiCsv, kManuf };
+
+// Tells the format from the content.
+RegistryFormat detectRegistryFormat(std::string_view text);
+
+// The three-octet assignments in the list's order.  Nothing for a text of
+// an unknown format.
+std::vector<Assignment> readRegistry(std::string_view text,
+                                     RegistryFormat format);
+
+}  // namespace quorvel

@@ -1,0 +1,56 @@
+#include "registry/table_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "input/manufacturer_table.h"
+#include "test_util.h"
+
+namespace quorvel {
+namespace {
+
+TEST(TableWriterTest, PairsTheConverterReadsBack) {
+  const std::vector<Assignment> assignments = {
+      {"a4b1c2", "Orchard & Vine Radio Works"},
+      {"000a0b", "/Slashed Name Ltd"},
+      {"fcfdfe", "Caf\xC3\xA9 Networks \xE2\x82\xAC"},
+      {"123456", ""},
+  };
+  TableOptions options{"oui.txt", "2024-01-02", true};
+  std::ostringstream out;
+  EXPECT_EQ(7u, writeManufacturerTable(out, assignments, options))
+      << "the all-digit key has no upper-case copy";
+  const std::string table = out.str();
+  EXPECT_EQ(0u, table.find("// Manufacturer table"));
+  EXPECT_NE(std::string::npos, table.find("// Source: oui.txt, dated 2024-01-02"));
+
+  testing::ScopedTempDir dir;
+  testing::writeFile(dir.file("macs.dat"), table);
+  ManufacturerTable reader(dir.file("macs.dat"));
+  static const struct {
+    const char* key;
+    const char* name;
+  } kLookups[] = {
+      {"a4b1c2", "Orchard & Vine Radio Works"},
+      {"A4B1C2", "Orchard & Vine Radio Works"},
+      {"000a0b", " /Slashed Name Ltd"},
+      {"000A0B", " /Slashed Name Ltd"},
+      {"fcfdfe", "Caf\xE9 Networks ?"},
+      {"123456", " "},
+      {"a4B1c2", " "},
+  };
+  for (const auto& c : kLookups) {
+    EXPECT_EQ(c.name, reader.lookupManufacturer(c.key).value()) << c.key;
+  }
+}
+
+TEST(TableWriterTest, Latin1FromUtf8) {
+  EXPECT_EQ("plain", latin1FromUtf8("plain"));
+  EXPECT_EQ("\xE9\xFC\xA9", latin1FromUtf8("\xC3\xA9\xC3\xBC\xC2\xA9"));
+  EXPECT_EQ("? ?", latin1FromUtf8("\xE2\x82\xAC \xF0\x9F\x93\xA1"));
+  EXPECT_EQ("\xE9 \xC3", latin1FromUtf8("\xE9 \xC3")) << "not UTF-8: kept";
+}
+
+}  // namespace
+}  // namespace quorvel
