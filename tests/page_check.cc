@@ -1,7 +1,6 @@
 #include "page_check.h"
 
 #include <filesystem>
-#include <regex>
 
 #include "test_util.h"
 
@@ -9,8 +8,6 @@ namespace quorvel::testing {
 
 std::string pageProblems(const std::string& dir, bool withImages) {
   std::string problems;
-  const std::regex reference(withImages ? "(href|src)=\"([^\"]*)\""
-                                        : "(href)=\"([^\"]*)\"");
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (entry.path().extension() != ".htm") continue;
     const std::string name = entry.path().filename().string();
@@ -21,12 +18,16 @@ std::string pageProblems(const std::string& dir, bool withImages) {
                   ") " + parsed.errors + parsed.output + "\n";
     }
     const std::string text = readFile(entry.path().string());
-    for (std::sregex_iterator it(text.begin(), text.end(), reference), end;
-         it != end; ++it) {
-      const std::string target = (*it)[2];
-      if (target.rfind("https://", 0) == 0) continue;
-      if (!fileExists(dir + "/" + target)) {
-        problems += name + ": names " + target + ", which is not there\n";
+    for (std::string attribute : {"href=\"", "src=\""}) {
+      if (attribute == "src=\"" && !withImages) continue;
+      for (std::size_t at = text.find(attribute); at != std::string::npos;
+           at = text.find(attribute, at + 1)) {
+        std::size_t start = at + attribute.size();
+        std::string target = text.substr(start, text.find('"', start) - start);
+        if (target.rfind("https://", 0) == 0) continue;
+        if (!fileExists(dir + "/" + target)) {
+          problems += name + ": names " + target + ", which is not there\n";
+        }
       }
     }
   }

@@ -30,7 +30,6 @@ class ManufacturerTable {
   // stays valid until the next lookup.
   std::optional<std::string_view> lookupManufacturer(std::string_view key);
 
- private:
   struct TransparentHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const {
@@ -40,8 +39,10 @@ class ManufacturerTable {
   using Index = std::unordered_map<std::string, std::string, TransparentHash,
                                    std::equal_to<>>;
 
+  // Fills `index` from a table's text: the name of each key's last pair.
   static void parse(InputStream& stream, Index& index);
 
+ private:
   std::string path_;
   std::optional<FileIdentity> parsedVersion_;
   Index index_;

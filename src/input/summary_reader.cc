@@ -1,5 +1,7 @@
 #include "input/summary_reader.h"
 
+#include <cstring>
+
 #include "input/field_reader.h"
 
 namespace quorvel {
@@ -10,13 +12,38 @@ bool isNativeSurveyLog(InputStream& stream) {
 }
 
 std::int64_t countDataLines(InputStream& stream) {
+  // The lines that a search for content lines with "#" comments finds,
+  // counted without holding any line: a line counts when it is not empty
+  // and its first character is not "#".
   std::int64_t count = 0;
-  std::string line;
-  while (!stream.atEnd() && !stream.failed()) {
-    if (!readContentLine(stream, '#', line)) break;
-    ++count;
+  bool atLineStart = true;
+  for (;;) {
+    std::string_view chunk = stream.buffered();
+    if (chunk.empty()) {
+      if (stream.failed() || !stream.refill()) return count;
+      continue;
+    }
+    std::size_t i = 0;
+    while (i < chunk.size()) {
+      if (atLineStart) {
+        if (chunk[i] == '\n') {
+          ++i;
+          continue;
+        }
+        if (chunk[i] != '#') ++count;
+        atLineStart = false;
+      }
+      const void* end = std::memchr(chunk.data() + i, '\n', chunk.size() - i);
+      if (end == nullptr) {
+        i = chunk.size();
+      } else {
+        i = static_cast<std::size_t>(static_cast<const char*>(end) -
+                                     chunk.data()) + 1;
+        atLineStart = true;
+      }
+    }
+    stream.consume(chunk.size());
   }
-  return count;
 }
 
 LineKind readNextLine(InputStream& stream, std::string& currentDate,

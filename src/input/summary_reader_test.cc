@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "input/field_reader.h"
+
 namespace quorvel {
 namespace {
 
@@ -180,6 +182,26 @@ TEST(SummaryReaderTest, EmptyLineBeforeHeaderStartsADataLine) {
   std::string tail = dataLine() + "\n\n# $Creator: x\n";
   EXPECT_EQ(1, counted(tail));
   EXPECT_EQ(2u, pagePass(tail).size());
+}
+
+// The count is the number of content lines a search with "#" comments
+// finds, wherever the stream's chunks happen to end.
+TEST(SummaryReaderTest, CountIsTheNumberOfContentLines) {
+  const std::string boundary(64 * 1024 - 1, 'x');
+  const std::string kTexts[] = {
+      "", "\n", "a", "a\n", "\n\na\n\n", "#\n#a\n", "# a\nb\n#c", " \n\t\n",
+      "a\r\nb\r\n#c\r\n\r\n", "\r\n\r", "\rx", boundary + "\n#y\nz",
+      boundary + "\r\n#\n", "x" + boundary + "\nq", boundary + "\n\n\n",
+  };
+  for (const std::string& text : kTexts) {
+    InputStream reference = InputStream::fromText(text);
+    std::int64_t expected = 0;
+    std::string line;
+    while (!reference.atEnd() && readContentLine(reference, '#', line)) {
+      ++expected;
+    }
+    EXPECT_EQ(expected, counted(text)) << "'" << text.substr(0, 20) << "'";
+  }
 }
 
 TEST(SummaryReaderTest, BrokenInputStillEnds) {

@@ -1,0 +1,151 @@
+// A whole conversion over arbitrary bytes, in a private folder.  The input
+// is cut at "\n~~~~\n" into a title, a records-per-page text, a
+// manufacturer table and a summary (missing parts take defaults); the file
+// names of the settings are fixed, so the input never chooses where pages
+// are written.  What must hold for any input:
+//  - every page ends with "</html>";
+//  - the pages hold as many rows as the page pass yields records;
+//  - inside a row, no cell but the two icon cells holds "<", ">" or '"'.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "input/summary_reader.h"
+#include "platform/console.h"
+#include "run/conversion_run.h"
+
+namespace {
+
+void writeFile(const char* name, std::string_view content) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+bool readFile(const std::string& name, std::string& content) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream text;
+  text << in.rdbuf();
+  content = text.str();
+  return true;
+}
+
+std::string oneLine(std::string_view text) {
+  std::string line(text);
+  for (char& c : line) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return line;
+}
+
+std::int64_t recordsOf(std::string_view summary) {
+  quorvel::InputStream stream = quorvel::InputStream::fromText(summary);
+  std::string date;
+  quorvel::AccessPointRecord record;
+  std::int64_t records = 0;
+  for (;;) {
+    quorvel::LineKind kind = quorvel::readNextLine(stream, date, record);
+    if (kind == quorvel::LineKind::kEnd) return records;
+    if (kind == quorvel::LineKind::kData) ++records;
+  }
+}
+
+// Checks the rows of one page and returns how many there are.
+std::int64_t checkRows(const std::string& page) {
+  const std::string rowOpen = "  <tr>\n", rowClose = "  </tr>\n";
+  const std::string cellOpen = "    <td><div align=\"center\">";
+  const std::string cellClose = "</div></td>\n";
+  std::int64_t rows = 0;
+  for (std::size_t at = page.find(rowOpen); at != std::string::npos;
+       at = page.find(rowOpen, at + 1)) {
+    ++rows;
+    std::size_t end = page.find(rowClose, at);
+    if (end == std::string::npos) __builtin_trap();
+    std::size_t cell = at + rowOpen.size();
+    for (int i = 0; i < 10; ++i) {
+      if (page.compare(cell, cellOpen.size(), cellOpen) != 0) __builtin_trap();
+      std::size_t contentStart = cell + cellOpen.size();
+      std::size_t close = page.find(cellClose, contentStart);
+      if (close == std::string::npos || close > end) __builtin_trap();
+      std::string_view content(page.data() + contentStart, close - contentStart);
+      if (i != 0 && i != 4 &&
+          content.find_first_of("<>\"") != std::string_view::npos) {
+        __builtin_trap();
+      }
+      cell = close + cellClose.size();
+    }
+    if (cell != end) __builtin_trap();
+  }
+  return rows;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  static std::string folder =
+      (std::filesystem::temp_directory_path() / "quorvel-fuzz-XXXXXX").string();
+  if (::mkdtemp(folder.data()) == nullptr || ::chdir(folder.c_str()) != 0) {
+    std::abort();
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string_view> parts;
+  const std::string_view separator = "\n~~~~\n";
+  while (parts.size() < 3) {
+    std::size_t at = input.find(separator);
+    if (at == std::string_view::npos) break;
+    parts.push_back(input.substr(0, at));
+    input.remove_prefix(at + separator.size());
+  }
+  parts.push_back(input);
+  while (parts.size() < 4) parts.insert(parts.begin(), "");
+  const std::string title = oneLine(parts[0]);
+  const std::string rowsPerPage = parts[1].empty() ? "3" : oneLine(parts[1]);
+
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    std::filesystem::remove_all(entry.path());
+  }
+  writeFile("quorvel.ini",
+            "in.txt\nout\nhtm\n" + rowsPerPage + "\n" + title + "\n");
+  writeFile("macs.dat", parts[2]);
+  writeFile("in.txt", parts[3]);
+
+  quorvel::RecordingConsole console;
+  const int status = quorvel::runConversion(console);
+  const std::string& transcript = console.transcript();
+  if (status == quorvel::kRunFailed) {
+    // Only the records-per-page check and a native log may end the run.
+    if (transcript.find("Error 4:") == std::string::npos &&
+        parts[3].substr(0, 4) != "NetS") {
+      __builtin_trap();
+    }
+    return 0;
+  }
+  if (status != quorvel::kRunComplete) __builtin_trap();
+
+  std::int64_t rows = 0;
+  std::string page;
+  for (int number = 1;; ++number) {
+    std::string name = number == 1 ? "out.htm"
+                                   : "out_" + std::to_string(number) + ".htm";
+    if (!readFile(name, page)) break;
+    if (page.size() < 7 || page.compare(page.size() - 7, 7, "</html>") != 0) {
+      __builtin_trap();
+    }
+    rows += checkRows(page);
+  }
+  if (rows != recordsOf(parts[3])) __builtin_trap();
+  return 0;
+}

@@ -1,0 +1,33 @@
+// The summary reader's counting pass and page pass over arbitrary bytes,
+// with every record written as a row.
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string_view>
+
+#include "input/summary_reader.h"
+#include "pages/access_point_row.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  quorvel::InputStream counting = quorvel::InputStream::fromText(text);
+  const std::int64_t counted = quorvel::countDataLines(counting);
+
+  quorvel::InputStream stream = quorvel::InputStream::fromText(text);
+  std::string currentDate;
+  quorvel::AccessPointRecord record;
+  std::int64_t records = 0, steps = 0;
+  for (;;) {
+    quorvel::LineKind kind = quorvel::readNextLine(stream, currentDate, record);
+    if (kind == quorvel::LineKind::kEnd) break;
+    if (kind == quorvel::LineKind::kData) ++records;
+    // Every step consumes at least one character.
+    if (++steps > static_cast<std::int64_t>(size) + 1) __builtin_trap();
+    (void)quorvel::signalIcon(record.snr, record.flags);
+    (void)quorvel::typeIcon(record.networkType);
+  }
+  (void)counted;
+  (void)records;
+  return 0;
+}
