@@ -8,6 +8,7 @@
 #include <map>
 
 #include "survey_fixture.h"
+#include "program_runner.h"
 #include "test_util.h"
 
 namespace quorvel::testing {

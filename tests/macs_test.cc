@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "survey_fixture.h"
+#include "program_runner.h"
 #include "test_util.h"
 
 namespace quorvel::testing {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "program_runner.h"
 #include "test_util.h"
 
 namespace quorvel::testing {

@@ -15,6 +15,7 @@
 
 #include "page_check.h"
 #include "survey_fixture.h"
+#include "program_runner.h"
 #include "test_util.h"
 
 namespace quorvel::testing {

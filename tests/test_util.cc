@@ -1,23 +1,24 @@
 #include "test_util.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace quorvel::testing {
 
 ScopedTempDir::ScopedTempDir() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "quorvel-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-  path_ = pattern;
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (;;) {
+    std::filesystem::path candidate =
+        std::filesystem::temp_directory_path() /
+        ("quorvel-test-" + std::to_string(random()));
+    if (std::filesystem::create_directory(candidate)) {
+      path_ = candidate.string();
+      return;
+    }
+  }
 }
 
 ScopedTempDir::~ScopedTempDir() {
@@ -47,75 +48,6 @@ std::string readFile(const std::string& path) {
 
 bool fileExists(const std::string& path) {
   return std::filesystem::exists(path);
-}
-
-ProgramResult runProgram(
-    const std::string& program, const std::string& workingDir,
-    std::string_view input,
-    const std::function<void(const std::string&)>& onOutput,
-    const std::vector<std::string>& args) {
-  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  ProgramResult result;
-  // A program that ends before it read all its input must not end us.
-  ::signal(SIGPIPE, SIG_IGN);
-  int in[2], out[2], err[2];
-  if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return result;
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(in[0], STDIN_FILENO);
-    ::dup2(out[1], STDOUT_FILENO);
-    ::dup2(err[1], STDERR_FILENO);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-    if (::chdir(workingDir.c_str()) != 0) ::_exit(126);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  ::close(in[0]);
-  ::close(out[1]);
-  ::close(err[1]);
-
-  // Feed standard input and drain both outputs together, so that neither
-  // side can block the other.
-  std::size_t fed = 0;
-  int inFd = in[1];
-  if (input.empty()) {
-    ::close(inFd);
-    inFd = -1;
-  } else {
-    ::fcntl(inFd, F_SETFL, O_NONBLOCK);
-  }
-  int outFd = out[0], errFd = err[0];
-  char buffer[65536];
-  while (outFd >= 0 || errFd >= 0) {
-    pollfd fds[3] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}, {inFd, POLLOUT, 0}};
-    if (::poll(fds, 3, -1) < 0) break;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].revents == 0) continue;
-      ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        (i == 0 ? result.output : result.errors).append(buffer, n);
-        if (i == 0 && onOutput) onOutput(result.output);
-      } else {
-        ::close(fds[i].fd);
-        (i == 0 ? outFd : errFd) = -1;
-      }
-    }
-    if (inFd >= 0 && fds[2].revents != 0) {
-      ssize_t n = ::write(inFd, input.data() + fed, input.size() - fed);
-      if (n > 0) fed += static_cast<std::size_t>(n);
-      if (n < 0 || fed == input.size()) {
-        ::close(inFd);
-        inFd = -1;
-      }
-    }
-  }
-  if (inFd >= 0) ::close(inFd);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  return result;
 }
 
 }  // namespace quorvel::testing

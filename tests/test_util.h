@@ -1,12 +1,9 @@
 // Helpers shared by the tests: a temporary folder that is removed even when
-// an assertion fails, whole-file reads and writes, and running a program in
-// a folder of its own.
+// an assertion fails, and whole-file reads and writes.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace quorvel::testing {
 
@@ -29,20 +26,5 @@ void writeFile(const std::string& path, std::string_view content);
 // The whole file, or "<missing>" when it cannot be read.
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
-
-struct ProgramResult {
-  int status = -1;     // exit status, or -1 when the program did not exit
-  std::string output;  // everything written to standard output
-  std::string errors;  // everything written to standard error
-};
-
-// Runs `program` with `args` in `workingDir`, with `input` as its standard
-// input, and waits for it.  `onOutput`, when given, is called with the
-// standard output so far each time more of it arrives.
-ProgramResult runProgram(
-    const std::string& program, const std::string& workingDir,
-    std::string_view input = "",
-    const std::function<void(const std::string&)>& onOutput = {},
-    const std::vector<std::string>& args = {});
 
 }  // namespace quorvel::testing

@@ -29,7 +29,7 @@ bool PageFile::Buffer::flush() {
   std::size_t size = static_cast<std::size_t>(pptr() - pbase());
   setp(storage_.get(), storage_.get() + kBufferSize);
   if (fd_ < 0) return true;
-  return writeFile(fd_, storage_.get(), size);
+  return writeText(fd_, storage_.get(), size);
 }
 
 PageFile::Buffer::int_type PageFile::Buffer::overflow(int_type c) {

@@ -43,6 +43,10 @@ class Console {
   virtual void emit(std::string_view text) = 0;
   virtual bool readInput() = 0;
 
+  // Empties a terminal's window.  The ANSI sequence, sent with the text
+  // that follows it, unless the platform has a call of its own.
+  virtual void clearWindow();
+
  private:
   bool isTerminal_;
   bool immediate_;
@@ -52,7 +56,8 @@ class Console {
       std::chrono::steady_clock::now();
 };
 
-// Standard output and standard input of the process.
+// Standard output and standard input of the process; one implementation
+// for POSIX, one for Windows.
 class SystemConsole : public Console {
  public:
   SystemConsole();
@@ -61,6 +66,9 @@ class SystemConsole : public Console {
  protected:
   void emit(std::string_view text) override;
   bool readInput() override;
+#ifdef _WIN32
+  void clearWindow() override;
+#endif
 };
 
 // Keeps everything written, for tests.  `input` is what the final read

@@ -1,6 +1,9 @@
 // The few file-system facts the program needs from the operating system:
-// opening a regular file for reading, and telling whether two names reach
-// the same file on disk (and whether a file changed since it was last seen).
+// opening, reading and writing files, and telling whether two names reach
+// the same file on disk (and whether a file changed since it was last
+// seen).  Files are always opened in binary mode; the readers handle line
+// ends themselves, and text written with writeText gets the platform's.
+// One implementation for POSIX, one for Windows.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +51,10 @@ int createForWriting(const std::string& path);
 
 // Writes all of `size` bytes; false when the file takes them not.
 bool writeFile(int fd, const char* data, std::size_t size);
+
+// As writeFile, for text: each line feed is stored as the platform's line
+// break (carriage return and line feed on Windows).
+bool writeText(int fd, const char* data, std::size_t size);
 
 // Closes a descriptor returned by openForReading or createForWriting.
 void closeFile(int fd);

@@ -1,9 +1,7 @@
 // quorvel-macs: writes the manufacturer table macs.dat from the IEEE MA-L
 // registry (oui.txt or oui.csv) or from Wireshark's manuf file.
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -46,11 +44,12 @@ bool readWhole(const std::string& path, std::string& text) {
 std::string dateOf(const std::string& path) {
   std::optional<quorvel::FileIdentity> id = quorvel::identityOfPath(path);
   if (!id) return "unknown";
-  std::time_t seconds = static_cast<std::time_t>(id->modifiedSeconds);
-  std::tm utc{};
-  if (::gmtime_r(&seconds, &utc) == nullptr) return "unknown";
+  using namespace std::chrono;
+  const year_month_day day(
+      floor<days>(sys_seconds(seconds(id->modifiedSeconds))));
   char date[32];
-  std::strftime(date, sizeof date, "%Y-%m-%d", &utc);
+  std::snprintf(date, sizeof date, "%04d-%02u-%02u", int(day.year()),
+                unsigned(day.month()), unsigned(day.day()));
   return date;
 }
 
@@ -114,7 +113,8 @@ int main(int argc, char** argv) {
 
   // The new table takes the old one's place only once it is whole.
   const std::string temporary =
-      output + ".tmp-" + std::to_string(static_cast<long>(::getpid()));
+      output + ".tmp-" +
+      std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out) return fail("cannot write " + temporary);

@@ -6,8 +6,10 @@
 #include "run/conversion_run.h"
 
 int main() {
+#ifdef SIGPIPE
   // A closed console must not end the run half way through a page.
   std::signal(SIGPIPE, SIG_IGN);
+#endif
   quorvel::SystemConsole console;
   return quorvel::runConversion(console);
 }

@@ -60,6 +60,10 @@ bool writeFile(int fd, const char* data, std::size_t size) {
   return true;
 }
 
+bool writeText(int fd, const char* data, std::size_t size) {
+  return writeFile(fd, data, size);
+}
+
 void closeFile(int fd) {
   if (fd >= 0) ::close(fd);
 }

@@ -1,0 +1,28 @@
+// Runs a program in a folder of its own, feeding its standard input and
+// collecting what it writes.  POSIX only: the end-to-end tests run on the
+// build machine, also when the program under test is a Windows build.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel::testing {
+
+struct ProgramResult {
+  int status = -1;     // exit status, or -1 when the program did not exit
+  std::string output;  // everything written to standard output
+  std::string errors;  // everything written to standard error
+};
+
+// Runs `program` with `args` in `workingDir`, with `input` as its standard
+// input, and waits for it.  `onOutput`, when given, is called with the
+// standard output so far each time more of it arrives.
+ProgramResult runProgram(
+    const std::string& program, const std::string& workingDir,
+    std::string_view input = "",
+    const std::function<void(const std::string&)>& onOutput = {},
+    const std::vector<std::string>& args = {});
+
+}  // namespace quorvel::testing

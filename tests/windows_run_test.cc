@@ -1,0 +1,114 @@
+// The Windows build, run under Wine on the build machine: the same pages as
+// the native build with every line feed stored as CR LF, the same console
+// transcript with CR LF line ends, and the same exit statuses.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "program_runner.h"
+#include "survey_fixture.h"
+#include "test_util.h"
+
+namespace quorvel::testing {
+namespace {
+
+std::string crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+ProgramResult runWindows(const ScopedTempDir& dir) {
+  ::setenv("WINEDEBUG", "-all", 1);
+  return runProgram(QUORVEL_WINE, dir.path(), "", {}, {QUORVEL_WINDOWS_BINARY});
+}
+
+const std::string kGreeting =
+    "Welcome to the NetStumbler Summary to HTML converter app by OSKAVIR\n";
+
+TEST(WindowsRunTest, SixtyAccessPointsAsOnLinuxWithCrlf) {
+  ScopedTempDir dir;
+  writeFile(dir.file("survey.txt"), withCrlf(surveyText(60)));
+  writeFile(dir.file("macs.dat"), manufacturerTable());
+  writeFile(dir.file("quorvel.ini"),
+            "// quorvel settings\nsurvey.txt\nout\nhtm\n25\nWardrive Results\n");
+  ProgramResult result = runWindows(dir);
+  EXPECT_EQ(0, result.status);
+  const std::string data = std::string(QUORVEL_TEST_DATA) + "/";
+  EXPECT_EQ(crlf(readFile(data + "console_60.txt")), result.output);
+  for (const char* page : {"out.htm", "out_2.htm", "out_3.htm"}) {
+    EXPECT_EQ(crlf(readFile(data + "pages_60/" + page)),
+              readFile(dir.file(page)))
+        << page;
+  }
+}
+
+TEST(WindowsRunTest, ErrorsAndStatuses) {
+  static const struct {
+    const char* name;
+    std::function<void(const ScopedTempDir&)> setUp;
+    std::string transcript;
+    int status;
+  } kCases[] = {
+      {"no settings", [](const ScopedTempDir&) {},
+       kGreeting + "Error 0: Unable to open quorvel.ini!\n", 1},
+      {"missing summary",
+       [](const ScopedTempDir& d) {
+         writeFile(d.file("quorvel.ini"), "none.txt\nout\nhtm\n25\nT\n");
+       },
+       kGreeting + "Error 1: Unable to open input file!\n", 1},
+      {"first page in a missing folder",
+       [](const ScopedTempDir& d) {
+         writeFile(d.file("survey.txt"), surveyText(2));
+         writeFile(d.file("quorvel.ini"), "survey.txt\nno/out\nhtm\n25\nT\n");
+       },
+       kGreeting + "Error 2: Unable to open output file!\n", 1},
+      {"no table",
+       [](const ScopedTempDir& d) {
+         writeFile(d.file("survey.txt"), surveyText(2));
+         writeFile(d.file("quorvel.ini"), "survey.txt\nout\nhtm\n25\nT\n");
+       },
+       kGreeting + "Error 3: Unable to open macs.dat!\n", 1},
+      {"records per page 0",
+       [](const ScopedTempDir& d) {
+         writeFile(d.file("quorvel.ini"), "survey.txt\nout\nhtm\n0\nT\n");
+       },
+       kGreeting + "Error 4: Records per page must be at least 1!\n", 1},
+      {"first page would replace the summary",
+       [](const ScopedTempDir& d) {
+         writeFile(d.file("survey.txt"), surveyText(2));
+         writeFile(d.file("quorvel.ini"), "survey.txt\nSURVEY\ntxt\n25\nT\n");
+       },
+       kGreeting + "Error 2: Unable to open output file!\n", 1},
+  };
+  for (const auto& c : kCases) {
+    ScopedTempDir dir;
+    c.setUp(dir);
+    ProgramResult result = runWindows(dir);
+    EXPECT_EQ(crlf(c.transcript), result.output) << c.name;
+    EXPECT_EQ(c.status, result.status) << c.name;
+  }
+}
+
+// The C runtime's text mode takes 0x1A for the end of a file; the survey
+// is read past it.
+TEST(WindowsRunTest, ControlZDoesNotEndTheSurvey) {
+  ScopedTempDir dir;
+  std::string survey = surveyText(3);
+  survey.insert(survey.find("( linksys )") + 2, "\x1a");
+  writeFile(dir.file("survey.txt"), withCrlf(survey));
+  writeFile(dir.file("macs.dat"), manufacturerTable());
+  writeFile(dir.file("quorvel.ini"), "survey.txt\nout\nhtm\n25\nT\n");
+  ProgramResult result = runWindows(dir);
+  EXPECT_EQ(0, result.status);
+  EXPECT_NE(std::string::npos,
+            result.output.find("3 Access Points Processed\r\n"));
+  EXPECT_NE(std::string::npos, readFile(dir.file("out.htm")).find("\x1alinksys "));
+}
+
+}  // namespace
+}  // namespace quorvel::testing
