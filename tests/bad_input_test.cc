@@ -8,15 +8,13 @@
 #include <map>
 
 #include "survey_fixture.h"
+#include "console_text.h"
 #include "program_runner.h"
 #include "test_util.h"
 
 namespace quorvel::testing {
 namespace {
 
-const std::string kGreeting =
-    "Welcome to the NetStumbler Summary to HTML converter app by OSKAVIR\n";
-const std::string kFarewellStart = "Log Parcing Complete!\n";
 
 struct Files {
   std::string settings = "survey.txt\nout\nhtm\n25\nTitle\n";
@@ -132,7 +130,7 @@ TEST(BadInputTest, Table) {
     EXPECT_NE(std::string::npos, result.output.find(c.console))
         << c.name << ":\n" << result.output.substr(0, 500);
     EXPECT_EQ(c.status == 0,
-              result.output.find(kFarewellStart) != std::string::npos)
+              result.output.find(kFarewell) != std::string::npos)
         << c.name;
     EXPECT_EQ("", result.errors) << c.name;
 

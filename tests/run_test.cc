@@ -13,6 +13,7 @@
 #include <future>
 #include <thread>
 
+#include "console_text.h"
 #include "page_check.h"
 #include "survey_fixture.h"
 #include "program_runner.h"
@@ -20,15 +21,6 @@
 
 namespace quorvel::testing {
 namespace {
-
-const std::string kGreeting =
-    "Welcome to the NetStumbler Summary to HTML converter app by OSKAVIR\n";
-const std::string kFarewell =
-    "Log Parcing Complete!\n"
-    "Thanks for using Quorvel\n"
-    "For the latest version visit https://quorvel.example/\n"
-    "\n"
-    "Press any key to continue.\n";
 
 std::string settingsText(const std::string& input, const std::string& base,
                          const std::string& rowsPerPage = "25",
@@ -154,20 +146,13 @@ TEST(RunTest, UnwritablePageFolder) {
   EXPECT_EQ(1, result.status);
 }
 
-}  // namespace
-}  // namespace quorvel::testing
-
-namespace quorvel::testing {
-namespace {
 
 // The names of the page files in `dir`, sorted.
 std::vector<std::string> pageFiles(const std::string& dir) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    std::string name = entry.path().filename().string();
-    if (name.rfind("out", 0) == 0 && name.size() > 4 &&
-        name.substr(name.size() - 4) == ".htm") {
-      names.push_back(name);
+    if (entry.path().extension() == ".htm") {
+      names.push_back(entry.path().filename().string());
     }
   }
   std::sort(names.begin(), names.end());
@@ -232,11 +217,6 @@ TEST(RunTest, SixtyAccessPointsTranscript) {
             result.output);
 }
 
-}  // namespace
-}  // namespace quorvel::testing
-
-namespace quorvel::testing {
-namespace {
 
 // The manufacturer table disappears while the run waits for the third data
 // line: a named pipe stands in for the summary, so the test decides when
@@ -291,11 +271,6 @@ TEST(RunTest, TableRemovedMidRun) {
   EXPECT_EQ(std::string::npos, page.find("</html>"));
 }
 
-}  // namespace
-}  // namespace quorvel::testing
-
-namespace quorvel::testing {
-namespace {
 
 // Pages that cannot be created, or would replace one of the run's inputs.
 // The inputs stay byte for byte as they were.
@@ -391,11 +366,6 @@ TEST(RunTest, SettingsTextsUnchangedSurveyTextsEscaped) {
   }
 }
 
-}  // namespace
-}  // namespace quorvel::testing
-
-namespace quorvel::testing {
-namespace {
 
 // The bundled example, converted as a new user would, with the icons
 // beside the pages.
@@ -413,14 +383,7 @@ TEST(RunTest, BundledExample) {
   EXPECT_EQ(0, result.status);
   EXPECT_EQ(std::vector<std::string>({"survey.htm", "survey_2.htm",
                                       "survey_3.htm"}),
-            [&] {
-              std::vector<std::string> pages;
-              for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-                if (e.path().extension() == ".htm")
-                  pages.push_back(e.path().filename().string());
-              std::sort(pages.begin(), pages.end());
-              return pages;
-            }());
+            pageFiles(dir.path()));
   EXPECT_EQ("", pageProblems(dir.path(), true));
   EXPECT_NE(std::string::npos, readFile(dir.file("survey.htm")).find("&amp;"));
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "console_text.h"
 #include "program_runner.h"
 #include "survey_fixture.h"
 #include "test_util.h"
@@ -13,22 +14,10 @@
 namespace quorvel::testing {
 namespace {
 
-std::string crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 ProgramResult runWindows(const ScopedTempDir& dir) {
   ::setenv("WINEDEBUG", "-all", 1);
   return runProgram(QUORVEL_WINE, dir.path(), "", {}, {QUORVEL_WINDOWS_BINARY});
 }
-
-const std::string kGreeting =
-    "Welcome to the NetStumbler Summary to HTML converter app by OSKAVIR\n";
 
 TEST(WindowsRunTest, SixtyAccessPointsAsOnLinuxWithCrlf) {
   ScopedTempDir dir;
@@ -39,9 +28,9 @@ TEST(WindowsRunTest, SixtyAccessPointsAsOnLinuxWithCrlf) {
   ProgramResult result = runWindows(dir);
   EXPECT_EQ(0, result.status);
   const std::string data = std::string(QUORVEL_TEST_DATA) + "/";
-  EXPECT_EQ(crlf(readFile(data + "console_60.txt")), result.output);
+  EXPECT_EQ(withCrlf(readFile(data + "console_60.txt")), result.output);
   for (const char* page : {"out.htm", "out_2.htm", "out_3.htm"}) {
-    EXPECT_EQ(crlf(readFile(data + "pages_60/" + page)),
+    EXPECT_EQ(withCrlf(readFile(data + "pages_60/" + page)),
               readFile(dir.file(page)))
         << page;
   }
@@ -89,7 +78,7 @@ TEST(WindowsRunTest, ErrorsAndStatuses) {
     ScopedTempDir dir;
     c.setUp(dir);
     ProgramResult result = runWindows(dir);
-    EXPECT_EQ(crlf(c.transcript), result.output) << c.name;
+    EXPECT_EQ(withCrlf(c.transcript), result.output) << c.name;
     EXPECT_EQ(c.status, result.status) << c.name;
   }
 }

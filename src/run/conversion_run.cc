@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* kSettingsFile = "quorvel.ini";
 constexpr const char* kManufacturerFile = "macs.dat";
+constexpr std::string_view kNoInput = "Error 1: Unable to open input file!";
 
 int fail(Console& console, std::string_view message) {
   console.write(message);
@@ -51,11 +52,12 @@ int runConversion(Console& console) {
   {
     InputStream summary = InputStream::openFile(settings.inputPath);
     if (!summary.opened()) {
-      return fail(console, "Error 1: Unable to open input file!");
+      return fail(console, kNoInput);
     }
     if (isNativeSurveyLog(summary)) {
+      console.write(kNoInput);
+      console.write("\n");
       return fail(console,
-                  "Error 1: Unable to open input file!\n"
                   "This is a NetStumbler log (.ns1), not a text summary: "
                   "export it from NetStumbler as a text summary first.");
     }
@@ -64,7 +66,7 @@ int runConversion(Console& console) {
 
   InputStream summary = InputStream::openFile(settings.inputPath);
   if (!summary.opened()) {
-    return fail(console, "Error 1: Unable to open input file!");
+    return fail(console, kNoInput);
   }
 
   // Page files never replace the run's own inputs.
