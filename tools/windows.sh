@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/install-deps.sh g++-mingw-w64-x86-64-posix wine64
+tools/install-deps.sh g++-mingw-w64-x86-64-posix wine64 googletest
 jobs=$(nproc)
 
 cmake -S . -B build-windows --toolchain cmake/mingw-w64-x86_64.cmake \
