@@ -7,9 +7,9 @@
 #include <functional>
 #include <map>
 
-#include "survey_fixture.h"
 #include "console_text.h"
 #include "program_runner.h"
+#include "survey_fixture.h"
 #include "test_util.h"
 
 namespace quorvel::testing {

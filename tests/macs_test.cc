@@ -2,8 +2,8 @@
 // leave an existing table alone, and a conversion that uses its table.
 #include <gtest/gtest.h>
 
-#include "survey_fixture.h"
 #include "program_runner.h"
+#include "survey_fixture.h"
 #include "test_util.h"
 
 namespace quorvel::testing {

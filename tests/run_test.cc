@@ -15,8 +15,8 @@
 
 #include "console_text.h"
 #include "page_check.h"
-#include "survey_fixture.h"
 #include "program_runner.h"
+#include "survey_fixture.h"
 #include "test_util.h"
 
 namespace quorvel::testing {
