@@ -41,7 +41,7 @@ now() { echo "$EPOCHREALTIME"; }
 calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
 
 printf '%10s %10s %10s %10s %8s %12s\n' "APs" "seconds" "peak MiB" "copy s" "ratio" "us per AP"
-declare -A perAp rss
+declare -A perAp rss ratio
 for n in "${counts[@]}"; do
   "$build/make-survey" "$n" 5 > survey.txt
   : > times; : > copies; : > memory
@@ -63,15 +63,22 @@ for n in "${counts[@]}"; do
   peak=$(sort -n memory | tail -1)
   perAp[$n]=$(calc "$seconds * 1000000 / $n")
   rss[$n]=$peak
+  ratio[$n]=$(calc "$seconds / $floor")
   printf '%10d %10.3f %10.2f %10.3f %8.2f %12.3f\n' "$n" "$seconds" \
     "$(calc "$peak / 1024")" "$floor" \
-    "$(calc "$seconds / $floor")" "${perAp[$n]}"
+    "${ratio[$n]}" "${perAp[$n]}"
 done
 rm -rf pages copy
 
 if [ -n "${perAp[100000]:-}" ] && [ -n "${perAp[1000000]:-}" ]; then
   printf 'time per AP at 1,000,000 against 100,000: %+.1f%%\n' \
     "$(calc "(${perAp[1000000]} / ${perAp[100000]} - 1) * 100")"
+fi
+# The machine's speed drifts between the sizes' runs; the ratio to the copy
+# floor measured beside them cancels most of that drift.
+if [ -n "${ratio[100000]:-}" ] && [ -n "${ratio[1000000]:-}" ]; then
+  printf 'ratio to the copy floor at 1,000,000 against 100,000: %+.1f%%\n' \
+    "$(calc "(${ratio[1000000]} / ${ratio[100000]} - 1) * 100")"
 fi
 if [ -n "${rss[10000]:-}" ] && [ -n "${rss[1000000]:-}" ]; then
   printf 'peak memory at 1,000,000 against 10,000: %+.2f MiB\n' \
