@@ -12,22 +12,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   quorvel::InputStream counting = quorvel::InputStream::fromText(text);
-  const std::int64_t counted = quorvel::countDataLines(counting);
+  // The count and the page pass may disagree (the reading rules let an
+  // empty line turn a header into a record); only their safety is checked.
+  (void)quorvel::countDataLines(counting);
 
   quorvel::InputStream stream = quorvel::InputStream::fromText(text);
   std::string currentDate;
   quorvel::AccessPointRecord record;
-  std::int64_t records = 0, steps = 0;
+  std::int64_t steps = 0;
   for (;;) {
     quorvel::LineKind kind = quorvel::readNextLine(stream, currentDate, record);
     if (kind == quorvel::LineKind::kEnd) break;
-    if (kind == quorvel::LineKind::kData) ++records;
     // Every step consumes at least one character.
     if (++steps > static_cast<std::int64_t>(size) + 1) __builtin_trap();
     (void)quorvel::signalIcon(record.snr, record.flags);
     (void)quorvel::typeIcon(record.networkType);
   }
-  (void)counted;
-  (void)records;
   return 0;
 }
