@@ -31,11 +31,13 @@ std::string writeTable(int pairs) {
 
 void lookup(benchmark::State& state) {
   const std::string path = writeTable(static_cast<int>(state.range(0)));
-  quorvel::ManufacturerTable table(path);
-  table.lookupManufacturer("000625");  // the first lookup builds the index
+  quorvel::SystemFileSystem files;
+  quorvel::ManufacturerTable table(files, path);
+  std::string_view name;
+  table.lookupManufacturer("000625", &name);  // builds the index
   for (auto _ : state) {
-    benchmark::DoNotOptimize(table.lookupManufacturer("000625"));
-    benchmark::DoNotOptimize(table.lookupManufacturer("ffffff"));
+    benchmark::DoNotOptimize(table.lookupManufacturer("000625", &name));
+    benchmark::DoNotOptimize(table.lookupManufacturer("ffffff", &name));
   }
   state.SetItemsProcessed(state.iterations() * 2);
   std::filesystem::remove(path);

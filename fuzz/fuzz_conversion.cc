@@ -1,4 +1,4 @@
-// A whole conversion over arbitrary bytes, in a private folder.  The input
+// A whole conversion over arbitrary bytes, on the in-memory file system.  The input
 // is cut at "\n~~~~\n" into a title, a records-per-page text, a
 // manufacturer table and a summary (missing parts take defaults); the file
 // names of the settings are fixed, so the input never chooses where pages
@@ -6,37 +6,19 @@
 //  - every page ends with "</html>";
 //  - the pages hold as many rows as the page pass yields records;
 //  - inside a row, no cell but the two icon cells holds "<", ">" or '"'.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "input/summary_reader.h"
-#include "platform/console.h"
+#include "memory_file_system.h"
+#include "recording_console.h"
 #include "run/conversion_run.h"
 
 namespace {
-
-void writeFile(const char* name, std::string_view content) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
-}
-
-bool readFile(const std::string& name, std::string& content) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  content = text.str();
-  return true;
-}
 
 std::string oneLine(std::string_view text) {
   std::string line(text);
@@ -89,15 +71,6 @@ std::int64_t checkRows(const std::string& page) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static std::string folder =
-      (std::filesystem::temp_directory_path() / "quorvel-fuzz-XXXXXX").string();
-  if (::mkdtemp(folder.data()) == nullptr || ::chdir(folder.c_str()) != 0) {
-    std::abort();
-  }
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -114,18 +87,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string title = oneLine(parts[0]);
   const std::string rowsPerPage = parts[1].empty() ? "3" : oneLine(parts[1]);
 
-  for (const auto& entry : std::filesystem::directory_iterator(".")) {
-    std::filesystem::remove_all(entry.path());
-  }
-  writeFile("quorvel.ini",
-            "in.txt\nout\nhtm\n" + rowsPerPage + "\n" + title + "\n");
-  writeFile("macs.dat", parts[2]);
-  writeFile("in.txt", parts[3]);
+  quorvel::testing::MemoryFileSystem files;
+  files.addFile("quorvel.ini",
+                "in.txt\nout\nhtm\n" + rowsPerPage + "\n" + title + "\n");
+  files.addFile("macs.dat", std::string(parts[2]));
+  files.addFile("in.txt", std::string(parts[3]));
 
-  quorvel::RecordingConsole console;
-  const int status = quorvel::runConversion(console);
+  quorvel::testing::RecordingConsole console;
+  const quorvel::ExitStatus status = quorvel::runConversion(files, console);
   const std::string& transcript = console.transcript();
-  if (status == quorvel::kRunFailed) {
+  if (status == quorvel::ExitStatus::kFailed) {
     // Only the records-per-page check and a native log may end the run.
     if (transcript.find("Error 4:") == std::string::npos &&
         parts[3].substr(0, 4) != "NetS") {
@@ -133,14 +104,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     }
     return 0;
   }
-  if (status != quorvel::kRunComplete) __builtin_trap();
+  if (status != quorvel::ExitStatus::kComplete) __builtin_trap();
 
   std::int64_t rows = 0;
-  std::string page;
   for (int number = 1;; ++number) {
     std::string name = number == 1 ? "out.htm"
                                    : "out_" + std::to_string(number) + ".htm";
-    if (!readFile(name, page)) break;
+    if (!files.exists(name)) break;
+    const std::string page = files.content(name);
     if (page.size() < 7 || page.compare(page.size() - 7, 7, "</html>") != 0) {
       __builtin_trap();
     }

@@ -1,8 +1,8 @@
 // The summary reader's counting pass and page pass over arbitrary bytes,
-// with every record written as a row.
+// with the icons chosen for every record: both passes end, and every step
+// of the page pass consumes input.
 #include <cstddef>
 #include <cstdint>
-#include <sstream>
 #include <string_view>
 
 #include "input/summary_reader.h"

@@ -132,7 +132,9 @@ TEST(BadInputTest, Table) {
     EXPECT_EQ(c.status == 0,
               result.output.find(kFarewell) != std::string::npos)
         << c.name;
-    EXPECT_EQ("", result.errors) << c.name;
+    // A failure names the file and the reason on standard error.
+    EXPECT_EQ(c.status != 0, result.errors.rfind("quorvel: ", 0) == 0)
+        << c.name << ": " << result.errors;
 
     EXPECT_EQ(files.settings, readFile(dir.file("quorvel.ini"))) << c.name;
     EXPECT_EQ(files.summary, readFile(dir.file("survey.txt"))) << c.name;

@@ -13,7 +13,7 @@ ProgramResult runProgram(
     const std::string& program, const std::string& workingDir,
     std::string_view input,
     const std::function<void(const std::string&)>& onOutput,
-    const std::vector<std::string>& args) {
+    const std::vector<std::string>& args, int outputPipeSize) {
   std::vector<char*> argv = {const_cast<char*>(program.c_str())};
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -22,6 +22,7 @@ ProgramResult runProgram(
   ::signal(SIGPIPE, SIG_IGN);
   int in[2], out[2], err[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return result;
+  if (outputPipeSize > 0) ::fcntl(out[1], F_SETPIPE_SZ, outputPipeSize);
   pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(in[0], STDIN_FILENO);

@@ -18,11 +18,14 @@ struct ProgramResult {
 
 // Runs `program` with `args` in `workingDir`, with `input` as its standard
 // input, and waits for it.  `onOutput`, when given, is called with the
-// standard output so far each time more of it arrives.
+// standard output so far each time more of it arrives; while it runs,
+// nothing more is read, so a program that writes on blocks once the pipe
+// of its standard output is full (`outputPipeSize` bytes, when given).
 ProgramResult runProgram(
     const std::string& program, const std::string& workingDir,
     std::string_view input = "",
     const std::function<void(const std::string&)>& onOutput = {},
-    const std::vector<std::string>& args = {});
+    const std::vector<std::string>& args = {},
+    int outputPipeSize = 0);
 
 }  // namespace quorvel::testing

@@ -2,7 +2,6 @@
 // with files the test writes: the console transcript, the exit status and
 // the files on disk afterwards.
 #include <gtest/gtest.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,39 +47,46 @@ TEST(RunTest, EndsOnErrors) {
     const char* name;
     std::function<void(const ScopedTempDir&)> setUp;
     std::string transcript;
+    const char* errors;  // standard error: the file and the reason
   } kCases[] = {
       {"no settings file", [](const ScopedTempDir&) {},
-       kGreeting + "Error 0: Unable to open quorvel.ini!\n"},
+       kGreeting + "Error 0: Unable to open quorvel.ini!\n",
+       "quorvel: quorvel.ini: No such file or directory\n"},
       {"settings file is a directory",
        [](const ScopedTempDir& d) {
          std::filesystem::create_directory(d.file("quorvel.ini"));
        },
-       kGreeting + "Error 0: Unable to open quorvel.ini!\n"},
+       kGreeting + "Error 0: Unable to open quorvel.ini!\n",
+       "quorvel: quorvel.ini: Is a directory\n"},
       {"missing summary",
        [](const ScopedTempDir& d) {
          writeFile(d.file("quorvel.ini"), settingsText("nothing.txt", "out"));
        },
-       kGreeting + "Error 1: Unable to open input file!\n"},
+       kGreeting + "Error 1: Unable to open input file!\n",
+       "quorvel: nothing.txt: No such file or directory\n"},
       {"summary is a directory",
        [](const ScopedTempDir& d) {
          std::filesystem::create_directory(d.file("survey.txt"));
          writeFile(d.file("quorvel.ini"), settingsText("survey.txt", "out"));
        },
-       kGreeting + "Error 1: Unable to open input file!\n"},
+       kGreeting + "Error 1: Unable to open input file!\n",
+       "quorvel: survey.txt: Is a directory\n"},
       {"first page in a missing folder",
        [](const ScopedTempDir& d) {
          writeFile(d.file("survey.txt"), surveyText(3));
          writeFile(d.file("quorvel.ini"),
                    settingsText("survey.txt", "no/such/folder/out"));
        },
-       kGreeting + "Error 2: Unable to open output file!\n"},
+       kGreeting + "Error 2: Unable to open output file!\n",
+       "quorvel: no/such/folder/out.htm: No such file or directory\n"},
       {"first page is a directory",
        [](const ScopedTempDir& d) {
          writeFile(d.file("survey.txt"), surveyText(3));
          std::filesystem::create_directory(d.file("out.htm"));
          writeFile(d.file("quorvel.ini"), settingsText("survey.txt", "out"));
        },
-       kGreeting + "Error 2: Unable to open output file!\n"},
+       kGreeting + "Error 2: Unable to open output file!\n",
+       "quorvel: out.htm: Is a directory\n"},
       {"native survey log instead of a summary",
        [](const ScopedTempDir& d) {
          writeFile(d.file("survey.ns1"), std::string("NetS\x0c\0\0\0", 8));
@@ -89,33 +95,37 @@ TEST(RunTest, EndsOnErrors) {
        kGreeting +
            "Error 1: Unable to open input file!\n"
            "This is a NetStumbler log (.ns1), not a text summary: export it "
-           "from NetStumbler as a text summary first.\n"},
+           "from NetStumbler as a text summary first.\n",
+       "quorvel: survey.ns1: a NetStumbler log, not a text summary\n"},
       {"records per page 0",
        [](const ScopedTempDir& d) {
          writeFile(d.file("survey.txt"), surveyText(3));
          writeFile(d.file("quorvel.ini"),
                    settingsText("survey.txt", "out", "0"));
        },
-       kGreeting + "Error 4: Records per page must be at least 1!\n"},
+       kGreeting + "Error 4: Records per page must be at least 1!\n",
+       "quorvel: quorvel.ini: records per page is \"0\", not a number from 1\n"},
       {"records per page without digits",
        [](const ScopedTempDir& d) {
          writeFile(d.file("quorvel.ini"),
                    settingsText("nothing.txt", "out", "abc"));
        },
-       kGreeting + "Error 4: Records per page must be at least 1!\n"},
+       kGreeting + "Error 4: Records per page must be at least 1!\n",
+       "quorvel: quorvel.ini: records per page is \"abc\", not a number from 1\n"},
       {"records per page negative",
        [](const ScopedTempDir& d) {
          writeFile(d.file("quorvel.ini"),
                    settingsText("nothing.txt", "out", "-5"));
        },
-       kGreeting + "Error 4: Records per page must be at least 1!\n"},
+       kGreeting + "Error 4: Records per page must be at least 1!\n",
+       "quorvel: quorvel.ini: records per page is \"-5\", not a number from 1\n"},
   };
   for (const auto& c : kCases) {
     ScopedTempDir dir;
     c.setUp(dir);
     ProgramResult result = runIn(dir);
     EXPECT_EQ(c.transcript, result.output) << c.name;
-    EXPECT_EQ("", result.errors) << c.name;
+    EXPECT_EQ(c.errors, result.errors) << c.name;
     EXPECT_EQ(1, result.status) << c.name;
     EXPECT_FALSE(fileExists(dir.file("out.htm")) &&
                  !std::filesystem::is_directory(dir.file("out.htm")))
@@ -218,59 +228,106 @@ TEST(RunTest, SixtyAccessPointsTranscript) {
 }
 
 
-// The manufacturer table disappears while the run waits for the third data
-// line: a named pipe stands in for the summary, so the test decides when
-// the program may read on.
-TEST(RunTest, TableRemovedMidRun) {
-  ScopedTempDir dir;
-  writeSurvey(dir, 0);
-  std::filesystem::remove(dir.file("survey.txt"));
-  ASSERT_EQ(0, ::mkfifo(dir.file("survey.txt").c_str(), 0600));
-  const std::string head = summaryHeader("2004-06-05") + surveyDataLine(0) +
-                           "\n" + surveyDataLine(1) + "\n";
-  const std::string tail = surveyDataLine(2) + "\n" + surveyDataLine(3) + "\n";
-
-  // The counting pass must have closed the pipe before it is opened again,
-  // or the second writer would feed the first reader.
-  int watch = ::inotify_init1(IN_CLOEXEC);
-  ASSERT_GE(watch, 0);
-  ASSERT_GE(::inotify_add_watch(watch, dir.file("survey.txt").c_str(),
-                                IN_CLOSE_NOWRITE),
-            0);
-  std::promise<void> secondRowDone;
-  std::thread feeder([&] {
-    writeFile(dir.file("survey.txt"), head + tail);  // the counting pass
-    char event[sizeof(inotify_event) + 256];
-    if (::read(watch, event, sizeof event) <= 0) return;
-    std::ofstream pipe(dir.file("survey.txt"), std::ios::binary);
-    pipe << head << std::flush;
-    secondRowDone.get_future().wait();
-    std::filesystem::remove(dir.file("macs.dat"));
-    pipe << tail;
-  });
-  bool told = false;
-  ProgramResult result =
-      runProgram(QUORVEL_BINARY, dir.path(), "", [&](const std::string& out) {
-        if (!told && out.find("2 Access Points Processed") != std::string::npos) {
-          told = true;
-          secondRowDone.set_value();
-        }
-      });
-  if (!told) secondRowDone.set_value();
-  feeder.join();
-  ::close(watch);
-
-  EXPECT_EQ(kGreeting + progress(1, 2) + "Error 3: Unable to open macs.dat!\n",
-            result.output);
-  EXPECT_EQ(1, result.status);
-  const std::string page = readFile(dir.file("out.htm"));
+// The Manufacturer cell of every row of a page.
+std::vector<std::string> makerCells(const std::string& page) {
   const std::string cellOpen = "    <td><div align=\"center\">";
-  EXPECT_EQ(3, countOf(page, "  <tr>\n")) << "two whole rows, the third begun";
-  EXPECT_EQ(cellOpen, page.substr(page.size() - cellOpen.size()))
-      << "the page ends with the opening of the Manufacturer cell";
-  EXPECT_EQ(std::string::npos, page.find("</html>"));
+  std::vector<std::string> makers;
+  for (std::size_t row = page.find("  <tr>\n"); row != std::string::npos;
+       row = page.find("  <tr>\n", row + 1)) {
+    std::size_t cell = row;
+    for (int i = 0; i < 4; ++i) cell = page.find(cellOpen, cell + 1);
+    cell += cellOpen.size();
+    makers.push_back(page.substr(cell, page.find("</div>", cell) - cell));
+  }
+  return makers;
 }
 
+// The manufacturer table changes between two rows.  The test stops
+// reading the program's output, whose small pipe then fills, so the
+// program waits inside the progress write of some row k; the table is
+// changed, and the change must show from row k + 1 on.
+TEST(RunTest, TableChangedBetweenRows) {
+  static const struct {
+    const char* name;
+    std::function<void(const ScopedTempDir&)> change;
+    bool error3;
+    const char* makerAfter;  // the maker cell of rows after the change
+  } kCases[] = {
+      {"removed",
+       [](const ScopedTempDir& d) { std::filesystem::remove(d.file("macs.dat")); },
+       true, nullptr},
+      {"turned into a directory",
+       [](const ScopedTempDir& d) {
+         std::filesystem::remove(d.file("macs.dat"));
+         std::filesystem::create_directory(d.file("macs.dat"));
+       },
+       true, nullptr},
+      {"emptied",
+       [](const ScopedTempDir& d) { writeFile(d.file("macs.dat"), ""); },
+       false, " "},
+      {"replaced by rename",
+       [](const ScopedTempDir& d) {
+         writeFile(d.file("new.dat"), "000625\nRenamed Maker\n");
+         std::filesystem::rename(d.file("new.dat"), d.file("macs.dat"));
+       },
+       false, "Renamed Maker"},
+  };
+  for (const auto& c : kCases) {
+    ScopedTempDir dir;
+    writeFile(dir.file("survey.txt"), withCrlf(surveyText(3000)));
+    std::string table;  // every maker of the survey is known at first
+    for (const char* key : {"000625", "00095b", "000f66", "004096", "00a0f8",
+                            "003065", "00022d", "00601d"}) {
+      table += std::string(key) + "\nFirst Maker\n";
+    }
+    writeFile(dir.file("macs.dat"), table);
+    writeFile(dir.file("quorvel.ini"), settingsText("survey.txt", "out", "5000"));
+    bool changed = false;
+    ProgramResult result = runProgram(
+        QUORVEL_BINARY, dir.path(), "",
+        [&](const std::string&) {
+          if (changed) return;
+          changed = true;
+          // Time for the program to fill the pipe and wait in a write.
+          std::this_thread::sleep_for(std::chrono::milliseconds(400));
+          c.change(dir);
+        },
+        {}, 4096);
+    const std::string& out = result.output;
+    const std::size_t error = out.find("Error 3: Unable to open macs.dat!\n");
+    const std::string page = readFile(dir.file("out.htm"));
+    if (c.error3) {
+      EXPECT_EQ(1, result.status) << c.name;
+      ASSERT_NE(std::string::npos, error) << c.name;
+      // "k Access Points Processed" stands right before the message.
+      const std::string before = out.substr(0, error);
+      const std::size_t lineStart = before.rfind('\n') + 1;
+      const int k = std::stoi(before.substr(lineStart));
+      EXPECT_EQ(before.substr(lineStart),
+                std::to_string(k) + " Access Points Processed")
+          << c.name;
+      EXPECT_LT(k, 3000) << c.name << ": the change came before the end";
+      EXPECT_EQ(static_cast<std::size_t>(k) + 1, countOf(page, "  </tr>\n"))
+          << c.name << ": the header row and k rows";
+      EXPECT_EQ(static_cast<std::size_t>(k) + 1, countOf(page, "  <tr>\n"))
+          << c.name << ": row k + 1 stops in its maker cell";
+    } else {
+      EXPECT_EQ(0, result.status) << c.name;
+      EXPECT_EQ(std::string::npos, error) << c.name;
+      std::vector<std::string> makers = makerCells(page);
+      ASSERT_EQ(3000u, makers.size()) << c.name;
+      auto firstAfter = std::find_if(
+          makers.begin(), makers.end(),
+          [](const std::string& m) { return m != "First Maker"; });
+      ASSERT_NE(makers.end(), firstAfter) << c.name << ": change not seen";
+      EXPECT_NE(makers.begin(), firstAfter) << c.name;
+      EXPECT_EQ(makers.end(), std::find(firstAfter, makers.end(), "First Maker"))
+          << c.name << ": no row after the change has the old maker";
+      EXPECT_NE(makers.end(), std::find(firstAfter, makers.end(), c.makerAfter))
+          << c.name;
+    }
+  }
+}
 
 // Pages that cannot be created, or would replace one of the run's inputs.
 // The inputs stay byte for byte as they were.

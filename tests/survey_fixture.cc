@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "summary_text.h"
+
 namespace quorvel::testing {
 namespace {
 
@@ -16,29 +18,32 @@ const char* const kFlags[] = {"0011", "0001", "0002", "0011", "0411", "0010"};
 }  // namespace
 
 std::string summaryHeader(const std::string& date) {
-  return "# $Creator: Network Stumbler Version 0.4.0\n"
-         "# $Format: wi-scan summary with extensions\n"
-         "# Latitude\tLongitude\t( SSID )\tType\t( BSSID )\tTime (GMT)\t"
-         "[ SNR Sig Noise ]\t# ( Name )\tFlags\tChannelbits\tBcnIntvl\t"
-         "DataRate\tLastChannel\n"
-         "# $DateGMT: " +
-         date + "\n";
+  return summaryHeaderLines() + summaryDateLine(date) + "\n";
 }
 
 std::string surveyDataLine(int index) {
   const int snr = kSignal[index % 12];
   const char* flags = kFlags[index % 6];
   const bool adHoc = std::string(flags) == "0002";
-  char line[512];
-  std::snprintf(
-      line, sizeof line,
-      "N 40.%07d\tW 75.%07d\t( %s )\t%s\t( %s:%02x:%02x:%02x )\t"
-      "%02d:%02d:%02d (GMT)\t[ %d %d %d ]\t# (  )\t%s\t00000040\t100\t110\t6",
-      1234567 + index * 31, 7654321 - index * 17, kNames[index % 10],
-      adHoc ? "ad-hoc" : "BSS", kPrefixes[index % 8], (index * 7) & 0xff,
-      (index * 13) & 0xff, index & 0xff, 14 + index / 3600 % 10,
-      index / 60 % 60, index % 60, snr, snr - 95, -95, flags);
-  return line;
+  char text[64];
+  SummaryLine line;
+  std::snprintf(text, sizeof text, "N 40.%07d", 1234567 + index * 31);
+  line.latitude = text;
+  std::snprintf(text, sizeof text, "W 75.%07d", 7654321 - index * 17);
+  line.longitude = text;
+  line.ssid = kNames[index % 10];
+  line.type = adHoc ? "ad-hoc" : "BSS";
+  std::snprintf(text, sizeof text, "%s:%02x:%02x:%02x", kPrefixes[index % 8],
+                (index * 7) & 0xff, (index * 13) & 0xff, index & 0xff);
+  line.mac = text;
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", 14 + index / 3600 % 10,
+                index / 60 % 60, index % 60);
+  line.time = text;
+  line.snr = snr;
+  line.signal = snr - 95;
+  line.noise = -95;
+  line.flags = flags;
+  return summaryDataLine(line);
 }
 
 std::string surveyText(int count) {

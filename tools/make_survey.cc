@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "summary_text.h"
+
 namespace {
 
 // A small deterministic generator, so that the same count always gives the
@@ -43,6 +45,9 @@ const char* const kPrefixes[] = {
 // marked icon set.
 const char* const kFlags[] = {"0011", "0001", "0011", "0411", "0431", "0001",
                               "0011", "0021", "0010", "0012"};
+
+using quorvel::testing::SummaryLine;
+using quorvel::testing::summaryDataLine;
 
 void writeLine(const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
@@ -88,22 +93,18 @@ int main(int argc, char** argv) {
   static char outputBuffer[1 << 16];
   std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
 
-  writeLine("# $Creator: Network Stumbler Version 0.4.0");
-  writeLine("# $Format: wi-scan summary with extensions");
-  writeLine(
-      "# Latitude\tLongitude\t( SSID )\tType\t( BSSID )\tTime (GMT)\t[ SNR Sig "
-      "Noise ]\t# ( Name )\tFlags\tChannelbits\tBcnIntvl\tDataRate\t"
-      "LastChannel");
+  const std::string header = quorvel::testing::summaryHeaderLines("\r\n");
+  std::fwrite(header.data(), 1, header.size(), stdout);
 
   Random random;
   double latitude = 40.1234567, longitude = 75.1234567;
   const long perDay = (count + days - 1) / days;
-  char line[512];
+  char text[64];
   for (long i = 0; i < count || (i == 0 && count == 0); ++i) {
     if (perDay == 0 || i % perDay == 0) {
-      std::snprintf(line, sizeof line, "# $DateGMT: 2004-06-%02ld",
+      std::snprintf(text, sizeof text, "2004-06-%02ld",
                     5 + (perDay ? i / perDay : 0));
-      writeLine(line);
+      writeLine(quorvel::testing::summaryDateLine(text));
     }
     if (count == 0) break;
     latitude += (random.below(200) - 100) * 0.0000137;
@@ -121,14 +122,28 @@ int main(int argc, char** argv) {
     const int octet6 = random.below(256);
     const char* flags = adHoc ? "0002" : kFlags[random.below(10)];
     const int rate = random.below(2) ? 110 : 540;
-    std::snprintf(
-        line, sizeof line,
-        "N %.7f\tW %.7f\t( %s )\t%s\t( %s:%02x:%02x:%02x )\t%02ld:%02ld:%02ld "
-        "(GMT)\t[ %d %d %d ]\t# (  )\t%s\t%08x\t100\t%d\t%d",
-        latitude, longitude, name, adHoc ? "ad-hoc" : "BSS", prefix, octet4,
-        octet5, octet6, seconds / 3600, seconds / 60 % 60, seconds % 60, snr,
-        noise + snr, noise, flags, 1u << channel, rate, channel);
-    writeLine(line);
+    SummaryLine line;
+    std::snprintf(text, sizeof text, "N %.7f", latitude);
+    line.latitude = text;
+    std::snprintf(text, sizeof text, "W %.7f", longitude);
+    line.longitude = text;
+    line.ssid = name;
+    line.type = adHoc ? "ad-hoc" : "BSS";
+    std::snprintf(text, sizeof text, "%s:%02x:%02x:%02x", prefix, octet4,
+                  octet5, octet6);
+    line.mac = text;
+    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", seconds / 3600,
+                  seconds / 60 % 60, seconds % 60);
+    line.time = text;
+    line.snr = snr;
+    line.signal = noise + snr;
+    line.noise = noise;
+    line.flags = flags;
+    std::snprintf(text, sizeof text, "%08x", 1u << channel);
+    line.channelBits = text;
+    line.dataRate = rate;
+    line.lastChannel = channel;
+    writeLine(summaryDataLine(line));
   }
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "memory_file_system.h"
+
 namespace quorvel {
 namespace {
 
@@ -55,7 +57,8 @@ TEST(ReadFieldTest, SkipFieldSetsTheSameMarks) {
 }
 
 TEST(ReadFieldTest, FileThatCannotBeOpenedReadsAsEmpty) {
-  InputStream stream = InputStream::openFile("/no/such/quorvel/file");
+  testing::MemoryFileSystem files;
+  InputStream stream = InputStream::open(files, "no/such/file");
   EXPECT_FALSE(stream.opened());
   EXPECT_EQ("'' fail", described(readField(stream, '\n'), stream));
   std::string line = "kept";

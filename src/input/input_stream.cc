@@ -3,30 +3,21 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/file_system.h"
-
 namespace quorvel {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
 
-}  // namespace
-
-class InputStream::Source {
+// An in-memory text read as a file.
+class TextFile : public ReadableFile {
  public:
-  virtual ~Source() = default;
-  // Returns how many bytes were read into `buffer`; 0 at the end.
-  virtual std::size_t read(char* buffer, std::size_t size) = 0;
-};
-
-class InputStream::TextSource : public InputStream::Source {
- public:
-  explicit TextSource(std::string_view text) : text_(text) {}
-  std::size_t read(char* buffer, std::size_t size) override {
+  explicit TextFile(std::string_view text) : text_(text) {}
+  Status read(char* buffer, std::size_t size, std::size_t* got) override {
     std::size_t n = std::min(size, text_.size() - offset_);
     std::memcpy(buffer, text_.data() + offset_, n);
     offset_ += n;
-    return n;
+    *got = n;
+    return Status::ok();
   }
 
  private:
@@ -34,52 +25,49 @@ class InputStream::TextSource : public InputStream::Source {
   std::size_t offset_ = 0;
 };
 
-class InputStream::FileSource : public InputStream::Source {
- public:
-  explicit FileSource(int fd) : fd_(fd) {}
-  ~FileSource() override { closeFile(fd_); }
-  std::size_t read(char* buffer, std::size_t size) override {
-    if (fd_ < 0) return 0;
-    long n = readFile(fd_, buffer, size);
-    return n > 0 ? static_cast<std::size_t>(n) : 0;
-  }
+}  // namespace
 
- private:
-  int fd_;
-};
-
-InputStream::InputStream(std::unique_ptr<Source> source)
-    : source_(std::move(source)), buffer_(new char[kBufferSize]) {}
+InputStream::InputStream(std::unique_ptr<ReadableFile> file)
+    : file_(std::move(file)), buffer_(new char[kBufferSize]) {}
 
 InputStream::InputStream(InputStream&&) noexcept = default;
 InputStream& InputStream::operator=(InputStream&&) noexcept = default;
 InputStream::~InputStream() = default;
 
 InputStream InputStream::fromText(std::string_view text) {
-  return InputStream(std::make_unique<TextSource>(text));
+  return InputStream(std::make_unique<TextFile>(text));
 }
 
-InputStream InputStream::fromDescriptor(int fd) {
-  InputStream stream(std::make_unique<FileSource>(fd));
-  if (fd < 0) {
-    stream.opened_ = false;
-    stream.failureMark_ = true;
-  }
+InputStream InputStream::open(FileSystem& files, const std::string& path,
+                              FileIdentity* identity) {
+  std::unique_ptr<ReadableFile> file;
+  Status status = files.openForReading(path, &file, identity);
+  if (status.isOk()) return InputStream(std::move(file));
+  InputStream stream;
+  stream.status_ = std::move(status);
+  stream.opened_ = false;
+  stream.failureMark_ = true;
   return stream;
 }
 
-InputStream InputStream::openFile(const std::string& path) {
-  return fromDescriptor(openForReading(path));
-}
-
 bool InputStream::refill() {
-  if (endMark_) return false;
+  if (endMark_ || !file_) return false;
   for (;;) {
     // A carriage return at the end of the last chunk waits until we know
     // whether a line feed follows it.
     std::size_t start = 0;
     if (heldCarriageReturn_) buffer_[start++] = '\r';
-    std::size_t got = source_->read(buffer_.get() + start, kBufferSize - start);
+    std::size_t got = 0;
+    Status status = file_->read(buffer_.get() + start, kBufferSize - start, &got);
+    if (!status.isOk()) {
+      // What was read before the failure is not handed on as if the file
+      // ended there: the stream ends now.
+      status_ = std::move(status);
+      heldCarriageReturn_ = false;
+      begin_ = end_ = 0;
+      endMark_ = true;
+      return false;
+    }
     if (got == 0) {
       if (heldCarriageReturn_) {
         heldCarriageReturn_ = false;

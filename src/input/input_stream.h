@@ -6,12 +6,17 @@
 // The stream carries the two marks the readers test: the end mark, set when
 // a read looked for a further character and there was none, and the
 // failure mark, set when the file could not be opened or a read took
-// nothing at all.  Both stay set for the life of the stream.
+// nothing at all.  Both stay set for the life of the stream.  A read that
+// fails ends the stream as its end would, so every reader stops; status()
+// then tells the failure apart from the end of the file.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/file_system.h"
+#include "platform/status.h"
 
 namespace quorvel {
 
@@ -20,12 +25,14 @@ class InputStream {
   // A stream over a copy of `text`.
   static InputStream fromText(std::string_view text);
 
-  // A stream over the file `path`.  When the file cannot be opened (or is a
-  // directory) the stream bears the failure mark and `opened()` is false.
-  static InputStream openFile(const std::string& path);
+  // A stream over `path` on `files`.  When the file cannot be opened the
+  // stream bears the failure mark, opened() is false and status() says
+  // why.  `identity`, when given, receives the identity of what was opened.
+  static InputStream open(FileSystem& files, const std::string& path,
+                          FileIdentity* identity = nullptr);
 
-  // A stream over an open descriptor, which it closes when it goes.
-  static InputStream fromDescriptor(int fd);
+  // A stream over a file already open.
+  explicit InputStream(std::unique_ptr<ReadableFile> file);
 
   InputStream(InputStream&&) noexcept;
   InputStream& operator=(InputStream&&) noexcept;
@@ -36,6 +43,9 @@ class InputStream {
   bool failed() const { return failureMark_; }
   void markFailure() { failureMark_ = true; }
 
+  // OK, or why the file could not be opened or a read failed.
+  const Status& status() const { return status_; }
+
   // The characters read from the source and not yet consumed, already
   // translated.  Empty does not mean the end: call refill().
   std::string_view buffered() const {
@@ -44,20 +54,18 @@ class InputStream {
   void consume(std::size_t count) { begin_ += count; }
 
   // Fetches more characters once the buffered ones are consumed.  Returns
-  // false, and sets the end mark, when the source has no more.
+  // false, and sets the end mark, when the source has no more or a read
+  // failed.
   bool refill();
 
  private:
-  class Source;
-  class TextSource;
-  class FileSource;
+  InputStream() = default;
 
-  explicit InputStream(std::unique_ptr<Source> source);
-
-  std::unique_ptr<Source> source_;
+  std::unique_ptr<ReadableFile> file_;
   std::unique_ptr<char[]> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
+  Status status_;
   bool heldCarriageReturn_ = false;
   bool opened_ = true;
   bool endMark_ = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "input/field_reader.h"
+#include "memory_file_system.h"
 #include "test_util.h"
 
 namespace quorvel {
@@ -35,6 +36,7 @@ TEST(InputStreamTest, CarriageReturnsAcrossChunkBoundaries) {
       {"crlf inside a chunk", 10, "\r\n\r\n", "\n\n"},
   };
   testing::ScopedTempDir dir;
+  SystemFileSystem disk;
   for (const auto& c : kCases) {
     std::string text = std::string(c.padding, 'a') + c.tail;
     std::string expected = std::string(c.padding, 'a') + c.expectedTail;
@@ -43,7 +45,7 @@ TEST(InputStreamTest, CarriageReturnsAcrossChunkBoundaries) {
     EXPECT_TRUE(memory.atEnd()) << c.name;
 
     testing::writeFile(dir.file("f"), text);
-    InputStream file = InputStream::openFile(dir.file("f"));
+    InputStream file = InputStream::open(disk, dir.file("f"));
     ASSERT_TRUE(file.opened()) << c.name;
     EXPECT_EQ(expected, readAll(file)) << c.name;
   }
@@ -51,9 +53,29 @@ TEST(InputStreamTest, CarriageReturnsAcrossChunkBoundaries) {
 
 TEST(InputStreamTest, DirectoryCannotBeOpened) {
   testing::ScopedTempDir dir;
-  InputStream stream = InputStream::openFile(dir.path());
+  SystemFileSystem disk;
+  InputStream stream = InputStream::open(disk, dir.path());
   EXPECT_FALSE(stream.opened());
   EXPECT_TRUE(stream.failed());
+  EXPECT_EQ(dir.path() + ": Is a directory", stream.status().toString());
+}
+
+// A read that fails part way ends the stream, and its status says so: the
+// readers stop as at the end, and the caller can tell the two apart.
+TEST(InputStreamTest, ReadFailureIsNotTheEnd) {
+  testing::MemoryFileSystem files;
+  files.addFile("f", "line one\nline two\n");
+  files.setReadChunk(4);
+  files.failReadsAfter("f", 8);
+  InputStream stream = InputStream::open(files, "f");
+  ASSERT_TRUE(stream.opened());
+  EXPECT_EQ("line one", readField(stream, '\n'));
+  EXPECT_TRUE(stream.atEnd());
+  EXPECT_EQ("f: Input/output error", stream.status().toString());
+
+  InputStream whole = InputStream::open(files, "missing");
+  EXPECT_EQ("missing: No such file or directory", whole.status().toString());
+  EXPECT_TRUE(whole.status().isNotFound());
 }
 
 }  // namespace

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "input/field_reader.h"
-#include "test_util.h"
+#include "memory_file_system.h"
 
 namespace quorvel {
 namespace {
@@ -21,6 +19,13 @@ std::string fullScan(const std::string& table, const std::string& key) {
     if (keyLine == key) result = nameLine;
   }
   return result;
+}
+
+// The maker's name, or the failure as text.
+std::string lookup(ManufacturerTable& table, std::string_view key) {
+  std::string_view name;
+  Status status = table.lookupManufacturer(key, &name);
+  return status.isOk() ? std::string(name) : status.toString();
 }
 
 TEST(ManufacturerTableTest, AnswersAsAFullScanDoes) {
@@ -56,46 +61,43 @@ TEST(ManufacturerTableTest, AnswersAsAFullScanDoes) {
       {"empty table", "", "000625", " "},
       {"long key", "0006250006250006\nLong\n", "0006250006250006", "Long"},
   };
-  testing::ScopedTempDir dir;
   for (const auto& c : kCases) {
     ASSERT_EQ(c.expected, fullScan(c.table, c.key)) << c.name;
-    testing::writeFile(dir.file("macs.dat"), c.table);
-    ManufacturerTable table(dir.file("macs.dat"));
-    std::optional<std::string_view> name = table.lookupManufacturer(c.key);
-    ASSERT_TRUE(name.has_value()) << c.name;
-    EXPECT_EQ(c.expected, *name) << c.name;
+    testing::MemoryFileSystem files;
+    files.addFile("macs.dat", c.table);
+    ManufacturerTable table(files, "macs.dat");
+    EXPECT_EQ(c.expected, lookup(table, c.key)) << c.name;
   }
 }
 
-TEST(ManufacturerTableTest, TableRewrittenBetweenLookupsIsReadAgain) {
-  testing::ScopedTempDir dir;
-  const std::string path = dir.file("macs.dat");
-  testing::writeFile(path, "000625\nLinksys\n");
-  ManufacturerTable table(path);
-  EXPECT_EQ("Linksys", table.lookupManufacturer("000625").value());
+// Between two lookups the table may be rewritten, replaced, emptied,
+// removed or made unreadable: each lookup answers from the table as it is.
+TEST(ManufacturerTableTest, EachLookupSeesTheTableAsItIsNow) {
+  testing::MemoryFileSystem files;
+  files.addFile("macs.dat", "000625\nLinksys\n");
+  ManufacturerTable table(files, "macs.dat");
+  EXPECT_EQ("Linksys", lookup(table, "000625"));
 
-  testing::writeFile(path, "000625\nCisco-Linksys\n");
-  EXPECT_EQ("Cisco-Linksys", table.lookupManufacturer("000625").value());
+  files.rewrite("macs.dat", "000625\nCisco-Linksys\n");
+  EXPECT_EQ("Cisco-Linksys", lookup(table, "000625"));
 
-  // Same size, only the modification time tells the versions apart.
-  auto stamp = std::filesystem::last_write_time(path);
-  testing::writeFile(path, "000625\nCisco-Linksyz\n");
-  std::filesystem::last_write_time(path, stamp + std::chrono::seconds(1));
-  EXPECT_EQ("Cisco-Linksyz", table.lookupManufacturer("000625").value());
-}
+  files.addFile("macs.dat", "000625\nRenamed In\n");
+  EXPECT_EQ("Renamed In", lookup(table, "000625"));
 
-TEST(ManufacturerTableTest, MissingTableIsAnError) {
-  testing::ScopedTempDir dir;
-  const std::string path = dir.file("macs.dat");
-  testing::writeFile(path, "000625\nLinksys\n");
-  ManufacturerTable table(path);
-  EXPECT_TRUE(table.lookupManufacturer("000625").has_value());
-  std::filesystem::remove(path);
-  EXPECT_FALSE(table.lookupManufacturer("000625").has_value());
+  files.rewrite("macs.dat", "");
+  EXPECT_EQ(" ", lookup(table, "000625"));
 
-  std::filesystem::create_directory(path);
-  EXPECT_FALSE(table.lookupManufacturer("000625").has_value())
-      << "a directory is a table that cannot be opened";
+  files.removeName("macs.dat");
+  EXPECT_EQ("macs.dat: No such file or directory", lookup(table, "000625"));
+
+  files.addDirectory("macs.dat");
+  EXPECT_EQ("macs.dat: Is a directory", lookup(table, "000625"));
+
+  files.addFile("macs.dat", std::string(70000, '/') + "\n000625\nLate\n");
+  files.setReadChunk(1000);
+  files.failReadsAfter("macs.dat", 5000);
+  EXPECT_EQ("macs.dat: Input/output error", lookup(table, "000625"))
+      << "a read error is not the end of the table";
 }
 
 }  // namespace

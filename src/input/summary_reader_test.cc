@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "input/field_reader.h"
+#include "summary_text.h"
 
 namespace quorvel {
 namespace {
@@ -14,17 +15,15 @@ namespace {
 std::string dataLine(const std::string& ssid = "linksys",
                      const std::string& flags = "0011",
                      const std::string& mac = "00:06:25:a1:b2:c3") {
-  return "N 40.1234567\tW 75.1234567\t( " + ssid + " )\tBSS\t( " + mac +
-         " )\t14:03:27 (GMT)\t[ 30 80 50 ]\t# (  )\t" + flags +
-         "\t00000040\t100\t110\t6";
+  testing::SummaryLine line;
+  line.ssid = ssid;
+  line.flags = flags;
+  line.mac = mac;
+  return testing::summaryDataLine(line);
 }
 
-const std::string kHeaders =
-    "# $Creator: Network Stumbler Version 0.4.0\n"
-    "# $Format: wi-scan summary with extensions\n"
-    "# Latitude\tLongitude\t( SSID )\tType\t( BSSID )\tTime (GMT)\t[ SNR Sig "
-    "Noise ]\t# ( Name )\tFlags\tChannelbits\tBcnIntvl\n"
-    "# $DateGMT: 2004-06-05\n";
+const std::string kHeaders = testing::summaryHeaderLines() +
+                             testing::summaryDateLine("2004-06-05") + "\n";
 
 std::string described(const AccessPointRecord& r, const std::string& date) {
   std::string mac;

@@ -44,52 +44,40 @@ std::string_view typeIcon(std::string_view networkType) {
   return {};
 }
 
-bool writeAccessPointRow(std::ostream& page, const AccessPointRecord& record,
-                         std::string_view currentDate,
-                         ManufacturerTable& manufacturers) {
-  // The row is composed in memory and goes to the page in two pieces: up to
-  // the opening of the Manufacturer cell, which the page keeps when the
-  // table cannot be opened, and the rest.
-  std::string row;
-  row.reserve(1024);
-  row.append("  <tr>\n");
-  appendCell(row, signalIcon(record.snr, record.flags));
+void writeRowUpToMaker(std::string& page, const AccessPointRecord& record) {
+  page.append("  <tr>\n");
+  appendCell(page, signalIcon(record.snr, record.flags));
 
-  row.append(kCellOpen);
+  page.append(kCellOpen);
   for (std::size_t i = 0; i < record.macOctets.size(); ++i) {
-    if (i > 0) row.push_back(':');
-    appendEscaped(row, record.macOctets[i]);
+    if (i > 0) page.push_back(':');
+    appendEscaped(page, record.macOctets[i]);
   }
-  row.append(kCellClose);
+  page.append(kCellClose);
 
-  appendEscapedCell(row, record.ssid);
-  row.append(kCellOpen);
-  page.write(row.data(), static_cast<std::streamsize>(row.size()));
-  row.clear();
+  appendEscapedCell(page, record.ssid);
+  page.append(kCellOpen);
+}
 
-  std::string key = record.macOctets[0];
-  key.append(record.macOctets[1]).append(record.macOctets[2]);
-  std::optional<std::string_view> maker =
-      manufacturers.lookupManufacturer(key);
-  if (!maker) return false;
-  appendEscaped(row, *maker);
-  row.append(kCellClose);
+void writeAccessPointRow(std::string& page, const AccessPointRecord& record,
+                         std::string_view currentDate, std::string_view maker) {
+  writeRowUpToMaker(page, record);
+  appendEscaped(page, maker);
+  page.append(kCellClose);
 
-  appendCell(row, typeIcon(record.networkType));
-  appendEscapedCell(row, record.firstSeen);
-  appendEscapedCell(row, currentDate);
+  appendCell(page, typeIcon(record.networkType));
+  appendEscapedCell(page, record.firstSeen);
+  appendEscapedCell(page, currentDate);
 
-  row.append(kCellOpen);
-  appendEscaped(row, record.latHemisphere);
-  row.push_back(' ');
-  appendEscaped(row, record.latitude);
-  row.append(kCellClose);
+  page.append(kCellOpen);
+  appendEscaped(page, record.latHemisphere);
+  page.push_back(' ');
+  appendEscaped(page, record.latitude);
+  page.append(kCellClose);
 
-  appendEscapedCell(row, record.longitude);
-  appendEscapedCell(row, record.snrText);
-  row.append("  </tr>\n");
-  page.write(row.data(), static_cast<std::streamsize>(row.size()));
-  return true;
+  appendEscapedCell(page, record.longitude);
+  appendEscapedCell(page, record.snrText);
+  page.append("  </tr>\n");
 }
 
 }  // namespace quorvel

@@ -1,13 +1,13 @@
 // One table row per access point: signal icon, MAC, SSID, maker, type
 // icon, first-seen time, survey date, latitude, longitude and SNR.  Every
 // text from the survey or the maker table is HTML-escaped on the way out.
+// The row takes the maker's name; looking it up is the caller's.
 #pragma once
 
 #include <cstdint>
-#include <ostream>
+#include <string>
 #include <string_view>
 
-#include "input/manufacturer_table.h"
 #include "input/summary_reader.h"
 
 namespace quorvel {
@@ -20,11 +20,12 @@ std::string_view signalIcon(std::int32_t snr, std::int32_t flags);
 // "B" infrastructure, anything else nothing.
 std::string_view typeIcon(std::string_view networkType);
 
-// Writes the whole row.  The maker is looked up once the Manufacturer cell
-// is open; when the table cannot be opened the row stops there and false
-// is returned.
-bool writeAccessPointRow(std::ostream& page, const AccessPointRecord& record,
-                         std::string_view currentDate,
-                         ManufacturerTable& manufacturers);
+// Appends the row up to and including the opening of the Manufacturer
+// cell: what a page keeps of a row whose maker could not be looked up.
+void writeRowUpToMaker(std::string& page, const AccessPointRecord& record);
+
+// Appends the whole row with `maker` in the Manufacturer cell.
+void writeAccessPointRow(std::string& page, const AccessPointRecord& record,
+                         std::string_view currentDate, std::string_view maker);
 
 }  // namespace quorvel

@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "input/field_reader.h"
-#include "test_util.h"
 
 namespace quorvel {
 namespace {
@@ -64,11 +61,8 @@ AccessPointRecord sampleRecord() {
 }
 
 TEST(AccessPointRowTest, WholeRow) {
-  testing::ScopedTempDir dir;
-  testing::writeFile(dir.file("macs.dat"), "000625\nLinksys\n");
-  ManufacturerTable table(dir.file("macs.dat"));
-  std::ostringstream page;
-  ASSERT_TRUE(writeAccessPointRow(page, sampleRecord(), "2004-06-05", table));
+  std::string page;
+  writeAccessPointRow(page, sampleRecord(), "2004-06-05", "Linksys");
   EXPECT_EQ(
       "  <tr>\n"
       "    <td><div align=\"center\"><img src=\"wgreen.gif\"></div></td>\n"
@@ -82,14 +76,11 @@ TEST(AccessPointRowTest, WholeRow) {
       "    <td><div align=\"center\">W 75.1234567</div></td>\n"
       "    <td><div align=\"center\">30</div></td>\n"
       "  </tr>\n",
-      page.str());
+      page);
 }
 
 // Nothing a radio broadcasts, nor a maker's name, can add markup to a page.
 TEST(AccessPointRowTest, SurveyTextIsEscaped) {
-  testing::ScopedTempDir dir;
-  testing::writeFile(dir.file("macs.dat"), "<b>\nAT&T <i>\"x\"</i>\n");
-  ManufacturerTable table(dir.file("macs.dat"));
   AccessPointRecord r = sampleRecord();
   r.ssid = "<script>alert('hi')</script> & \"more\" ";
   r.macOctets = {"<b>", "", "", "", "", "'"};
@@ -98,9 +89,8 @@ TEST(AccessPointRowTest, SurveyTextIsEscaped) {
   r.longitude = "&";
   r.firstSeen = "\"";
   r.snrText = "<img>";
-  std::ostringstream page;
-  ASSERT_TRUE(writeAccessPointRow(page, r, "<date>", table));
-  const std::string text = page.str();
+  std::string text;
+  writeAccessPointRow(text, r, "<date>", "AT&T <i>\"x\"</i>");
   EXPECT_NE(std::string::npos,
             text.find(">&lt;script&gt;alert(&#39;hi&#39;)&lt;/script&gt; "
                       "&amp; &quot;more&quot; <"));
@@ -115,12 +105,12 @@ TEST(AccessPointRowTest, SurveyTextIsEscaped) {
   EXPECT_EQ(std::string::npos, text.find("<script"));
 }
 
-TEST(AccessPointRowTest, RowStopsInTheMakerCellWithoutATable) {
-  testing::ScopedTempDir dir;
-  ManufacturerTable table(dir.file("macs.dat"));
-  std::ostringstream page;
-  EXPECT_FALSE(writeAccessPointRow(page, sampleRecord(), "d", table));
-  const std::string text = page.str();
+TEST(AccessPointRowTest, RowUpToTheMakerCell) {
+  std::string text;
+  writeRowUpToMaker(text, sampleRecord());
+  std::string whole;
+  writeAccessPointRow(whole, sampleRecord(), "d", "Maker");
+  EXPECT_EQ(text, whole.substr(0, text.size()));
   const std::string tail =
       "<td><div align=\"center\">linksys </div></td>\n"
       "    <td><div align=\"center\">";

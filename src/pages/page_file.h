@@ -1,56 +1,45 @@
-// The page file that is open.  Pages are written through a large buffer,
-// straight to the file.  A name that reaches one of the run's own input
-// files (by identity on disk: a link or another spelling counts) is never
-// opened, so a run cannot empty its inputs.  While no file is open the
-// stream takes text and drops it.
+// One page file being written.  Page text is appended to text() and goes to
+// the file in large writes; on Windows each line feed is stored as CR LF.
+// A page whose file could not be created takes its text and drops it, so
+// the run writes every page the same way.  A failed write is kept and
+// reported by every later call: it is never lost.
 #pragma once
 
 #include <memory>
-#include <ostream>
-#include <span>
-#include <streambuf>
 #include <string>
+
+#include "platform/file_system.h"
+#include "platform/status.h"
 
 namespace quorvel {
 
 class PageFile {
  public:
-  PageFile();
-  ~PageFile();
+  // `file` may be null: a page that could not be created.
+  explicit PageFile(std::unique_ptr<WritableFile> file);
   PageFile(const PageFile&) = delete;
   PageFile& operator=(const PageFile&) = delete;
 
-  // Creates `name`, emptying an existing file.  Returns false when it
-  // cannot be created, is a directory, or is one of `inputPaths`.
-  bool create(const std::string& name, std::span<const std::string> inputPaths);
+  // Where page text is appended.
+  std::string& text() { return text_; }
 
-  // Writes out and closes the open file, if any.
-  void close();
+  // Writes the text out once enough of it has collected.
+  Status flushIfFull() {
+    return text_.size() >= kFlushSize ? flush() : status_;
+  }
 
-  std::ostream& stream() { return stream_; }
+  // Writes out what is left and closes the file.
+  Status close();
 
  private:
-  // Collects text in a buffer and hands it to the file when the buffer is
-  // full or the page is closed; with no file it drops the text.
-  class Buffer : public std::streambuf {
-   public:
-    Buffer();
-    void attach(int fd) { fd_ = fd; }
-    int fd() const { return fd_; }
-    bool flush();
+  static constexpr std::size_t kFlushSize = 256 * 1024;
 
-   protected:
-    int_type overflow(int_type c) override;
-    std::streamsize xsputn(const char* text, std::streamsize size) override;
-    int sync() override { return flush() ? 0 : -1; }
+  Status flush();
 
-   private:
-    std::unique_ptr<char[]> storage_;
-    int fd_ = -1;
-  };
-
-  Buffer buffer_;
-  std::ostream stream_;
+  std::unique_ptr<WritableFile> file_;
+  std::string text_;
+  std::string lineEnds_;  // the text with CR LF line ends, on Windows
+  Status status_;
 };
 
 }  // namespace quorvel

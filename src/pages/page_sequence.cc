@@ -23,23 +23,27 @@ std::string pageFileName(std::string_view outputBase,
   return name;
 }
 
-void writePageBreakBlock(std::ostream& page, const PageSequence& pages,
+void writePageBreakBlock(std::string& page, const PageSequence& pages,
                          std::string_view outputBase,
                          std::string_view outputExtension) {
   const std::int64_t p = pages.pageNumber;
-  page << "</table>\n"
-       << "<p align=\"center\">Page <strong>" << p << "</strong> of <strong>"
-       << pages.totalPages << "</strong><br>\n";
+  page.append("</table>\n<p align=\"center\">Page <strong>")
+      .append(std::to_string(p))
+      .append("</strong> of <strong>")
+      .append(std::to_string(pages.totalPages))
+      .append("</strong><br>\n");
   if (p != 1) {
-    page << "<a href=\"" << pageFileName(outputBase, outputExtension, p - 1)
-         << "\">&lt; Previous</a>";
+    page.append("<a href=\"")
+        .append(pageFileName(outputBase, outputExtension, p - 1))
+        .append("\">&lt; Previous</a>");
   }
-  if (p != 1 && p != pages.totalPages) page << " - ";
+  if (p != 1 && p != pages.totalPages) page.append(" - ");
   if (p != pages.totalPages) {
-    page << "<a href=\"" << pageFileName(outputBase, outputExtension, p + 1)
-         << "\">Next &gt;</a>";
+    page.append("<a href=\"")
+        .append(pageFileName(outputBase, outputExtension, p + 1))
+        .append("\">Next &gt;</a>");
   }
-  page << "<br></p>\n";
+  page.append("<br></p>\n");
   writePageFooter(page);
 }
 

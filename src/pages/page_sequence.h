@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -33,7 +32,7 @@ inline bool pageBreakDue(const PageSequence& pages) {
 // The end of a full page: the table's end, "Page p of N", the links to the
 // neighbouring pages and the footer.  The names in the links are the
 // settings' texts, unchanged.
-void writePageBreakBlock(std::ostream& page, const PageSequence& pages,
+void writePageBreakBlock(std::string& page, const PageSequence& pages,
                          std::string_view outputBase,
                          std::string_view outputExtension);
 

@@ -28,9 +28,8 @@ std::string numberAndLinks(std::int64_t p, std::int64_t n) {
   pages.rowsPerPage = 25;
   pages.totalPages = n;
   pages.pageNumber = p;
-  std::ostringstream out;
-  writePageBreakBlock(out, pages, "out", "htm");
-  std::string text = out.str();
+  std::string text;
+  writePageBreakBlock(text, pages, "out", "htm");
   const std::string start = "</table>\n";
   EXPECT_EQ(start, text.substr(0, start.size()));
   return text.substr(start.size(), text.find("<p align=\"center\"><font") -

@@ -68,25 +68,30 @@ constexpr std::string_view kFooterEnd =
 
 }  // namespace
 
-void writePageHead(std::ostream& page, std::string_view pageTitle,
-                   bool firstPage) {
-  page << kHeadStart << pageTitle << kHeadAfterTitle << pageTitle
-       << kBannerEnd;
-  if (firstPage) {
-    page << kCreatedByLinkStart << kProgramAddress << kCreatedByLinkEnd;
+void writePageHead(std::string& page, std::string_view pageTitle,
+                   PageHeadKind kind) {
+  page.append(kHeadStart).append(pageTitle).append(kHeadAfterTitle);
+  page.append(pageTitle).append(kBannerEnd);
+  if (kind == PageHeadKind::kFirstPage) {
+    page.append(kCreatedByLinkStart)
+        .append(kProgramAddress)
+        .append(kCreatedByLinkEnd);
   } else {
-    page << kCreatedByPlain;
+    page.append(kCreatedByPlain);
   }
-  page << kTableHeader;
+  page.append(kTableHeader);
 }
 
-void writePageFooter(std::ostream& page) {
-  page << kFooterStart << kProgramAddress << "\">" << kProgramAddress
-       << kFooterEnd;
+void writePageFooter(std::string& page) {
+  page.append(kFooterStart)
+      .append(kProgramAddress)
+      .append("\">")
+      .append(kProgramAddress)
+      .append(kFooterEnd);
 }
 
-void writeClosingBlock(std::ostream& page) {
-  page << "</table>\n";
+void writeClosingBlock(std::string& page) {
+  page.append("</table>\n");
   writePageFooter(page);
 }
 

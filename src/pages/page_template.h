@@ -3,7 +3,7 @@
 // Settings texts (the title) are written unchanged: they are the user's.
 #pragma once
 
-#include <ostream>
+#include <string>
 #include <string_view>
 
 namespace quorvel {
@@ -12,16 +12,19 @@ namespace quorvel {
 // and in the console farewell.
 inline constexpr std::string_view kProgramAddress = "https://quorvel.example/";
 
-// The head, up to and including the table's header row.  The first page
-// names the program as a link, later pages as plain text.
-void writePageHead(std::ostream& page, std::string_view pageTitle,
-                   bool firstPage);
+// The first page names the program as a link, later pages as plain text.
+enum class PageHeadKind { kFirstPage, kLaterPage };
+
+// The head, up to and including the table's header row, appended to
+// `page`.
+void writePageHead(std::string& page, std::string_view pageTitle,
+                   PageHeadKind kind);
 
 // Ends every page; the last thing written is "</html>" with no line break.
-void writePageFooter(std::ostream& page);
+void writePageFooter(std::string& page);
 
 // Ends the page that is open when the summary is exhausted: the table's
 // end and the footer, with no page number and no links.
-void writeClosingBlock(std::ostream& page);
+void writeClosingBlock(std::string& page);
 
 }  // namespace quorvel

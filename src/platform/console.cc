@@ -12,7 +12,7 @@ constexpr std::size_t kLogBuffer = 64 * 1024;
 void Console::write(std::string_view text) {
   pending_.append(text);
   if (!text.empty()) lineHoldsText_ = text.back() != '\n';
-  if (immediate_ || pending_.size() >= kLogBuffer ||
+  if (kind_ != ConsoleKind::kFile || pending_.size() >= kLogBuffer ||
       std::chrono::steady_clock::now() - lastEmit_ >= kLogInterval) {
     flush();
   }
@@ -25,6 +25,13 @@ void Console::flush() {
   pending_.clear();
 }
 
+void Console::writeError(std::string_view line) {
+  flush();
+  std::string text(line);
+  text.push_back('\n');
+  emitError(text);
+}
+
 bool Console::readCharacter() {
   flush();
   return readInput();
@@ -33,23 +40,12 @@ bool Console::readCharacter() {
 void Console::clearWindow() { pending_.append(kClearScreen); }
 
 void Console::clear() {
-  if (isTerminal_) {
+  if (kind_ == ConsoleKind::kTerminal) {
     clearWindow();
   } else if (lineHoldsText_) {
     pending_.push_back('\n');
   }
   lineHoldsText_ = false;
-}
-
-void RecordingConsole::emit(std::string_view text) {
-  transcript_.append(text);
-  ++writes_;
-}
-
-bool RecordingConsole::readInput() {
-  if (input_.empty()) return false;
-  input_.erase(0, 1);
-  return true;
 }
 
 }  // namespace quorvel

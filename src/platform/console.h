@@ -1,6 +1,6 @@
-// The console the conversion talks to: text out, a window clear, and the
-// one character read at the end.  `SystemConsole` is standard output and
-// standard input; `RecordingConsole` keeps a transcript for tests.
+// The console the conversion talks to: text out, a window clear, a line on
+// standard error, and the one character read at the end.  `SystemConsole`
+// is the process's standard handles; tests keep a transcript instead.
 //
 // On a terminal or a pipe, where somebody may be watching, every write goes
 // out at once, the clear with the text that follows it, so each progress
@@ -14,6 +14,13 @@
 #include <string_view>
 
 namespace quorvel {
+
+enum class ConsoleKind {
+  kTerminal,  // a screen: clears empty it, every write goes out at once
+  kWatched,   // a pipe or socket: every write at once, a clear ends the line
+  kFile,      // a file or the null device: writes collected, a clear ends
+              // the line
+};
 
 class Console {
  public:
@@ -30,17 +37,20 @@ class Console {
   // Sends out everything written so far.
   void flush();
 
+  // Writes `line` and a line break to standard error, after sending out
+  // what was written to standard output.
+  void writeError(std::string_view line);
+
   // Reads one character, after sending out what was written; returns false
   // at the end of the input.
   bool readCharacter();
 
  protected:
-  // `immediate`: every write goes out at once.
-  Console(bool isTerminal, bool immediate)
-      : isTerminal_(isTerminal), immediate_(immediate) {}
+  explicit Console(ConsoleKind kind) : kind_(kind) {}
 
-  // Delivers text to the device.
+  // Deliver text to the device.
   virtual void emit(std::string_view text) = 0;
+  virtual void emitError(std::string_view text) = 0;
   virtual bool readInput() = 0;
 
   // Empties a terminal's window.  The ANSI sequence, sent with the text
@@ -48,16 +58,15 @@ class Console {
   virtual void clearWindow();
 
  private:
-  bool isTerminal_;
-  bool immediate_;
+  ConsoleKind kind_;
   bool lineHoldsText_ = false;
   std::string pending_;
   std::chrono::steady_clock::time_point lastEmit_ =
       std::chrono::steady_clock::now();
 };
 
-// Standard output and standard input of the process; one implementation
-// for POSIX, one for Windows.
+// Standard output, standard error and standard input of the process; one
+// implementation for POSIX, one for Windows.
 class SystemConsole : public Console {
  public:
   SystemConsole();
@@ -65,32 +74,11 @@ class SystemConsole : public Console {
 
  protected:
   void emit(std::string_view text) override;
+  void emitError(std::string_view text) override;
   bool readInput() override;
 #ifdef _WIN32
   void clearWindow() override;
 #endif
-};
-
-// Keeps everything written, for tests.  `input` is what the final read
-// finds.
-class RecordingConsole : public Console {
- public:
-  explicit RecordingConsole(bool isTerminal = false, std::string input = "")
-      : Console(isTerminal, isTerminal), input_(std::move(input)) {}
-  const std::string& transcript() {
-    flush();
-    return transcript_;
-  }
-  int writes() const { return writes_; }
-
- protected:
-  void emit(std::string_view text) override;
-  bool readInput() override;
-
- private:
-  std::string input_;
-  std::string transcript_;
-  int writes_ = 0;
 };
 
 }  // namespace quorvel

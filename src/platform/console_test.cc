@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
-namespace quorvel {
+#include "recording_console.h"
+
+namespace quorvel::testing {
 namespace {
 
 TEST(ConsoleTest, ClearOnALogIsALineBreakOnlyAfterText) {
-  RecordingConsole console(false);
+  RecordingConsole console(ConsoleKind::kFile);
   console.write("Welcome\n");
   console.clear();
   console.write("1 done");
@@ -20,7 +22,7 @@ TEST(ConsoleTest, ClearOnALogIsALineBreakOnlyAfterText) {
 }
 
 TEST(ConsoleTest, ClearOnATerminalGoesOutWithTheNextText) {
-  RecordingConsole console(true);
+  RecordingConsole console(ConsoleKind::kTerminal);
   console.write("a");
   console.clear();
   console.write("b");
@@ -29,4 +31,4 @@ TEST(ConsoleTest, ClearOnATerminalGoesOutWithTheNextText) {
 }
 
 }  // namespace
-}  // namespace quorvel
+}  // namespace quorvel::testing

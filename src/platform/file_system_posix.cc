@@ -1,10 +1,14 @@
-#include "platform/file_system.h"
-
+// POSIX: files through descriptors.  Names are opened without blocking, so
+// a FIFO or a device is seen for what it is before anything waits on it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/file_system.h"
 
 namespace quorvel {
 namespace {
@@ -14,72 +18,183 @@ FileIdentity fromStat(const struct stat& st) {
   id.device = static_cast<std::uint64_t>(st.st_dev);
   id.inode = static_cast<std::uint64_t>(st.st_ino);
   id.size = static_cast<std::int64_t>(st.st_size);
-  id.modifiedSeconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
-  id.modifiedNanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
-  id.changedSeconds = static_cast<std::int64_t>(st.st_ctim.tv_sec);
-  id.changedNanoseconds = static_cast<std::int64_t>(st.st_ctim.tv_nsec);
-  id.isDirectory = S_ISDIR(st.st_mode);
+  id.modifiedNanoseconds =
+      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 +
+      st.st_mtim.tv_nsec;
+  id.changedNanoseconds =
+      static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 +
+      st.st_ctim.tv_nsec;
+  id.kind = S_ISREG(st.st_mode)   ? FileKind::kRegular
+            : S_ISDIR(st.st_mode) ? FileKind::kDirectory
+                                  : FileKind::kOther;
   return id;
 }
 
+Status systemError(const std::string& path, int error) {
+  return error == ENOENT || error == ENOTDIR
+             ? Status::notFound(path, std::strerror(error))
+             : Status::error(path, std::strerror(error));
+}
+
+// Why a name that is not a regular file cannot be used as one.
+Status notRegular(const std::string& path, FileKind kind) {
+  return kind == FileKind::kDirectory
+             ? systemError(path, EISDIR)
+             : Status::error(path, "not a regular file");
+}
+
+int openName(const std::string& path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Takes the descriptor of a regular file back to blocking reads and
+// writes; fails for any other kind of file.
+Status checkRegular(const std::string& path, int fd, FileIdentity* identity) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return systemError(path, errno);
+  FileIdentity id = fromStat(st);
+  if (id.kind != FileKind::kRegular) return notRegular(path, id.kind);
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return systemError(path, errno);
+  }
+  if (identity != nullptr) *identity = id;
+  return Status::ok();
+}
+
+class PosixReadableFile : public ReadableFile {
+ public:
+  PosixReadableFile(std::string path, int fd)
+      : path_(std::move(path)), fd_(fd) {}
+  ~PosixReadableFile() override { ::close(fd_); }
+
+  Status read(char* buffer, std::size_t size, std::size_t* got) override {
+    for (;;) {
+      ssize_t n = ::read(fd_, buffer, size);
+      if (n >= 0) {
+        *got = static_cast<std::size_t>(n);
+        return Status::ok();
+      }
+      if (errno != EINTR) {
+        *got = 0;
+        return systemError(path_, errno);
+      }
+    }
+  }
+
+ private:
+  std::string path_;
+  int fd_;
+};
+
+class PosixWritableFile : public WritableFile {
+ public:
+  PosixWritableFile(std::string path, int fd)
+      : path_(std::move(path)), fd_(fd) {}
+  ~PosixWritableFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  Status append(std::string_view data) override {
+    const char* at = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+      ssize_t n = ::write(fd_, at, left);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return systemError(path_, errno);
+      }
+      at += n;
+      left -= static_cast<std::size_t>(n);
+    }
+    return Status::ok();
+  }
+
+  Status close() override {
+    int fd = fd_;
+    fd_ = -1;
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
+      return systemError(path_, errno);
+    }
+    return Status::ok();
+  }
+
+ private:
+  std::string path_;
+  int fd_;
+};
+
 }  // namespace
 
-int openForReading(const std::string& path, FileIdentity* identity) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return -1;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+Status SystemFileSystem::openForReading(const std::string& path,
+                                        std::unique_ptr<ReadableFile>* file,
+                                        FileIdentity* identity) {
+  int fd = openName(path, O_RDONLY);
+  if (fd < 0) return systemError(path, errno);
+  Status status = checkRegular(path, fd, identity);
+  if (!status.isOk()) {
     ::close(fd);
-    return -1;
+    return status;
   }
-  if (identity != nullptr) *identity = fromStat(st);
-  return fd;
+  *file = std::make_unique<PosixReadableFile>(path, fd);
+  return Status::ok();
 }
 
-int createForWriting(const std::string& path) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-bool writeFile(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
+Status SystemFileSystem::createForWriting(const std::string& path,
+                                          std::unique_ptr<WritableFile>* file,
+                                          FileIdentity* identity) {
+  // Emptied only once it is known to be a regular file: opening a device
+  // or a FIFO with O_TRUNC could already change it.
+  int fd = openName(path, O_WRONLY | O_CREAT, 0666);
+  if (fd < 0) {
+    // A FIFO nobody reads cannot be opened without blocking; say what it
+    // is rather than "No such device or address".
+    const int error = errno;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      return notRegular(path, fromStat(st).kind);
     }
-    data += n;
-    size -= static_cast<std::size_t>(n);
+    return systemError(path, error);
   }
-  return true;
-}
-
-bool writeText(int fd, const char* data, std::size_t size) {
-  return writeFile(fd, data, size);
-}
-
-void closeFile(int fd) {
-  if (fd >= 0) ::close(fd);
-}
-
-long readFile(int fd, char* buffer, std::size_t size) {
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, size);
-    if (n >= 0) return static_cast<long>(n);
-    if (errno != EINTR) return 0;
+  Status status = checkRegular(path, fd, identity);
+  if (status.isOk() && ::ftruncate(fd, 0) != 0) {
+    status = systemError(path, errno);
   }
+  if (!status.isOk()) {
+    ::close(fd);
+    return status;
+  }
+  if (identity != nullptr) identity->size = 0;
+  *file = std::make_unique<PosixWritableFile>(path, fd);
+  return Status::ok();
 }
 
-std::optional<FileIdentity> identityOfPath(const std::string& path) {
+Status SystemFileSystem::identityOf(const std::string& path,
+                                    FileIdentity* identity) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return fromStat(st);
+  if (::stat(path.c_str(), &st) != 0) return systemError(path, errno);
+  *identity = fromStat(st);
+  return Status::ok();
+}
+
+Status SystemFileSystem::replace(const std::string& from,
+                                 const std::string& to) {
+  if (std::rename(from.c_str(), to.c_str()) != 0) return systemError(to, errno);
+  return Status::ok();
+}
+
+Status SystemFileSystem::remove(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return systemError(path, errno);
+  return Status::ok();
+}
+
+std::unique_ptr<FileWatch> SystemFileSystem::watch(const std::string& path) {
+  (void)path;
+  return nullptr;
 }
 
 }  // namespace quorvel

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "platform/file_system.h"
@@ -13,98 +15,204 @@
 namespace quorvel {
 namespace {
 
-// File times count 100-nanosecond steps from 1601; identities count from
-// 1970, as on POSIX.
+// File times count 100-nanosecond steps from 1601; identities count
+// nanoseconds from 1970, as on POSIX.
 std::int64_t fromFileTime(LARGE_INTEGER time) {
-  return time.QuadPart - 116444736000000000LL;
+  return (time.QuadPart - 116444736000000000LL) * 100;
 }
 
-std::optional<FileIdentity> identityOfHandle(HANDLE handle) {
+bool identityOfHandle(HANDLE handle, FileIdentity* id) {
   BY_HANDLE_FILE_INFORMATION info;
   FILE_BASIC_INFO basic;
   if (!GetFileInformationByHandle(handle, &info) ||
       !GetFileInformationByHandleEx(handle, FileBasicInfo, &basic,
                                     sizeof basic)) {
-    return std::nullopt;
+    return false;
   }
-  FileIdentity id;
-  id.device = info.dwVolumeSerialNumber;
-  id.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) |
-             info.nFileIndexLow;
-  id.size = static_cast<std::int64_t>(
+  id->device = info.dwVolumeSerialNumber;
+  id->inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) |
+              info.nFileIndexLow;
+  id->size = static_cast<std::int64_t>(
       (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
       info.nFileSizeLow);
-  // Times in 100-nanosecond steps.
-  id.modifiedSeconds = fromFileTime(basic.LastWriteTime) / 10000000;
-  id.modifiedNanoseconds = fromFileTime(basic.LastWriteTime) % 10000000 * 100;
-  id.changedSeconds = fromFileTime(basic.ChangeTime) / 10000000;
-  id.changedNanoseconds = fromFileTime(basic.ChangeTime) % 10000000 * 100;
-  id.isDirectory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  return id;
-}
-
-}  // namespace
-
-int openForReading(const std::string& path, FileIdentity* identity) {
-  int fd = ::_open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-  if (fd < 0) return -1;
-  std::optional<FileIdentity> id =
-      identityOfHandle(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)));
-  if (!id || id->isDirectory) {
-    ::_close(fd);
-    return -1;
-  }
-  if (identity != nullptr) *identity = *id;
-  return fd;
-}
-
-int createForWriting(const std::string& path) {
-  return ::_open(path.c_str(),
-                 _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
-                 _S_IREAD | _S_IWRITE);
-}
-
-long readFile(int fd, char* buffer, std::size_t size) {
-  unsigned int chunk = size > 0x40000000 ? 0x40000000u
-                                         : static_cast<unsigned int>(size);
-  int n = ::_read(fd, buffer, chunk);
-  return n > 0 ? n : 0;
-}
-
-bool writeFile(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    unsigned int chunk = size > 0x40000000 ? 0x40000000u
-                                           : static_cast<unsigned int>(size);
-    int n = ::_write(fd, data, chunk);
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
+  id->modifiedNanoseconds = fromFileTime(basic.LastWriteTime);
+  id->changedNanoseconds = fromFileTime(basic.ChangeTime);
+  id->kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                 ? FileKind::kDirectory
+             : GetFileType(handle) == FILE_TYPE_DISK ? FileKind::kRegular
+                                                     : FileKind::kOther;
   return true;
 }
 
-bool writeText(int fd, const char* data, std::size_t size) {
-  std::string text;
-  text.reserve(size + size / 16);
-  for (std::size_t i = 0; i < size; ++i) {
-    if (data[i] == '\n') text.push_back('\r');
-    text.push_back(data[i]);
+Status systemError(const std::string& path, int error) {
+  return error == ENOENT ? Status::notFound(path, std::strerror(error))
+                         : Status::error(path, std::strerror(error));
+}
+
+Status lastError(const std::string& path) {
+  DWORD code = GetLastError();
+  char text[512];
+  DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      code, 0, text, sizeof text, nullptr);
+  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' ||
+                        text[length - 1] == '.')) {
+    --length;
   }
-  return writeFile(fd, text.data(), text.size());
+  std::string reason = length == 0 ? "error " + std::to_string(code)
+                                    : std::string(text, length);
+  if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
+    return Status::notFound(path, std::move(reason));
+  }
+  return Status::error(path, std::move(reason));
 }
 
-void closeFile(int fd) {
-  if (fd >= 0) ::_close(fd);
+Status notRegular(const std::string& path, FileKind kind) {
+  return kind == FileKind::kDirectory
+             ? systemError(path, EISDIR)
+             : Status::error(path, "not a regular file");
 }
 
-std::optional<FileIdentity> identityOfPath(const std::string& path) {
+Status identityOfDescriptor(const std::string& path, int fd,
+                            FileIdentity* id) {
+  if (!identityOfHandle(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)), id)) {
+    return lastError(path);
+  }
+  return Status::ok();
+}
+
+// At most this much per call of the C runtime, whose counts are ints.
+constexpr std::size_t kChunk = 0x40000000;
+
+class WindowsReadableFile : public ReadableFile {
+ public:
+  WindowsReadableFile(std::string path, int fd)
+      : path_(std::move(path)), fd_(fd) {}
+  ~WindowsReadableFile() override { ::_close(fd_); }
+
+  Status read(char* buffer, std::size_t size, std::size_t* got) override {
+    int n = ::_read(fd_, buffer,
+                    static_cast<unsigned int>(size < kChunk ? size : kChunk));
+    if (n < 0) {
+      *got = 0;
+      return systemError(path_, errno);
+    }
+    *got = static_cast<std::size_t>(n);
+    return Status::ok();
+  }
+
+ private:
+  std::string path_;
+  int fd_;
+};
+
+class WindowsWritableFile : public WritableFile {
+ public:
+  WindowsWritableFile(std::string path, int fd)
+      : path_(std::move(path)), fd_(fd) {}
+  ~WindowsWritableFile() override {
+    if (fd_ >= 0) ::_close(fd_);
+  }
+
+  Status append(std::string_view data) override {
+    const char* at = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+      int n = ::_write(fd_, at,
+                       static_cast<unsigned int>(left < kChunk ? left : kChunk));
+      if (n <= 0) return systemError(path_, n < 0 ? errno : ENOSPC);
+      at += n;
+      left -= static_cast<std::size_t>(n);
+    }
+    return Status::ok();
+  }
+
+  Status close() override {
+    int fd = fd_;
+    fd_ = -1;
+    if (fd >= 0 && ::_close(fd) != 0) return systemError(path_, errno);
+    return Status::ok();
+  }
+
+ private:
+  std::string path_;
+  int fd_;
+};
+
+}  // namespace
+
+Status SystemFileSystem::openForReading(const std::string& path,
+                                        std::unique_ptr<ReadableFile>* file,
+                                        FileIdentity* identity) {
+  FileIdentity id;
+  if (Status status = identityOf(path, &id); !status.isOk()) return status;
+  if (id.kind != FileKind::kRegular) return notRegular(path, id.kind);
+  int fd = ::_open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) return systemError(path, errno);
+  Status status = identityOfDescriptor(path, fd, &id);
+  if (status.isOk() && id.kind != FileKind::kRegular) {
+    status = notRegular(path, id.kind);
+  }
+  if (!status.isOk()) {
+    ::_close(fd);
+    return status;
+  }
+  if (identity != nullptr) *identity = id;
+  *file = std::make_unique<WindowsReadableFile>(path, fd);
+  return Status::ok();
+}
+
+Status SystemFileSystem::createForWriting(const std::string& path,
+                                          std::unique_ptr<WritableFile>* file,
+                                          FileIdentity* identity) {
+  FileIdentity id;
+  if (identityOf(path, &id).isOk() && id.kind != FileKind::kRegular) {
+    return notRegular(path, id.kind);
+  }
+  int fd = ::_open(path.c_str(),
+                   _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
+                   _S_IREAD | _S_IWRITE);
+  if (fd < 0) return systemError(path, errno);
+  if (identity != nullptr) {
+    Status status = identityOfDescriptor(path, fd, identity);
+    if (!status.isOk()) {
+      ::_close(fd);
+      return status;
+    }
+  }
+  *file = std::make_unique<WindowsWritableFile>(path, fd);
+  return Status::ok();
+}
+
+Status SystemFileSystem::identityOf(const std::string& path,
+                                    FileIdentity* identity) {
   HANDLE handle = CreateFileA(
       path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::optional<FileIdentity> id = identityOfHandle(handle);
+  if (handle == INVALID_HANDLE_VALUE) return lastError(path);
+  bool known = identityOfHandle(handle, identity);
+  Status status = known ? Status::ok() : lastError(path);
   CloseHandle(handle);
-  return id;
+  return status;
+}
+
+Status SystemFileSystem::replace(const std::string& from,
+                                 const std::string& to) {
+  if (!MoveFileExA(from.c_str(), to.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return lastError(to);
+  }
+  return Status::ok();
+}
+
+Status SystemFileSystem::remove(const std::string& path) {
+  if (!DeleteFileA(path.c_str())) return lastError(path);
+  return Status::ok();
+}
+
+std::unique_ptr<FileWatch> SystemFileSystem::watch(const std::string& path) {
+  (void)path;
+  return nullptr;
 }
 
 }  // namespace quorvel

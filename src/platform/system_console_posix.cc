@@ -4,26 +4,40 @@
 #include <cerrno>
 
 #include "platform/console.h"
-#include "platform/file_system.h"
 
 namespace quorvel {
 namespace {
 
-// Somebody may be reading a terminal, a pipe or a socket as it is written.
-bool isWatched(int fd) {
+ConsoleKind kindOf(int fd) {
+  if (::isatty(fd) == 1) return ConsoleKind::kTerminal;
   struct stat st;
-  if (::fstat(fd, &st) != 0) return true;
-  return ::isatty(fd) == 1 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+  // Somebody may be reading a pipe or a socket as it is written.
+  if (::fstat(fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+    return ConsoleKind::kWatched;
+  }
+  return ConsoleKind::kFile;
+}
+
+// When nobody is listening the conversion goes on regardless.
+void writeAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
 }
 
 }  // namespace
 
-SystemConsole::SystemConsole()
-    : Console(::isatty(STDOUT_FILENO) == 1, isWatched(STDOUT_FILENO)) {}
+SystemConsole::SystemConsole() : Console(kindOf(STDOUT_FILENO)) {}
 
 void SystemConsole::emit(std::string_view text) {
-  // When nobody is listening the conversion goes on regardless.
-  writeFile(STDOUT_FILENO, text.data(), text.size());
+  writeAll(STDOUT_FILENO, text);
+}
+
+void SystemConsole::emitError(std::string_view text) {
+  writeAll(STDERR_FILENO, text);
 }
 
 bool SystemConsole::readInput() {

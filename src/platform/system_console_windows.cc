@@ -6,37 +6,57 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 #include "platform/console.h"
-#include "platform/file_system.h"
 
 namespace quorvel {
 namespace {
 
 HANDLE output() { return GetStdHandle(STD_OUTPUT_HANDLE); }
 
-bool isConsole(HANDLE handle) {
+ConsoleKind kindOf(HANDLE handle) {
   DWORD mode;
-  return GetConsoleMode(handle, &mode) != 0;
+  if (GetConsoleMode(handle, &mode) != 0) return ConsoleKind::kTerminal;
+  // Somebody may be reading a console or a pipe as it is written.
+  DWORD type = GetFileType(handle);
+  return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE
+             ? ConsoleKind::kWatched
+             : ConsoleKind::kFile;
 }
 
-// Somebody may be reading a console or a pipe as it is written.
-bool isWatched(HANDLE handle) {
-  DWORD type = GetFileType(handle);
-  return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
+void writeWithCrLf(int fd, std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n') out.push_back('\r');
+    out.push_back(c);
+  }
+  const char* at = out.data();
+  std::size_t left = out.size();
+  while (left > 0) {
+    int n = ::_write(fd, at, static_cast<unsigned int>(left));
+    if (n <= 0) return;
+    at += n;
+    left -= static_cast<std::size_t>(n);
+  }
 }
 
 }  // namespace
 
-SystemConsole::SystemConsole()
-    : Console(isConsole(output()), isWatched(output())) {
+SystemConsole::SystemConsole() : Console(kindOf(output())) {
   // Line ends are the program's own business, as in the page files.
   ::_setmode(::_fileno(stdout), _O_BINARY);
+  ::_setmode(::_fileno(stderr), _O_BINARY);
   ::_setmode(::_fileno(stdin), _O_BINARY);
 }
 
 void SystemConsole::emit(std::string_view text) {
-  writeText(::_fileno(stdout), text.data(), text.size());
+  writeWithCrLf(::_fileno(stdout), text);
+}
+
+void SystemConsole::emitError(std::string_view text) {
+  writeWithCrLf(::_fileno(stderr), text);
 }
 
 void SystemConsole::clearWindow() {

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "input/manufacturer_table.h"
-#include "test_util.h"
+#include "memory_file_system.h"
 
 namespace quorvel {
 namespace {
@@ -25,9 +25,9 @@ TEST(TableWriterTest, PairsTheConverterReadsBack) {
   EXPECT_EQ(0u, table.find("// Manufacturer table"));
   EXPECT_NE(std::string::npos, table.find("// Source: oui.txt, dated 2024-01-02"));
 
-  testing::ScopedTempDir dir;
-  testing::writeFile(dir.file("macs.dat"), table);
-  ManufacturerTable reader(dir.file("macs.dat"));
+  testing::MemoryFileSystem files;
+  files.addFile("macs.dat", table);
+  ManufacturerTable reader(files, "macs.dat");
   static const struct {
     const char* key;
     const char* name;
@@ -41,7 +41,9 @@ TEST(TableWriterTest, PairsTheConverterReadsBack) {
       {"a4B1c2", " "},
   };
   for (const auto& c : kLookups) {
-    EXPECT_EQ(c.name, reader.lookupManufacturer(c.key).value()) << c.key;
+    std::string_view name;
+    ASSERT_TRUE(reader.lookupManufacturer(c.key, &name).isOk());
+    EXPECT_EQ(c.name, name) << c.key;
   }
 }
 

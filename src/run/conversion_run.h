@@ -1,21 +1,25 @@
 // One whole conversion, as the user sees it: greeting, settings from
-// "quorvel.ini" in the working directory, the counting pass and the page
-// pass over the summary it names, progress on the console, farewell, and
-// the wait for one character.  Every file is opened and closed here.
+// "quorvel.ini", the counting pass and the page pass over the summary it
+// names, progress on the console, farewell, and the wait for one
+// character.  The run opens the settings file and the summary, creates the
+// page files (never over one of its inputs or an earlier page of the same
+// run), and looks each row's maker up in "macs.dat"; every name is taken
+// relative to the file system it is given.  A failed status from any of
+// them becomes the console message and the line on standard error here.
 #pragma once
 
 #include "platform/console.h"
+#include "platform/file_system.h"
 
 namespace quorvel {
 
 // Exit statuses of a run.
-enum ExitStatus : int {
-  kRunComplete = 0,      // every page written
-  kRunFailed = 1,        // ended on an error message
-  kRunPagesMissing = 2,  // completed, but a later page file was not created
+enum class ExitStatus : int {
+  kComplete = 0,      // every page written
+  kFailed = 1,        // ended on an error message
+  kPagesMissing = 2,  // completed, but a later page file was not created
 };
 
-// Runs the conversion in the working directory and returns its exit status.
-int runConversion(Console& console);
+ExitStatus runConversion(FileSystem& files, Console& console);
 
 }  // namespace quorvel

@@ -1,0 +1,251 @@
+#include "memory_file_system.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quorvel::testing {
+namespace {
+
+std::string normal(const std::string& path) {
+  std::string name = path;
+  while (name.rfind("./", 0) == 0) name.erase(0, 2);
+  return name;
+}
+
+using Node = MemoryFileSystem::Node;
+
+class MemoryReadableFile : public ReadableFile {
+ public:
+  MemoryReadableFile(std::string path, std::shared_ptr<Node> node,
+                     std::size_t chunk)
+      : path_(std::move(path)), node_(std::move(node)), chunk_(chunk) {}
+
+  Status read(char* buffer, std::size_t size, std::size_t* got) override {
+    *got = 0;
+    if (offset_ >= node_->readLimit) {
+      return Status::error(path_, node_->readFailure);
+    }
+    std::size_t n = std::min({size, chunk_, node_->readLimit - offset_});
+    if (offset_ < node_->content.size()) {
+      n = std::min(n, node_->content.size() - offset_);
+    } else {
+      n = 0;
+    }
+    std::memcpy(buffer, node_->content.data() + offset_, n);
+    offset_ += n;
+    *got = n;
+    return Status::ok();
+  }
+
+ private:
+  std::string path_;
+  std::shared_ptr<Node> node_;
+  std::size_t chunk_;
+  std::size_t offset_ = 0;
+};
+
+class MemoryWritableFile : public WritableFile {
+ public:
+  MemoryWritableFile(std::string path, std::shared_ptr<Node> node,
+                     std::function<void(Node&)> touch)
+      : path_(std::move(path)), node_(std::move(node)),
+        touch_(std::move(touch)) {}
+
+  Status append(std::string_view data) override {
+    if (closed_) return Status::error(path_, "Bad file descriptor");
+    std::size_t room = node_->writeLimit > node_->content.size()
+                           ? node_->writeLimit - node_->content.size()
+                           : 0;
+    node_->content.append(data.substr(0, room));
+    touch_(*node_);
+    if (data.size() > room) return Status::error(path_, node_->writeFailure);
+    return Status::ok();
+  }
+
+  Status close() override {
+    if (closed_) return Status::error(path_, "Bad file descriptor");
+    closed_ = true;
+    if (!node_->closeFailure.empty()) {
+      return Status::error(path_, node_->closeFailure);
+    }
+    return Status::ok();
+  }
+
+ private:
+  std::string path_;
+  std::shared_ptr<Node> node_;
+  std::function<void(Node&)> touch_;
+  bool closed_ = false;
+};
+
+Status notFound(const std::string& path) {
+  return Status::notFound(path, "No such file or directory");
+}
+
+Status notRegular(const std::string& path, FileKind kind) {
+  return Status::error(path, kind == FileKind::kDirectory
+                                 ? "Is a directory"
+                                 : "not a regular file");
+}
+
+}  // namespace
+
+std::shared_ptr<Node> MemoryFileSystem::find(const std::string& path) const {
+  auto found = names_.find(normal(path));
+  return found == names_.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<Node> MemoryFileSystem::newNode(FileKind kind) {
+  auto node = std::make_shared<Node>();
+  node->kind = kind;
+  node->inode = nextInode_++;
+  touch(*node);
+  return node;
+}
+
+void MemoryFileSystem::touch(Node& node) { node.version = ++clock_; }
+
+void MemoryFileSystem::access(const char* operation, const std::string& path) {
+  if (onAccess) onAccess(operation, normal(path));
+}
+
+void MemoryFileSystem::addFile(const std::string& path, std::string content) {
+  auto node = newNode(FileKind::kRegular);
+  node->content = std::move(content);
+  names_[normal(path)] = node;
+}
+
+void MemoryFileSystem::rewrite(const std::string& path, std::string content) {
+  auto node = find(path);
+  if (!node) return addFile(path, std::move(content));
+  node->content = std::move(content);
+  touch(*node);
+}
+
+void MemoryFileSystem::addDirectory(const std::string& path) {
+  names_[normal(path)] = newNode(FileKind::kDirectory);
+}
+
+void MemoryFileSystem::addSpecial(const std::string& path) {
+  names_[normal(path)] = newNode(FileKind::kOther);
+}
+
+void MemoryFileSystem::link(const std::string& alias,
+                            const std::string& target) {
+  names_[normal(alias)] = find(target);
+}
+
+void MemoryFileSystem::removeName(const std::string& path) {
+  names_.erase(normal(path));
+}
+
+bool MemoryFileSystem::exists(const std::string& path) const {
+  return find(path) != nullptr;
+}
+
+std::string MemoryFileSystem::content(const std::string& path) const {
+  auto node = find(path);
+  return node && node->kind == FileKind::kRegular ? node->content
+                                                   : "<missing>";
+}
+
+std::vector<std::string> MemoryFileSystem::names() const {
+  std::vector<std::string> all;
+  for (const auto& [name, node] : names_) all.push_back(name);
+  return all;
+}
+
+void MemoryFileSystem::failReadsAfter(const std::string& path,
+                                      std::size_t bytes, std::string reason) {
+  auto node = find(path);
+  node->readLimit = bytes;
+  node->readFailure = std::move(reason);
+}
+
+void MemoryFileSystem::failWritesAfter(const std::string& path,
+                                       std::size_t bytes, std::string reason) {
+  if (!find(path)) addFile(path, "");
+  auto node = find(path);
+  node->writeLimit = bytes;
+  node->writeFailure = std::move(reason);
+}
+
+void MemoryFileSystem::failCreate(const std::string& path,
+                                  std::string reason) {
+  createFailures_[normal(path)] = std::move(reason);
+}
+
+void MemoryFileSystem::failClose(const std::string& path,
+                                 std::string reason) {
+  if (!find(path)) addFile(path, "");
+  find(path)->closeFailure = std::move(reason);
+}
+
+Status MemoryFileSystem::openForReading(const std::string& path,
+                                        std::unique_ptr<ReadableFile>* file,
+                                        FileIdentity* identity) {
+  access("open", path);
+  auto node = find(path);
+  if (!node) return notFound(path);
+  if (node->kind != FileKind::kRegular) return notRegular(path, node->kind);
+  if (identity != nullptr) identityOf(path, identity);
+  *file = std::make_unique<MemoryReadableFile>(path, node, readChunk_);
+  return Status::ok();
+}
+
+Status MemoryFileSystem::createForWriting(const std::string& path,
+                                          std::unique_ptr<WritableFile>* file,
+                                          FileIdentity* identity) {
+  access("create", path);
+  auto failure = createFailures_.find(normal(path));
+  if (failure != createFailures_.end()) {
+    return Status::error(path, failure->second);
+  }
+  auto node = find(path);
+  if (node && node->kind != FileKind::kRegular) {
+    return notRegular(path, node->kind);
+  }
+  if (!node) {
+    node = newNode(FileKind::kRegular);
+    names_[normal(path)] = node;
+  }
+  node->content.clear();
+  touch(*node);
+  if (identity != nullptr) identityOf(path, identity);
+  *file = std::make_unique<MemoryWritableFile>(
+      path, node, [this](Node& n) { touch(n); });
+  return Status::ok();
+}
+
+Status MemoryFileSystem::identityOf(const std::string& path,
+                                    FileIdentity* identity) {
+  access("identity", path);
+  auto node = find(path);
+  if (!node) return notFound(path);
+  identity->device = 1;
+  identity->inode = node->inode;
+  identity->size = static_cast<std::int64_t>(node->content.size());
+  identity->modifiedNanoseconds = node->version;
+  identity->changedNanoseconds = node->version;
+  identity->kind = node->kind;
+  return Status::ok();
+}
+
+Status MemoryFileSystem::replace(const std::string& from,
+                                 const std::string& to) {
+  access("replace", from);
+  auto node = find(from);
+  if (!node) return notFound(from);
+  names_[normal(to)] = node;
+  names_.erase(normal(from));
+  return Status::ok();
+}
+
+Status MemoryFileSystem::remove(const std::string& path) {
+  access("remove", path);
+  if (!find(path)) return notFound(path);
+  names_.erase(normal(path));
+  return Status::ok();
+}
+
+}  // namespace quorvel::testing

@@ -1,0 +1,94 @@
+// A file system held in memory, for tests of readers, writers and whole
+// runs without the disk.  Names are plain keys ("./a" is "a"); two names
+// can be made to reach one file, as a link does.  Faults can be injected:
+// a read that fails part way, a write that fails once a file holds so many
+// bytes (a full disk), a create or a close that fails.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace quorvel::testing {
+
+class MemoryFileSystem : public FileSystem {
+ public:
+  // Adds or replaces a regular file (a new file, as a rename brings in).
+  void addFile(const std::string& path, std::string content);
+  // Rewrites the content of the file in place, as a new version of it.
+  void rewrite(const std::string& path, std::string content);
+  void addDirectory(const std::string& path);
+  // Something that is neither a regular file nor a directory: a FIFO, a
+  // device, a socket.
+  void addSpecial(const std::string& path);
+  // Makes `alias` a second name of the file `target`.
+  void link(const std::string& alias, const std::string& target);
+  void removeName(const std::string& path);
+
+  bool exists(const std::string& path) const;
+  // The content of a file, or "<missing>".
+  std::string content(const std::string& path) const;
+  // Every name, sorted.
+  std::vector<std::string> names() const;
+
+  // Reads of `path` fail once `bytes` of it were read.
+  void failReadsAfter(const std::string& path, std::size_t bytes,
+                      std::string reason = "Input/output error");
+  // Writes to `path` fail once it holds `bytes`; the bytes that fit stay.
+  void failWritesAfter(const std::string& path, std::size_t bytes,
+                       std::string reason = "No space left on device");
+  void failCreate(const std::string& path,
+                  std::string reason = "Permission denied");
+  void failClose(const std::string& path,
+                 std::string reason = "Input/output error");
+
+  // Reads hand out at most this many bytes at a time.
+  void setReadChunk(std::size_t bytes) { readChunk_ = bytes; }
+
+  // Called at the start of every operation with its name ("open",
+  // "create", "identity", "replace", "remove") and the path, so a test can
+  // change the files between two steps of a run.
+  std::function<void(const std::string& operation, const std::string& path)>
+      onAccess;
+
+  Status openForReading(const std::string& path,
+                        std::unique_ptr<ReadableFile>* file,
+                        FileIdentity* identity = nullptr) override;
+  Status createForWriting(const std::string& path,
+                          std::unique_ptr<WritableFile>* file,
+                          FileIdentity* identity = nullptr) override;
+  Status identityOf(const std::string& path, FileIdentity* identity) override;
+  Status replace(const std::string& from, const std::string& to) override;
+  Status remove(const std::string& path) override;
+
+  struct Node {
+    FileKind kind = FileKind::kRegular;
+    std::string content;
+    std::uint64_t inode = 0;
+    std::int64_t version = 0;
+    std::size_t readLimit = static_cast<std::size_t>(-1);
+    std::string readFailure;
+    std::size_t writeLimit = static_cast<std::size_t>(-1);
+    std::string writeFailure;
+    std::string closeFailure;
+  };
+
+ private:
+  std::shared_ptr<Node> find(const std::string& path) const;
+  std::shared_ptr<Node> newNode(FileKind kind);
+  void touch(Node& node);
+  void access(const char* operation, const std::string& path);
+
+  std::map<std::string, std::shared_ptr<Node>> names_;
+  std::map<std::string, std::string> createFailures_;
+  std::uint64_t nextInode_ = 1;
+  std::int64_t clock_ = 0;
+  std::size_t readChunk_ = 64 * 1024;
+};
+
+}  // namespace quorvel::testing
