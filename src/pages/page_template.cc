@@ -1,5 +1,9 @@
 #include "pages/page_template.h"
 
+#include <string>
+
+#include "pages/html_text.h"
+
 namespace quorvel {
 namespace {
 
@@ -70,8 +74,11 @@ constexpr std::string_view kFooterEnd =
 
 void writePageHead(std::ostream& page, std::string_view pageTitle,
                    bool firstPage) {
-  page << kHeadStart << pageTitle << kHeadAfterTitle << pageTitle
-       << kBannerEnd;
+  // The title is the user's, markup and all; only its UTF-8 characters are
+  // turned into references, for the ISO-8859-1 the head declares.
+  std::string title;
+  appendUtf8AsReferences(title, pageTitle);
+  page << kHeadStart << title << kHeadAfterTitle << title << kBannerEnd;
   if (firstPage) {
     page << kCreatedByLinkStart << kProgramAddress << kCreatedByLinkEnd;
   } else {
