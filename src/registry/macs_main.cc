@@ -92,6 +92,13 @@ int main(int argc, char** argv) {
                 " is neither an IEEE registry (oui.txt, oui.csv) nor a "
                 "Wireshark manuf file");
   }
+  if (format == quorvel::RegistryFormat::kBlockRegistry) {
+    return fail(source +
+                " is an IEEE registry of blocks smaller than a three-octet "
+                "prefix (MA-M, MA-S or IAB), which macs.dat cannot hold; use "
+                "the MA-L registry (oui.txt, oui.csv) or a Wireshark manuf "
+                "file");
+  }
   std::vector<quorvel::Assignment> assignments =
       quorvel::readRegistry(text, format);
   if (assignments.empty()) return fail("no assignments found in " + source);
