@@ -18,9 +18,10 @@ std::string_view referenceFor(char c) {
 }
 
 // The length of the well-formed UTF-8 multi-byte sequence that starts at
-// text[i], with its code point; 0 when none starts there.  The second
-// byte's range rules out overlong forms (after E0 and F0), surrogates
-// (after ED) and code points above U+10FFFF (after F4).
+// text[i], with its code point; 0 when none starts there.  C0, C1 and F5
+// to FF lead no sequence, and the second byte's range rules out the other
+// overlong forms (after E0 and F0), surrogates (after ED) and code points
+// above U+10FFFF (after F4).
 std::size_t utf8SequenceAt(std::string_view text, std::size_t i,
                            char32_t& codePoint) {
   const auto byte = [&](std::size_t k) {
