@@ -21,11 +21,33 @@ const char kRegistryText[] =
     "\r\n"
     "00-09-5B   (hex)\t\tNorthwind <Wireless>\r\n"
     "00095B     (base 16)\t\tNorthwind <Wireless>\r\n"
-    "\t\t\t\tSomewhere\r\n";
+    "\t\t\t\tSomewhere\r\n"
+    "\r\n"
+    "00-0F-66   (hex)\t\tCaf\xC3\xA9 \xE2\x82\xAC Radio\r\n"
+    "000F66     (base 16)\t\tCaf\xC3\xA9 \xE2\x82\xAC Radio\r\n";
 
 const char kRegistryCsv[] =
     "Registry,Assignment,Organization Name,Organization Address\n"
     "MA-L,000625,\"Orchard, Vine & Co\",\"1 Road\nTown\"\n";
+
+// The MA-M and MA-S registries' text forms: a block range on each
+// "(base 16)" line where the MA-L list has the prefix.
+const char kMamText[] =
+    "OUI\t\t\t\tOrganization\r\n"
+    "OUI-28/MA-M Range\t\t\tOrganization\r\n"
+    "\t\t\t\tAddress\r\n"
+    "\r\n"
+    "00-06-25   (hex)\t\tFirst Block Tenant\r\n"
+    "A00000-AFFFFF     (base 16)\t\tFirst Block Tenant\r\n"
+    "\t\t\t\t1 Road\r\n";
+
+const char kOui36Text[] =
+    "OUI\t\t\t\tOrganization\r\n"
+    "OUI-36/MA-S Range\t\t\tOrganization\r\n"
+    "\t\t\t\tAddress\r\n"
+    "\r\n"
+    "00-06-25   (hex)\t\tSmall Block Tenant\r\n"
+    "F2F000-F2FFFF     (base 16)\t\tSmall Block Tenant\r\n";
 
 ProgramResult runMacs(const ScopedTempDir& dir,
                       const std::vector<std::string>& args) {
@@ -37,13 +59,16 @@ TEST(MacsTest, WritesATableTheConversionUses) {
   writeFile(dir.file("oui.txt"), kRegistryText);
   ProgramResult made = runMacs(dir, {"--upper", "oui.txt"});
   EXPECT_EQ(0, made.status);
-  EXPECT_EQ("Wrote 3 pairs to macs.dat\n", made.output)
+  EXPECT_EQ("Wrote 5 pairs to macs.dat\n", made.output)
       << "an all-digit key needs no upper-case copy";
   const std::string table = readFile(dir.file("macs.dat"));
   EXPECT_NE(std::string::npos,
             table.find("\n000625\nOrchard & Vine Radio Works\n00095b\n"));
   EXPECT_NE(std::string::npos, table.find("\n00095b\nNorthwind <Wireless>\n"));
   EXPECT_NE(std::string::npos, table.find("\n00095B\nNorthwind <Wireless>\n"));
+  EXPECT_NE(std::string::npos,
+            table.find("\n000f66\nCaf\xC3\xA9 \xE2\x82\xAC Radio\n"))
+      << "the registry's UTF-8 as it stands";
 
   writeFile(dir.file("survey.txt"), withCrlf(surveyText(4)));
   writeFile(dir.file("quorvel.ini"), "survey.txt\nout\nhtm\n25\nT\n");
@@ -52,6 +77,7 @@ TEST(MacsTest, WritesATableTheConversionUses) {
   const std::string page = readFile(dir.file("out.htm"));
   EXPECT_NE(std::string::npos, page.find(">Orchard &amp; Vine Radio Works<"));
   EXPECT_NE(std::string::npos, page.find(">Northwind &lt;Wireless&gt;<"));
+  EXPECT_NE(std::string::npos, page.find(">Caf&#233; &#8364; Radio<"));
 }
 
 TEST(MacsTest, CsvFormToStandardOutput) {
@@ -74,6 +100,18 @@ TEST(MacsTest, RefusalsLeaveTheOldTable) {
       {"source is a directory", {"."}, "cannot read ."},
       {"not a registry", {"notes.txt"}, "is neither an IEEE registry"},
       {"registry without entries", {"empty.csv"}, "no assignments found"},
+      {"MA-M registry as text",
+       {"mam.txt"},
+       "mam.txt is an IEEE registry of blocks smaller than a three-octet "
+       "prefix"},
+      {"MA-S registry as text",
+       {"oui36.txt"},
+       "oui36.txt is an IEEE registry of blocks smaller than a three-octet "
+       "prefix"},
+      {"MA-M registry as CSV",
+       {"mam.csv"},
+       "mam.csv is an IEEE registry of blocks smaller than a three-octet "
+       "prefix"},
       {"no source", {}, "Usage:"},
       {"unknown option", {"--lower", "oui.txt"}, "unknown option --lower"},
   };
@@ -83,6 +121,11 @@ TEST(MacsTest, RefusalsLeaveTheOldTable) {
     writeFile(dir.file("notes.txt"), "just some notes\n");
     writeFile(dir.file("empty.csv"),
               "Registry,Assignment,Organization Name,Organization Address\n");
+    writeFile(dir.file("mam.txt"), kMamText);
+    writeFile(dir.file("oui36.txt"), kOui36Text);
+    writeFile(dir.file("mam.csv"),
+              "Registry,Assignment,Organization Name,Organization Address\n"
+              "MA-M,0006253,Block Tenant,1 Road\n");
     ProgramResult result = runMacs(dir, c.args);
     EXPECT_EQ(1, result.status) << c.name;
     EXPECT_NE(std::string::npos, result.errors.find(c.message))

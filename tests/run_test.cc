@@ -400,8 +400,8 @@ TEST(RunTest, PagesThatAreNotWritten) {
   }
 }
 
-// The title and the page names are the user's own and reach the pages as
-// they stand; survey texts are escaped.
+// The title is the user's own and reaches the pages as it stands, markup
+// included; survey texts are escaped.
 TEST(RunTest, SettingsTextsUnchangedSurveyTextsEscaped) {
   ScopedTempDir dir;
   writeFile(dir.file("survey.txt"), surveyText(30));
@@ -423,6 +423,51 @@ TEST(RunTest, SettingsTextsUnchangedSurveyTextsEscaped) {
   }
 }
 
+// A base name with a folder, UTF-8 and characters that mean something in a
+// link: the pages stand where it says and link each other by the
+// percent-encoded name beside them.  UTF-8 in the title, an SSID and a
+// maker's name shows as character references, other bytes as they are.
+TEST(RunTest, LinkedByNameBesideThemUtf8AsReferences) {
+  ScopedTempDir dir;
+  std::filesystem::create_directory(dir.file("pages"));
+  std::string survey = surveyText(60);
+  survey.replace(survey.find("( linksys )"), 11, "( Caf\xC3\xA9 (5G) \xE9 )");
+  writeFile(dir.file("survey.txt"), withCrlf(survey));
+  writeFile(dir.file("macs.dat"),
+            manufacturerTable() + "000625\nM\xC3\xBCller & S\xC3\xB6hne\n");
+  writeFile(dir.file("quorvel.ini"),
+            settingsText("survey.txt", "pages/Caf\xC3\xA9 #1 50%", "25", "htm",
+                         "<em>Fahrt</em> \xE2\x80\x93 Caf\xC3\xA9 \xE9"));
+  ProgramResult result = runIn(dir);
+  ASSERT_EQ(0, result.status);
+  EXPECT_EQ(std::string::npos, result.output.find("&#"));
+  const std::string base = "pages/Caf\xC3\xA9 #1 50%";
+  ASSERT_EQ(std::vector<std::string>({"Caf\xC3\xA9 #1 50%.htm",
+                                      "Caf\xC3\xA9 #1 50%_2.htm",
+                                      "Caf\xC3\xA9 #1 50%_3.htm"}),
+            pageFiles(dir.file("pages")));
+  const std::string first = readFile(dir.file(base + ".htm"));
+  const std::string second = readFile(dir.file(base + "_2.htm"));
+  EXPECT_NE(std::string::npos,
+            first.find("<a href=\"Caf%C3%A9%20%231%2050%25_2.htm\">Next"));
+  EXPECT_NE(std::string::npos,
+            second.find("<a href=\"Caf%C3%A9%20%231%2050%25.htm\">&lt; "
+                        "Previous</a> - <a href=\"Caf%C3%A9%20%231%2050%25_3"
+                        ".htm\">Next"));
+  for (const char* page : {"", "_2", "_3"}) {
+    const std::string text = readFile(dir.file(base + page + ".htm"));
+    EXPECT_NE(std::string::npos,
+              text.find("<title><em>Fahrt</em> &#8211; Caf&#233; \xE9</title>"))
+        << page;
+    EXPECT_NE(std::string::npos,
+              text.find("> <em>Fahrt</em> &#8211; Caf&#233; \xE9 <img"))
+        << page;
+    EXPECT_NE(std::string::npos, text.find(">M&#252;ller &amp; S&#246;hne<"))
+        << page;
+  }
+  EXPECT_NE(std::string::npos, first.find(">Caf&#233; (5G) \xE9 <"));
+  EXPECT_EQ("", pageProblems(dir.file("pages"), false));
+}
 
 // The bundled example, converted as a new user would, with the icons
 // beside the pages.

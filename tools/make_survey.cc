@@ -41,8 +41,8 @@ const char* const kPrefixes[] = {
     "00:02:2d", "00:60:1d", "00:0c:41", "00:11:95", "00:13:10", "00:14:bf",
     "00:90:4b", "00:0d:88", "00:12:17", "00:04:e2",
 };
-// Capability flags as the survey tool writes them; only 0011 selects the
-// marked icon set.
+// Capability flags as the survey tool writes them; those with the privacy
+// bit 0x0010 select the marked icon set.
 const char* const kFlags[] = {"0011", "0001", "0011", "0411", "0431", "0001",
                               "0011", "0021", "0010", "0012"};
 

@@ -40,6 +40,14 @@ bool isSpace(char c) {
          c == '\r';
 }
 
+// The value of a hexadecimal digit, or -1 for any other character.
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 }  // namespace
 
 std::string readField(InputStream& stream, char delimiter) {
@@ -84,6 +92,16 @@ std::int32_t decimalValue(std::string_view text) {
   }
   if (negative) value = 0u - value;
   return static_cast<std::int32_t>(value);
+}
+
+std::uint32_t hexValue(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && isSpace(text[i])) ++i;
+  std::uint32_t value = 0;
+  for (int digit; i < text.size() && (digit = hexDigit(text[i])) >= 0; ++i) {
+    value = (value << 4) | static_cast<std::uint32_t>(digit);
+  }
+  return value;
 }
 
 }  // namespace quorvel

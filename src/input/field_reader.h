@@ -5,7 +5,7 @@
 //    character and no delimiter) sets the failure mark;
 //  - readContentLine reads whole lines, passing over empty lines and lines
 //    that begin with the comment character;
-//  - decimalValue is the one rule by which texts become numbers.
+//  - decimalValue and hexValue are the rules by which texts become numbers.
 #pragma once
 
 #include <cstdint>
@@ -36,5 +36,11 @@ bool readContentLine(InputStream& stream, char commentChar, std::string& line);
 // the first non-digit; no digits give 0.  Digits beyond the 32-bit range
 // wrap around in two's complement.
 std::int32_t decimalValue(std::string_view text);
+
+// Optional leading white space (as for decimalValue), then hexadecimal
+// digits 0-9, a-f, A-F up to the first other character; no sign and no
+// "0x" prefix are taken, so "+11" and "0x11" give 0, as do no digits.
+// Digits beyond 32 bits shift out: the value is the low 32 bits.
+std::uint32_t hexValue(std::string_view text);
 
 }  // namespace quorvel

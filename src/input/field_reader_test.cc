@@ -119,5 +119,35 @@ TEST(DecimalValueTest, ReadsLikeTheFormatSays) {
   }
 }
 
+TEST(HexValueTest, ReadsTheFlagsColumn) {
+  static const struct {
+    const char* text;
+    std::uint32_t value;
+  } kCases[] = {
+      {"0011", 0x11},
+      {"0411", 0x411},
+      {"0431", 0x431},
+      {"0010", 0x10},
+      {"11", 0x11},
+      {" \t\n0011", 0x11},
+      {"aBcD", 0xabcd},
+      {"ffffffff", 0xffffffffu},
+      {"12g4", 0x12},
+      {"0011 x", 0x11},
+      {"", 0},
+      {"  ", 0},
+      {"xyz", 0},
+      {"+11", 0},
+      {"-11", 0},
+      {"0x11", 0},
+      {"- 3", 0},
+      {"4294967307", 0x94967307u},  // the low 32 bits, never clamped
+      {"123456789abc", 0x56789abcu},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(c.value, hexValue(c.text)) << "'" << c.text << "'";
+  }
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -5,6 +5,36 @@
 #include "input/field_reader.h"
 
 namespace quorvel {
+namespace {
+
+// Called when the SSID read stopped at a ")": if the stretch after it, up
+// to the next tab or line feed (or the end of the input), holds another
+// ")", the SSID runs on to the last one, which is consumed and not kept.
+// The stretch is consumed as it is scanned, since a chunk edge inside it
+// ends the buffered text; what lies beyond the last ")" is what the next
+// step drops anyway, and the tab or line feed itself is left to that step.
+void extendSsidToLastParenthesis(InputStream& stream, std::string& ssid) {
+  const std::size_t firstCut = ssid.size();
+  std::size_t lastCut = std::string::npos;
+  ssid.push_back(')');
+  for (;;) {
+    std::string_view chunk = stream.buffered();
+    if (chunk.empty()) {
+      if (!stream.refill()) break;
+      continue;
+    }
+    const std::size_t stop = chunk.find_first_of("\t\n");
+    const std::string_view part = chunk.substr(0, stop);
+    const std::size_t at = part.rfind(')');
+    if (at != std::string_view::npos) lastCut = ssid.size() + at;
+    ssid.append(part);
+    stream.consume(part.size());
+    if (stop != std::string_view::npos) break;
+  }
+  ssid.resize(lastCut == std::string::npos ? firstCut : lastCut);
+}
+
+}  // namespace
 
 bool isNativeSurveyLog(InputStream& stream) {
   if (stream.buffered().empty() && !stream.refill()) return false;
@@ -71,6 +101,10 @@ LineKind readNextLine(InputStream& stream, std::string& currentDate,
   readFieldInto(stream, '\t', record.longitude);
   skipField(stream, ' ');
   readFieldInto(stream, ')', record.ssid);
+  // Neither mark means the read stopped at a ")".
+  if (!stream.atEnd() && !stream.failed()) {
+    extendSsidToLastParenthesis(stream, record.ssid);
+  }
   skipField(stream, '\t');
   readFieldInto(stream, '\t', record.networkType);
   skipField(stream, ' ');
@@ -86,7 +120,7 @@ LineKind readNextLine(InputStream& stream, std::string& currentDate,
   skipField(stream, '\n');
 
   record.snr = decimalValue(record.snrText);
-  record.flags = decimalValue(record.flagsText);
+  record.flags = static_cast<std::int32_t>(hexValue(record.flagsText));
   return LineKind::kData;
 }
 

@@ -26,7 +26,7 @@ struct AccessPointRecord {
   std::string snrText;                 // first number inside "[ ]"
   std::string flagsText;               // ninth column, e.g. "0011"
   std::int32_t snr = 0;                // decimalValue(snrText)
-  std::int32_t flags = 0;              // decimalValue(flagsText)
+  std::int32_t flags = 0;              // hexValue(flagsText): capability bits
 };
 
 // True when the stream holds the survey tool's native binary log (it

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "input/field_reader.h"
@@ -25,16 +26,22 @@ std::string dataLine(const std::string& ssid = "linksys",
 const std::string kHeaders = testing::summaryHeaderLines() +
                              testing::summaryDateLine("2004-06-05") + "\n";
 
+std::string hex(std::int32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(value));
+  return text;
+}
+
 std::string described(const AccessPointRecord& r, const std::string& date) {
   std::string mac;
   for (std::size_t i = 0; i < r.macOctets.size(); ++i) {
     if (i > 0) mac += ':';
     mac += r.macOctets[i];
   }
-  return r.latHemisphere + "|" + r.latitude + "|" + r.longitude + "|" +
-         r.ssid + "|" + r.networkType + "|" + mac + "|" + r.firstSeen + "|" +
-         r.snrText + "|" + r.flagsText + "|" + std::to_string(r.snr) + "|" +
-         std::to_string(r.flags) + "|" + date;
+  return r.latHemisphere + "|" + r.latitude + "|" + r.longitude + "|" + r.ssid +
+         "|" + r.networkType + "|" + mac + "|" + r.firstSeen + "|" + r.snrText +
+         "|" + r.flagsText + "|" + std::to_string(r.snr) + "|" + hex(r.flags) +
+         "|" + date;
 }
 
 // The whole page pass: "H" for each header line, the record for each data
@@ -51,6 +58,13 @@ std::vector<std::string> pagePass(const std::string& text) {
   }
   ADD_FAILURE() << "page pass does not end";
   return steps;
+}
+
+std::string withCrlf(const std::string& text) {
+  std::string crlf;
+  for (char c : text)
+    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return crlf;
 }
 
 std::int64_t counted(const std::string& text) {
@@ -73,8 +87,7 @@ TEST(SummaryReaderTest, WellFormedSurvey) {
 
 TEST(SummaryReaderTest, SameRecordsFromCrlfText) {
   std::string text = kHeaders + dataLine() + "\n" + dataLine() + "\n";
-  std::string crlf;
-  for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  std::string crlf = withCrlf(text);
   EXPECT_EQ(pagePass(text), pagePass(crlf));
   EXPECT_EQ(2, counted(crlf));
 }
@@ -91,15 +104,15 @@ TEST(SummaryReaderTest, FieldsOfUnusualLines) {
       {"hidden network", dataLine(""),
        "N|40.1234567|W 75.1234567| |BSS|00:06:25:a1:b2:c3|14:03:27 "
        "(GMT)|30|0011|30|11|2004-06-05"},
-      {"ssid cut at its first )", dataLine("a)b"),
-       "N|40.1234567|W 75.1234567|a|BSS|00:06:25:a1:b2:c3|14:03:27 "
-       "(GMT)|30|0011|30|11|2004-06-05"},
       {"flags 0001", dataLine("x", "0001"),
        "N|40.1234567|W 75.1234567|x |BSS|00:06:25:a1:b2:c3|14:03:27 "
        "(GMT)|30|0001|30|1|2004-06-05"},
-      {"flags 0411 read as decimal", dataLine("x", "0411"),
+      {"flags 0411 read as hexadecimal", dataLine("x", "0411"),
        "N|40.1234567|W 75.1234567|x |BSS|00:06:25:a1:b2:c3|14:03:27 "
        "(GMT)|30|0411|30|411|2004-06-05"},
+      {"flags 0x11 read up to the x", dataLine("x", "0x11"),
+       "N|40.1234567|W 75.1234567|x |BSS|00:06:25:a1:b2:c3|14:03:27 "
+       "(GMT)|30|0x11|30|0|2004-06-05"},
       {"line beginning with a space", std::string(1, ' ').append(dataLine()),
        "|N 40.1234567|W 75.1234567|linksys |BSS|00:06:25:a1:b2:c3|14:03:27 "
        "(GMT)|30|0011|30|11|2004-06-05"},
@@ -108,6 +121,91 @@ TEST(SummaryReaderTest, FieldsOfUnusualLines) {
     std::vector<std::string> steps = pagePass(kHeaders + c.line + "\n");
     ASSERT_EQ(5u, steps.size()) << c.name;
     EXPECT_EQ(c.expected, steps[4]) << c.name;
+  }
+}
+
+// A data line whose third column is `column` as it stands.
+std::string lineWithSsidColumn(const std::string& column) {
+  return "N 40.1234567\tW 75.1234567\t" + column +
+         "\tBSS\t( 00:06:25:a1:b2:c3 )\t14:03:27 (GMT)\t[ 30 80 50 ]\t# (  )\t"
+         "0011\t00000040\t100\t110\t6";
+}
+
+TEST(SummaryReaderTest, SsidRunsToTheLastParenthesisOfItsColumn) {
+  static const struct {
+    const char* name;
+    std::string column;
+    std::string ssid;
+  } kCases[] = {
+      {"plain", "( linksys )", "linksys "},
+      {"hidden", "(  )", " "},
+      {"parenthesised word", "( Guest (5G) )", "Guest (5G) "},
+      {"several", "( a) b) c )", "a) b) c "},
+      {"last one directly after the first", "( a))", "a)"},
+      {"text after the last one is dropped", "( a) (b) )x", "a) (b) "},
+      {"one only: cut there as before", "( a) b", "a"},
+      {"a ) after a line feed is not looked at", "( a) b\nc)", "a"},
+      {"read past a tab, then on to the last", "( a\tb) c)", "a\tb) c"},
+      {"read past a line feed, then on to the last", "( a\nb) c)", "a\nb) c"},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> steps =
+        pagePass(kHeaders + lineWithSsidColumn(c.column) + "\n");
+    ASSERT_EQ(5u, steps.size()) << c.name;
+    EXPECT_EQ("N|40.1234567|W 75.1234567|" + c.ssid +
+                  "|BSS|00:06:25:a1:b2:c3|14:03:27 (GMT)|30|0011|30|11|"
+                  "2004-06-05",
+              steps[4])
+        << c.name;
+  }
+}
+
+TEST(SummaryReaderTest, SsidLookAheadMeetsTheEndOfTheFile) {
+  static const struct {
+    const char* text;
+    const char* ssid;
+  } kCases[] = {
+      {"N 1\tW 2\t( a) b) c", "a) b"}, {"N 1\tW 2\t( a) b", "a"},
+      {"N 1\tW 2\t( a)", "a"},         {"N 1\tW 2\t( a))", "a)"},
+      {"N 1\tW 2\t( a b", "a b"},
+  };
+  for (const auto& c : kCases) {
+    InputStream stream = InputStream::fromText(c.text);
+    std::string date;
+    AccessPointRecord record;
+    ASSERT_EQ(LineKind::kData, readNextLine(stream, date, record)) << c.text;
+    EXPECT_EQ(c.ssid, record.ssid) << c.text;
+    EXPECT_EQ("", record.networkType) << c.text;
+    EXPECT_TRUE(stream.atEnd()) << c.text;
+    EXPECT_EQ(LineKind::kEnd, readNextLine(stream, date, record)) << c.text;
+  }
+}
+
+// The stream hands out 64 KiB chunks; a padding header puts the chunk edge
+// on every character of the lines in turn, and the records must not change.
+TEST(SummaryReaderTest, SsidLookAheadAcrossChunkEdges) {
+  const std::size_t kChunk = 64 * 1024;
+  const std::string kBodies[] = {
+      lineWithSsidColumn("( a) (b) c )") + "\n",
+      lineWithSsidColumn("( a) b") + "\n" + dataLine() + "\n",
+      "N 1\tW 2\t( a) b)\n" + dataLine() + "\n",
+      "N 1\tW 2\t( x\tb) c) d)",
+  };
+  for (const std::string& lfBody : kBodies) {
+    for (bool crlf : {false, true}) {
+      const std::string body = crlf ? withCrlf(lfBody) : lfBody;
+      const std::string lineEnd = crlf ? "\r\n" : "\n";
+      std::vector<std::string> expected = pagePass(body);
+      expected.insert(expected.begin(), "H");
+      for (std::size_t k = 0; k <= body.size(); ++k) {
+        const std::string pad =
+            "# $Pad " + std::string(kChunk - k - 7 - lineEnd.size(), 'x') +
+            lineEnd;
+        ASSERT_EQ(kChunk, pad.size() + k);
+        EXPECT_EQ(expected, pagePass(pad + body))
+            << "edge " << k << " into '" << body << "'";
+      }
+    }
   }
 }
 

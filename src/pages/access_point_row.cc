@@ -23,7 +23,8 @@ void appendEscapedCell(std::string& row, std::string_view text) {
 }  // namespace
 
 std::string_view signalIcon(std::int32_t snr, std::int32_t flags) {
-  if (flags == 11) {
+  constexpr std::int32_t kPrivacyBit = 0x0010;  // WEP or WPA
+  if ((flags & kPrivacyBit) != 0) {
     if (snr <= 5) return "<img src=\"wred.gif\">";
     if (snr <= 9) return "<img src=\"worange.gif\">";
     if (snr <= 14) return "<img src=\"wyellow.gif\">";

@@ -12,8 +12,9 @@
 
 namespace quorvel {
 
-// The signal icon: the "w" set when `flags` is exactly 11, the plain set
-// otherwise; the colour by SNR.  The sets differ at SNR 5.
+// The signal icon: the "w" set when `flags` has the privacy bit 0x0010
+// (an encrypted network), the plain set otherwise; the colour by SNR.  The
+// sets differ at SNR 5.
 std::string_view signalIcon(std::int32_t snr, std::int32_t flags);
 
 // The type icon by the first character of the network type: "a" ad-hoc,

@@ -10,23 +10,50 @@ namespace {
 TEST(AccessPointRowTest, Icons) {
   static const struct {
     const char* snr;
-    int flags;
+    const char* flags;
     const char* expected;
   } kSignal[] = {
-      {"4", 11, "wred"},     {"5", 11, "wred"},      {"6", 11, "worange"},
-      {"9", 11, "worange"},  {"10", 11, "wyellow"},  {"14", 11, "wyellow"},
-      {"15", 11, "wltgreen"}, {"19", 11, "wltgreen"}, {"20", 11, "wgreen"},
-      {"-3", 11, "wred"},    {"", 11, "wred"},       {"4", 1, "red"},
-      {"5", 1, "orange"},    {"6", 1, "orange"},     {"9", 1, "orange"},
-      {"10", 1, "yellow"},   {"14", 1, "yellow"},    {"15", 1, "ltgreen"},
-      {"19", 1, "ltgreen"},  {"20", 1, "green"},     {"99", 1, "green"},
-      {"-3", 1, "red"},      {"", 1, "red"},         {"5", 10, "orange"},
-      {"5", 12, "orange"},   {"30", 0, "green"},
+      {"4", "0011", "wred"},      {"5", "0011", "wred"},
+      {"6", "0011", "worange"},   {"9", "0011", "worange"},
+      {"10", "0011", "wyellow"},  {"14", "0011", "wyellow"},
+      {"15", "0011", "wltgreen"}, {"19", "0011", "wltgreen"},
+      {"20", "0011", "wgreen"},   {"-3", "0011", "wred"},
+      {"", "0011", "wred"},       {"4", "0001", "red"},
+      {"5", "0001", "orange"},    {"6", "0001", "orange"},
+      {"9", "0001", "orange"},    {"10", "0001", "yellow"},
+      {"14", "0001", "yellow"},   {"15", "0001", "ltgreen"},
+      {"19", "0001", "ltgreen"},  {"20", "0001", "green"},
+      {"99", "0001", "green"},    {"-3", "0001", "red"},
+      {"", "0001", "red"},
   };
   for (const auto& c : kSignal) {
     EXPECT_EQ("<img src=\"" + std::string(c.expected) + ".gif\">",
-              signalIcon(decimalValue(c.snr), c.flags))
+              signalIcon(decimalValue(c.snr),
+                         static_cast<std::int32_t>(hexValue(c.flags))))
         << "snr '" << c.snr << "' flags " << c.flags;
+  }
+
+  // The privacy bit, 0x0010 of the flags read as hexadecimal, picks the
+  // padlock set; at SNR 5 the two sets differ in colour too.
+  static const struct {
+    const char* flags;
+    bool encrypted;
+  } kFlags[] = {
+      {"0011", true},        {"0411", true},  {"0431", true},  {"0010", true},
+      {"0012", true},        {" 0011", true}, {"11", true},    {"0001", false},
+      {"0401", false},       {"0005", false}, {"0x11", false}, {"+11", false},
+      {"4294967307", false}, {"", false},     {"0002", false},
+  };
+  for (const auto& c : kFlags) {
+    const std::int32_t flags = static_cast<std::int32_t>(hexValue(c.flags));
+    EXPECT_EQ(
+        c.encrypted ? "<img src=\"wred.gif\">" : "<img src=\"orange.gif\">",
+        signalIcon(5, flags))
+        << "flags '" << c.flags << "'";
+    EXPECT_EQ(
+        c.encrypted ? "<img src=\"wgreen.gif\">" : "<img src=\"green.gif\">",
+        signalIcon(30, flags))
+        << "flags '" << c.flags << "'";
   }
 
   static const struct {
@@ -56,7 +83,7 @@ AccessPointRecord sampleRecord() {
   r.snrText = "30";
   r.flagsText = "0011";
   r.snr = 30;
-  r.flags = 11;
+  r.flags = 0x11;
   return r;
 }
 

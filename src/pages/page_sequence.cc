@@ -23,6 +23,31 @@ std::string pageFileName(std::string_view outputBase,
   return name;
 }
 
+std::string pageLinkTarget(std::string_view pageName) {
+#ifdef _WIN32
+  const std::size_t cut = pageName.find_last_of("/\\");
+#else
+  const std::size_t cut = pageName.find_last_of('/');
+#endif
+  if (cut != std::string_view::npos) pageName.remove_prefix(cut + 1);
+  constexpr char kHexDigits[] = "0123456789ABCDEF";
+  std::string target;
+  target.reserve(pageName.size());
+  for (char c : pageName) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+        (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' ||
+        c == '~') {
+      target.push_back(c);
+    } else {
+      target.push_back('%');
+      target.push_back(kHexDigits[byte >> 4]);
+      target.push_back(kHexDigits[byte & 0xF]);
+    }
+  }
+  return target;
+}
+
 void writePageBreakBlock(std::string& page, const PageSequence& pages,
                          std::string_view outputBase,
                          std::string_view outputExtension) {
@@ -34,13 +59,13 @@ void writePageBreakBlock(std::string& page, const PageSequence& pages,
       .append("</strong><br>\n");
   if (p != 1) {
     page.append("<a href=\"")
-        .append(pageFileName(outputBase, outputExtension, p - 1))
+        .append(pageLinkTarget(pageFileName(outputBase, outputExtension, p - 1)))
         .append("\">&lt; Previous</a>");
   }
   if (p != 1 && p != pages.totalPages) page.append(" - ");
   if (p != pages.totalPages) {
     page.append("<a href=\"")
-        .append(pageFileName(outputBase, outputExtension, p + 1))
+        .append(pageLinkTarget(pageFileName(outputBase, outputExtension, p + 1)))
         .append("\">Next &gt;</a>");
   }
   page.append("<br></p>\n");

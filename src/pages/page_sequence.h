@@ -24,14 +24,20 @@ std::string pageFileName(std::string_view outputBase,
                          std::string_view outputExtension,
                          std::int64_t pageNumber);
 
+// What a page's link to the page file `pageName` says: the pages stand in
+// one folder, so the name after its last "/" (on Windows also after its
+// last "\"), with every byte other than an ASCII letter, a digit, "-",
+// ".", "_" and "~" written as "%XX" in capital hex digits.
+std::string pageLinkTarget(std::string_view pageName);
+
 // True when the row just written fills the open page.
 inline bool pageBreakDue(const PageSequence& pages) {
   return pages.processedCount % pages.rowsPerPage == 0;
 }
 
 // The end of a full page: the table's end, "Page p of N", the links to the
-// neighbouring pages and the footer.  The names in the links are the
-// settings' texts, unchanged.
+// neighbouring pages and the footer.  The links name the neighbours by
+// pageLinkTarget.
 void writePageBreakBlock(std::string& page, const PageSequence& pages,
                          std::string_view outputBase,
                          std::string_view outputExtension);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 namespace quorvel {
 namespace {
@@ -22,14 +21,43 @@ TEST(PageSequenceTest, TotalsAndNames) {
   EXPECT_EQ(longBase + "_1000.htm", pageFileName(longBase, "htm", 1000));
 }
 
+TEST(PageSequenceTest, LinkTargets) {
+  static const struct {
+    const char* name;
+    const char* expected;
+  } kCases[] = {
+      {"out_2.htm", "out_2.htm"},
+      {"pages/survey_2.htm", "survey_2.htm"},
+      {"/var/www/drive/out.htm", "out.htm"},
+      {"a/b/_2.htm", "_2.htm"},
+      {"Survey Report_2.html", "Survey%20Report_2.html"},
+      {"a#b?c%d\"e_3.htm", "a%23b%3Fc%25d%22e_3.htm"},
+      {"x&y<z>'+=:;,@!$()*[]^`{|}.htm",
+       "x%26y%3Cz%3E%27%2B%3D%3A%3B%2C%40%21%24%28%29%2A%5B%5D%5E%60%7B%7C%7D"
+       ".htm"},
+      {"AZaz09-._~", "AZaz09-._~"},
+      {"caf\xC3\xA9\xE9\x7F\x01\t.htm", "caf%C3%A9%E9%7F%01%09.htm"},
+#ifdef _WIN32
+      {"dir\\out_2.htm", "out_2.htm"},
+      {"C:\\drive\\a/b\\out.htm", "out.htm"},
+#else
+      {"dir\\out_2.htm", "dir%5Cout_2.htm"},
+#endif
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(c.expected, pageLinkTarget(c.name)) << c.name;
+  }
+}
+
 // The lines between "</table>" and the footer, for page p of n.
-std::string numberAndLinks(std::int64_t p, std::int64_t n) {
+std::string numberAndLinks(std::int64_t p, std::int64_t n,
+                           std::string_view base = "out") {
   PageSequence pages;
   pages.rowsPerPage = 25;
   pages.totalPages = n;
   pages.pageNumber = p;
   std::string text;
-  writePageBreakBlock(text, pages, "out", "htm");
+  writePageBreakBlock(text, pages, base, "htm");
   const std::string start = "</table>\n";
   EXPECT_EQ(start, text.substr(0, start.size()));
   return text.substr(start.size(), text.find("<p align=\"center\"><font") -
@@ -63,6 +91,14 @@ TEST(PageSequenceTest, PageNumberLineAndLinks) {
     EXPECT_EQ(c.expected, numberAndLinks(c.page, c.total))
         << "page " << c.page << " of " << c.total;
   }
+}
+
+TEST(PageSequenceTest, LinksNameThePagesBesideThem) {
+  EXPECT_EQ(
+      "<p align=\"center\">Page <strong>2</strong> of <strong>3</strong>"
+      "<br>\n<a href=\"My%20Drive%231.htm\">&lt; Previous</a> - "
+      "<a href=\"My%20Drive%231_3.htm\">Next &gt;</a><br></p>\n",
+      numberAndLinks(2, 3, "pages/My Drive#1"));
 }
 
 TEST(PageSequenceTest, BreakFallsOnMultiplesOfTheRowsPerPage) {

@@ -1,5 +1,9 @@
 #include "pages/page_template.h"
 
+#include <string>
+
+#include "pages/html_text.h"
+
 namespace quorvel {
 namespace {
 
@@ -70,8 +74,12 @@ constexpr std::string_view kFooterEnd =
 
 void writePageHead(std::string& page, std::string_view pageTitle,
                    PageHeadKind kind) {
-  page.append(kHeadStart).append(pageTitle).append(kHeadAfterTitle);
-  page.append(pageTitle).append(kBannerEnd);
+  // The title is the user's, markup and all; only its UTF-8 characters are
+  // turned into references, for the ISO-8859-1 the head declares.
+  std::string title;
+  appendUtf8AsReferences(title, pageTitle);
+  page.append(kHeadStart).append(title).append(kHeadAfterTitle);
+  page.append(title).append(kBannerEnd);
   if (kind == PageHeadKind::kFirstPage) {
     page.append(kCreatedByLinkStart)
         .append(kProgramAddress)

@@ -1,6 +1,7 @@
 // The fixed text of every page: the head with the title banner and the
 // table's header row, the footer, and the closing block of the last page.
-// Settings texts (the title) are written unchanged: they are the user's.
+// The title is the user's: written as it stands, markup included, with only
+// its UTF-8 characters as character references.
 #pragma once
 
 #include <string>

@@ -110,6 +110,13 @@ int runMacs(const std::vector<std::string>& args, FileSystem& files,
                             " is neither an IEEE registry (oui.txt, oui.csv) "
                             "nor a Wireshark manuf file");
   }
+  if (format == RegistryFormat::kBlockRegistry) {
+    return fail(output, source +
+                            " is an IEEE registry of blocks smaller than a "
+                            "three-octet prefix (MA-M, MA-S or IAB), which "
+                            "macs.dat cannot hold; use the MA-L registry "
+                            "(oui.txt, oui.csv) or a Wireshark manuf file");
+  }
   std::vector<Assignment> assignments = readRegistry(text, format);
   if (assignments.empty()) return fail(output, "no assignments found in " + source);
 

@@ -37,6 +37,16 @@ std::string prefixAt(std::string_view text) {
   return digits;
 }
 
+// "900000-9FFFFF": the block range that the "(base 16)" lines of the
+// MA-M, MA-S and IAB registries carry where oui.txt has the prefix.
+bool isBlockRange(std::string_view text) {
+  if (text.size() != 13 || text[6] != '-') return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i != 6 && !isHex(text[i])) return false;
+  }
+  return true;
+}
+
 // Lines without their line ends; a UTF-8 byte order mark is dropped.
 std::vector<std::string_view> linesOf(std::string_view text) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
@@ -178,22 +188,37 @@ std::vector<Assignment> readManuf(std::string_view text) {
 
 RegistryFormat detectRegistryFormat(std::string_view text) {
   std::vector<std::string_view> lines = linesOf(text.substr(0, 1 << 20));
-  for (std::string_view line : lines) {
-    if (trimmed(line).empty()) continue;
-    if (line.rfind("Registry,Assignment", 0) == 0) return RegistryFormat::kOuiCsv;
-    break;
-  }
-  bool manuf = false;
-  for (std::string_view line : lines) {
-    if (line.find("(base 16)") != std::string_view::npos ||
-        line.find("(hex)") != std::string_view::npos) {
-      return RegistryFormat::kOuiText;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (trimmed(lines[i]).empty()) continue;
+    if (lines[i].rfind("Registry,Assignment", 0) != 0) break;
+    // The first record's registry names the list's kind.
+    for (std::size_t k = i + 1; k < lines.size(); ++k) {
+      if (trimmed(lines[k]).empty()) continue;
+      for (std::string_view block : {"MA-M,", "MA-S,", "IAB,"}) {
+        if (lines[k].rfind(block, 0) == 0)
+          return RegistryFormat::kBlockRegistry;
+      }
+      break;
     }
+    return RegistryFormat::kOuiCsv;
+  }
+  // Each entry's "(base 16)" line follows its "(hex)" line and tells the
+  // two text kinds apart: a prefix in oui.txt, a block range otherwise.
+  bool manuf = false, hexLines = false;
+  for (std::string_view line : lines) {
+    std::size_t at = line.find("(base 16)");
+    if (at != std::string_view::npos) {
+      return isBlockRange(trimmed(line.substr(0, at)))
+                 ? RegistryFormat::kBlockRegistry
+                 : RegistryFormat::kOuiText;
+    }
+    if (line.find("(hex)") != std::string_view::npos) hexLines = true;
     if (!manuf && line.size() > 9 && line[2] == ':' && line[5] == ':' &&
         line[8] == '\t' && !prefixAt(line.substr(0, 8)).empty()) {
       manuf = true;
     }
   }
+  if (hexLines) return RegistryFormat::kOuiText;
   return manuf ? RegistryFormat::kManuf : RegistryFormat::kUnknown;
 }
 
@@ -203,7 +228,9 @@ std::vector<Assignment> readRegistry(std::string_view text,
     case RegistryFormat::kOuiText: return readOuiText(text);
     case RegistryFormat::kOuiCsv: return readOuiCsv(text);
     case RegistryFormat::kManuf: return readManuf(text);
-    case RegistryFormat::kUnknown: break;
+    case RegistryFormat::kUnknown:
+    case RegistryFormat::kBlockRegistry:
+      break;
   }
   return {};
 }

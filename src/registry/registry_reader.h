@@ -1,7 +1,9 @@
 // Reads the published lists of MAC address assignments: the IEEE MA-L
 // registry as text (oui.txt, "(hex)" and "(base 16)" lines) or as CSV
 // (oui.csv, with quoted fields that may hold commas, quotes and line
-// breaks), and Wireshark's manuf file (three-octet entries only).
+// breaks), and Wireshark's manuf file (three-octet entries only).  The
+// registries of smaller blocks (MA-M, MA-S, IAB) are told apart, to be
+// refused: a three-octet table cannot hold them.
 #pragma once
 
 #include <string>
@@ -15,13 +17,21 @@ struct Assignment {
   std::string name;    // the organisation, trimmed of the list's padding
 };
 
-enum class RegistryFormat { kUnknown, kOuiText, kOuiCsv, kManuf };
+// kBlockRegistry: the IEEE MA-M, MA-S or IAB registry, text or CSV, whose
+// blocks lie inside three-octet prefixes that many assignees share.
+enum class RegistryFormat {
+  kUnknown,
+  kOuiText,
+  kOuiCsv,
+  kManuf,
+  kBlockRegistry
+};
 
 // Tells the format from the content.
 RegistryFormat detectRegistryFormat(std::string_view text);
 
 // The three-octet assignments in the list's order.  Nothing for a text of
-// an unknown format.
+// an unknown format or a block registry.
 std::vector<Assignment> readRegistry(std::string_view text,
                                      RegistryFormat format);
 

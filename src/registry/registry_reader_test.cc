@@ -73,6 +73,67 @@ TEST(RegistryReaderTest, EachPublishedForm) {
   }
 }
 
+// The registries of blocks inside three-octet prefixes: their "(base 16)"
+// lines hold a range where oui.txt has the prefix.
+const char kMamText[] =
+    "OUI\t\t\t\tOrganization\r\n"
+    "OUI-28/MA-M Range\t\t\tOrganization\r\n"
+    "\t\t\t\tAddress\r\n"
+    "\r\n"
+    "A4-B1-C2   (hex)\t\tOrchard & Vine Radio Works\r\n"
+    "300000-3FFFFF     (base 16)\t\tOrchard & Vine Radio Works\r\n"
+    "\t\t\t\t12 Example Road\r\n"
+    "\r\n"
+    "A4-B1-C2   (hex)\t\tSecond Tenant GmbH\r\n"
+    "C00000-CFFFFF     (base 16)\t\tSecond Tenant GmbH\r\n";
+
+const char kOui36Text[] =
+    "OUI\t\t\t\tOrganization\r\n"
+    "OUI-36/MA-S Range\t\t\tOrganization\r\n"
+    "\t\t\t\tAddress\r\n"
+    "\r\n"
+    "0C-0D-0E   (hex)\t\tTiny Block Devices\r\n"
+    "5A7000-5A7FFF     (base 16)\t\tTiny Block Devices\r\n";
+
+// The IAB list pads with spaces where the others have tabs.
+const char kIabText[] =
+    "OUI            Organization\r\n"
+    "IAB Range      Organization\r\n"
+    "\r\n"
+    "0C-0D-0E          (hex)          Old Block Co\r\n"
+    "123000-123FFF     (base 16)      Old Block Co\r\n";
+
+TEST(RegistryReaderTest, BlockRegistriesAreToldApart) {
+  static const struct {
+    const char* name;
+    const char* text;
+  } kCases[] = {
+      {"mam.txt", kMamText},
+      {"oui36.txt", kOui36Text},
+      {"iab.txt", kIabText},
+      {"mam.csv",
+       "Registry,Assignment,Organization Name,Organization Address\r\n"
+       "MA-M,A4B1C23,Orchard & Vine Radio Works,12 Example Road\r\n"},
+      {"oui36.csv",
+       "Registry,Assignment,Organization Name,Organization Address\r\n"
+       "MA-S,0C0D0E5A7,Tiny Block Devices,\"1 Road, Town\"\r\n"},
+      {"iab.csv",
+       "Registry,Assignment,Organization Name,Organization Address\r\n"
+       "IAB,0C0D0E123,Old Block Co,Somewhere\r\n"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(RegistryFormat::kBlockRegistry, detectRegistryFormat(c.text))
+        << c.name;
+    EXPECT_TRUE(readRegistry(c.text, RegistryFormat::kBlockRegistry).empty())
+        << c.name;
+  }
+  // Only the "(hex)" lines of an MA-L list: still the MA-L text form.
+  const char kHexOnly[] = "00-22-72   (hex)\t\tOnly Hex Lines Inc.\r\n";
+  EXPECT_EQ(RegistryFormat::kOuiText, detectRegistryFormat(kHexOnly));
+  EXPECT_EQ("002272=Only Hex Lines Inc.;",
+            listed(readRegistry(kHexOnly, RegistryFormat::kOuiText)));
+}
+
 TEST(RegistryReaderTest, OtherTextIsNoRegistry) {
   for (const char* text : {"", "hello\nworld\n", "000625\nLinksys\n",
                            "Registry\n", "\x01\x02\x03"}) {

@@ -4,7 +4,6 @@
 
 #include <ostream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "registry/registry_reader.h"
@@ -18,14 +17,11 @@ struct TableOptions {
 };
 
 // Writes the table and returns the number of pairs written.  Names are
-// turned from UTF-8 into the ISO-8859-1 of the pages; a name that would
-// read as a comment gets a leading space, an empty one becomes a space.
+// written in the registry's UTF-8 as they stand (the pages show each UTF-8
+// character as a character reference); a name that would read as a
+// comment gets a leading space, an empty one becomes a space.
 std::size_t writeManufacturerTable(std::ostream& out,
                                    const std::vector<Assignment>& assignments,
                                    const TableOptions& options);
-
-// `text` with its UTF-8 sequences for U+0080 to U+00FF as single bytes and
-// other characters as "?"; bytes that are not UTF-8 stay as they are.
-std::string latin1FromUtf8(std::string_view text);
 
 }  // namespace quorvel

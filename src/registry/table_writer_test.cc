@@ -36,7 +36,7 @@ TEST(TableWriterTest, PairsTheConverterReadsBack) {
       {"A4B1C2", "Orchard & Vine Radio Works"},
       {"000a0b", " /Slashed Name Ltd"},
       {"000A0B", " /Slashed Name Ltd"},
-      {"fcfdfe", "Caf\xE9 Networks ?"},
+      {"fcfdfe", "Caf\xC3\xA9 Networks \xE2\x82\xAC"},
       {"123456", " "},
       {"a4B1c2", " "},
   };
@@ -45,13 +45,6 @@ TEST(TableWriterTest, PairsTheConverterReadsBack) {
     ASSERT_TRUE(reader.lookupManufacturer(c.key, &name).isOk());
     EXPECT_EQ(c.name, name) << c.key;
   }
-}
-
-TEST(TableWriterTest, Latin1FromUtf8) {
-  EXPECT_EQ("plain", latin1FromUtf8("plain"));
-  EXPECT_EQ("\xE9\xFC\xA9", latin1FromUtf8("\xC3\xA9\xC3\xBC\xC2\xA9"));
-  EXPECT_EQ("? ?", latin1FromUtf8("\xE2\x82\xAC \xF0\x9F\x93\xA1"));
-  EXPECT_EQ("\xE9 \xC3", latin1FromUtf8("\xE9 \xC3")) << "not UTF-8: kept";
 }
 
 }  // namespace
