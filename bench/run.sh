@@ -14,9 +14,9 @@ runs=${RUNS:-5}
 counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(10000 100000 1000000)
 
-[ -x /usr/bin/time ] || "$root/tools/install-deps.sh" time
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build "$build" -j "$(nproc)" > /dev/null
+"$root/tools/install-deps.sh" time libgtest-dev libbenchmark-dev libxml2-utils
+(cd "$root" && cmake --preset release > /dev/null &&
+  cmake --build --preset release -j "$(nproc)" > /dev/null)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

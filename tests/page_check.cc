@@ -34,9 +34,10 @@ std::string pageProblems(const std::string& dir, bool withImages) {
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (entry.path().extension() != ".htm") continue;
     const std::string name = entry.path().filename().string();
-    ProgramResult parsed = runProgram("/usr/bin/xmllint", dir, "", {},
-                                      {"--html", "--noout", name});
-    if (parsed.status != 0 || !parsed.errors.empty() || !parsed.output.empty()) {
+    ProgramResult parsed =
+        runProgram(QUORVEL_XMLLINT, dir, "", {}, {"--html", "--noout", name});
+    if (parsed.status != 0 || !parsed.errors.empty() ||
+        !parsed.output.empty()) {
       problems += name + ": xmllint says (" + std::to_string(parsed.status) +
                   ") " + parsed.errors + parsed.output + "\n";
     }

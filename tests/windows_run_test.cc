@@ -99,5 +99,22 @@ TEST(WindowsRunTest, ControlZDoesNotEndTheSurvey) {
   EXPECT_NE(std::string::npos, readFile(dir.file("out.htm")).find("\x1alinksys "));
 }
 
+// Windows' rename does not replace an existing file; quorvel-macs must
+// still put a new table in the place of the old one.
+TEST(WindowsRunTest, MacsReplacesAnExistingTable) {
+  ScopedTempDir dir;
+  writeFile(dir.file("oui.csv"),
+            "Registry,Assignment,Organization Name,Organization Address\r\n"
+            "MA-L,000625,New Maker,1 Road\r\n");
+  writeFile(dir.file("macs.dat"), "000625\r\nOld Maker\r\n");
+  ::setenv("WINEDEBUG", "-all", 1);
+  ProgramResult result = runProgram(QUORVEL_WINE, dir.path(), "", {},
+                                    {QUORVEL_WINDOWS_MACS_BINARY, "oui.csv"});
+  EXPECT_EQ(0, result.status) << result.errors;
+  const std::string table = readFile(dir.file("macs.dat"));
+  EXPECT_NE(std::string::npos, table.find("000625\nNew Maker\n")) << table;
+  EXPECT_EQ(std::string::npos, table.find("Old Maker"));
+}
+
 }  // namespace
 }  // namespace quorvel::testing

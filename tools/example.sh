@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds the program and converts the bundled example survey into
-# build/example/, with the icons beside the pages.
+# Builds the two programs (preset example: the release build without the
+# test suite) and converts the bundled example survey into build/example/,
+# with the icons beside the pages.  Needs only g++, cmake and make.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j "$(nproc)"
+cmake --preset example > /dev/null
+cmake --build --preset example -j "$(nproc)"
 
 out=build/example
 rm -rf "$out"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer and
+# Builds the fuzz targets (preset fuzz) with clang (libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each for SECONDS (60 unless given),
 # starting from the seed corpus in fuzz/corpus/.  Fails on any finding; the
 # input that caused it is left in build-fuzz/findings/.
@@ -13,10 +13,8 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(settings summary table conversion)
 
 tools/install-deps.sh clang libclang-rt-14-dev
-cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_FUZZ=ON -DQUORVEL_TESTS=OFF \
-  > /dev/null
-cmake --build build-fuzz -j "$(nproc)" \
+cmake --preset fuzz > /dev/null
+cmake --build --preset fuzz -j "$(nproc)" \
   --target "${targets[@]/#/fuzz_}" > /dev/null
 
 findings="$(pwd)/build-fuzz/findings"

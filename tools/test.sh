@@ -1,22 +1,20 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors and runs every test: once in a
-# normal build, once with AddressSanitizer, LeakSanitizer and
-# UndefinedBehaviorSanitizer, and once for Windows under Wine.
+# Builds everything with warnings as errors and runs every test: once in the
+# release build, once with AddressSanitizer, LeakSanitizer and
+# UndefinedBehaviorSanitizer, and once for Windows under Wine.  The builds are
+# the presets of CMakePresets.json.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/install-deps.sh
+tools/install-deps.sh libgtest-dev libbenchmark-dev libxml2-utils
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUORVEL_WERROR=ON
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+cmake --preset release
+cmake --build --preset release -j "$jobs"
+ctest --preset release -j "$jobs"
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQUORVEL_WERROR=ON -DQUORVEL_SANITIZE=ON
-cmake --build build-sanitize -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+cmake --preset sanitize
+cmake --build --preset sanitize -j "$jobs"
+ctest --preset sanitize -j "$jobs"
 
 tools/windows.sh
