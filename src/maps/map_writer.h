@@ -1,0 +1,96 @@
+// The maps written beside the pages: one point per access point that has a
+// position, added as the page pass reads the survey and written as it goes,
+// so memory does not grow with the survey.  KmlWriter and GpxWriter (in
+// their own headers) write the two formats through the file-system layer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "input/summary_reader.h"
+#include "maps/map_point.h"
+#include "platform/file_system_draft.h"
+#include "platform/status.h"
+
+namespace quorvel {
+
+// A file written in large appends: text collects in `text()` and goes to
+// the file once the buffer holds kFlushSize bytes, and at close().
+class BufferedFile {
+ public:
+  static constexpr std::size_t kFlushSize = std::size_t{1} << 20;
+
+  // Creates `path` through `files`, emptying an existing file.
+  Status create(FileSystem& files, const std::string& path);
+  bool isOpen() const { return file_ != nullptr; }
+
+  std::string& text() { return buffer_; }
+  Status flushIfFull() {
+    return buffer_.size() >= kFlushSize ? flush() : Status::ok();
+  }
+  Status flush();
+  // Appends all that `source` holds, read straight into the buffer.
+  Status appendAllOf(ReadableFile& source);
+  // Flushes and closes.
+  Status close();
+  // Closes the file and drops what is buffered, writing nothing more.
+  void abandon();
+
+ private:
+  std::unique_ptr<WritableFile> file_;
+  std::string buffer_;
+};
+
+// One point about to be written, with the facts every format shows.
+struct MapPoint {
+  const AccessPointRecord& record;
+  Position position;
+  PointKind kind;
+  std::string_view ssid;  // without the record's trailing space
+  std::string_view maker;
+  std::string_view date;  // the survey date the point was seen on
+};
+
+// The calls the run makes: begin once, add for each access point in file
+// order, finish once.  After a failure every later call returns that same
+// failure and writes nothing more; the map is complete only when finish
+// returns OK.
+class MapWriter {
+ public:
+  virtual ~MapWriter() = default;
+
+  // Creates the file and writes the opening of the document; `title` is the
+  // pages' title, markup and all.
+  Status begin(std::string_view title);
+
+  // One access point, with its maker's name and the date of the survey day
+  // it was seen on.  A record without a usable position (see positionOf) is
+  // counted in pointsLeftOut and writes nothing.
+  Status add(const AccessPointRecord& record, std::string_view maker,
+             std::string_view currentDate);
+
+  // Writes the end of the document and closes the file.
+  Status finish();
+
+  std::int64_t pointsWritten() const { return written_; }
+  std::int64_t pointsLeftOut() const { return leftOut_; }
+
+ protected:
+  virtual Status writeBegin(std::string_view title) = 0;
+  virtual Status writePoint(const MapPoint& point) = 0;
+  virtual Status writeFinish() = 0;
+
+ private:
+  enum class State { kNew, kBegun, kFinished, kFailed };
+  Status settle(Status status, State next);
+
+  State state_ = State::kNew;
+  Status failure_;
+  std::int64_t written_ = 0;
+  std::int64_t leftOut_ = 0;
+};
+
+}  // namespace quorvel
