@@ -3,7 +3,9 @@
 # missing.  Needs root (or sudo) only when something is missing.
 set -euo pipefail
 
-packages=(g++ cmake make libgtest-dev libbenchmark-dev libxml2-utils "$@")
+# gpsbabel, gdal-bin and libxml2-utils read the maps back in the tests.
+packages=(g++ cmake make libgtest-dev libbenchmark-dev libxml2-utils gpsbabel
+  gdal-bin "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" ||

@@ -46,7 +46,7 @@ void appendPlacemark(std::string& out, const MapPoint& point) {
   out.append("</value></Data>");
   appendData(out, "Maker", point.maker);
   appendData(out, "SSID", point.ssid);
-  appendData(out, "First seen", record.firstSeen);
+  appendData(out, "FirstSeen", record.firstSeen);
   appendData(out, "Date", point.date);
   appendData(out, "SNR", record.snrText);
   appendData(out, "Flags", record.flagsText);
