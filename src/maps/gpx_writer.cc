@@ -7,12 +7,14 @@
 namespace quorvel {
 namespace {
 
+// More than the bytes of a waypoint besides its texts (about 150), with
+// room for a few more fields.
+constexpr std::size_t kWaypointMarkup = 512;
+
 // One more part of the description, when there is anything to say.
-void appendPart(std::string& out, std::string_view label,
+void appendPart(TextCursor& text, std::string_view label,
                 std::string_view value) {
-  if (value.empty()) return;
-  out.append("; ").append(label);
-  appendXmlText(out, value);
+  if (!value.empty()) text.raw("; ").raw(label).xml(value);
 }
 
 }  // namespace
@@ -24,67 +26,73 @@ Status GpxWriter::writeBegin(std::string_view title) {
   if (Status status = file_.create(files_, path_); !status.isOk()) {
     return status;
   }
-  std::string& out = file_.text();
-  out.append(
+  std::string head =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<gpx version=\"1.1\" creator=\"Quorvel ");
-  appendXmlText(out, version_);
-  out.append(
+      "<gpx version=\"1.1\" creator=\"Quorvel ";
+  appendXmlText(head, version_);
+  head.append(
       "\" xmlns=\"http://www.topografix.com/GPX/1/1\" "
       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
       "xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
       "http://www.topografix.com/GPX/1/1/gpx.xsd\">\n"
       "<metadata><name>");
-  appendXmlText(out, withoutTags(title));
-  out.append("</name></metadata>\n");
+  appendXmlText(head, withoutTags(title));
+  head.append("</name></metadata>\n");
+  file_.append(head);
   return Status::ok();
 }
 
 Status GpxWriter::writePoint(const MapPoint& point) {
   const AccessPointRecord& record = point.record;
-  std::string& out = file_.text();
-  out.append("<wpt lat=\"");
-  appendDegrees(out, point.position.latitude);
-  out.append("\" lon=\"");
+  const std::string_view name = displayName(point.ssid);
+  const std::size_t room = kWaypointMarkup + 2 * kDegreesSize + kIsoTimeSize +
+                           xmlRoom(name) + macRoom(record) +
+                           xmlRoom(point.maker) + xmlRoom(record.snrText) +
+                           xmlRoom(record.flagsText) + kChannelListSize +
+                           xmlRoom(record.networkType);
+  TextCursor text(file_.reserve(room));
+  text.raw("<wpt lat=\"").degrees(point.position.latitude).raw("\" lon=\"");
   // The schema takes longitudes from -180 up to but not including 180;
   // both name the same meridian.
-  const std::size_t lon = out.size();
-  appendDegrees(out, point.position.longitude);
-  if (std::string_view(out).substr(lon) == "180") out.insert(lon, 1, '-');
-  out.append("\">");
+  char* lon = text.end();
+  text.degrees(point.position.longitude);
+  if (std::string_view(lon, static_cast<std::size_t>(text.end() - lon)) ==
+      "180") {
+    text = TextCursor(lon);
+    text.raw("-180");
+  }
+  text.raw("\">");
 
-  const std::size_t time = out.size();
-  out.append("<time>");
-  if (appendIsoTime(out, point.date, record.firstSeen)) {
-    out.append("</time>");
+  char* beforeTime = text.end();
+  text.raw("<time>");
+  if (char* time = text.end();
+      text.isoTime(point.date, record.firstSeen).end() == time) {
+    text = TextCursor(beforeTime);
   } else {
-    out.resize(time);
+    text.raw("</time>");
   }
 
-  out.append("<name>");
-  appendXmlText(out, displayName(point.ssid));
-  out.append("</name><desc>");
-  out.append("MAC ");
-  for (std::size_t i = 0; i < record.macOctets.size(); ++i) {
-    if (i > 0) out.push_back(':');
-    appendXmlText(out, record.macOctets[i]);
+  text.raw("<name>").xml(name).raw("</name><desc>MAC ").mac(record);
+  appendPart(text, "maker ", point.maker);
+  appendPart(text, "SNR ", record.snrText);
+  appendPart(text, "flags ", record.flagsText);
+  char* beforeChannels = text.end();
+  text.raw("; channels ");
+  if (char* list = text.end();
+      text.channels(record.channelBits).end() == list) {
+    text = TextCursor(beforeChannels);
   }
-  appendPart(out, "maker ", point.maker);
-  appendPart(out, "SNR ", record.snrText);
-  appendPart(out, "flags ", record.flagsText);
-  appendPart(out, "channels ", channelList(record.channelBits));
-  out.append("</desc><sym>").append(kindName(point.kind)).append("</sym>");
+  text.raw("</desc><sym>").raw(kindName(point.kind)).raw("</sym>");
   if (!record.networkType.empty()) {
-    out.append("<type>");
-    appendXmlText(out, record.networkType);
-    out.append("</type>");
+    text.raw("<type>").xml(record.networkType).raw("</type>");
   }
-  out.append("</wpt>\n");
+  text.raw("</wpt>\n");
+  file_.commit(text.end());
   return file_.flushIfFull();
 }
 
 Status GpxWriter::writeFinish() {
-  file_.text().append("</gpx>\n");
+  file_.append("</gpx>\n");
   return file_.close();
 }
 

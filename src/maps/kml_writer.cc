@@ -19,44 +19,51 @@ std::string_view partSuffix(PointKind kind) {
   return {};
 }
 
-void appendFolderStart(std::string& out, PointKind kind) {
-  out.append("<Folder>\n<name>").append(kindName(kind)).append("</name>\n");
+void appendFolderStart(BufferedFile& out, PointKind kind) {
+  out.append("<Folder>\n<name>");
+  out.append(kindName(kind));
+  out.append("</name>\n");
 }
 
-void appendData(std::string& out, std::string_view name,
-                std::string_view value) {
-  out.append("<Data name=\"").append(name).append("\"><value>");
-  appendXmlText(out, value);
-  out.append("</value></Data>");
-}
+// More than the bytes of a placemark besides its texts (about 470), with
+// room for a few more fields.
+constexpr std::size_t kPlacemarkMarkup = 1024;
 
-void appendPlacemark(std::string& out, const MapPoint& point) {
+void appendPlacemark(BufferedFile& out, const MapPoint& point) {
   const AccessPointRecord& record = point.record;
-  out.append("<Placemark><name>");
-  appendXmlText(out, displayName(point.ssid));
-  out.append("</name><styleUrl>#")
-      .append(signalStyle(record.snr, (record.flags & kPrivacyFlag) != 0))
-      .append("</styleUrl><ExtendedData>");
-
-  out.append("<Data name=\"MAC\"><value>");
-  for (std::size_t i = 0; i < record.macOctets.size(); ++i) {
-    if (i > 0) out.push_back(':');
-    appendXmlText(out, record.macOctets[i]);
-  }
-  out.append("</value></Data>");
-  appendData(out, "Maker", point.maker);
-  appendData(out, "SSID", point.ssid);
-  appendData(out, "FirstSeen", record.firstSeen);
-  appendData(out, "Date", point.date);
-  appendData(out, "SNR", record.snrText);
-  appendData(out, "Flags", record.flagsText);
-  appendData(out, "Channels", channelList(record.channelBits));
-
-  out.append("</ExtendedData><Point><coordinates>");
-  appendDegrees(out, point.position.longitude);
-  out.push_back(',');
-  appendDegrees(out, point.position.latitude);
-  out.append("</coordinates></Point></Placemark>\n");
+  const std::string_view name = displayName(point.ssid);
+  const std::size_t room = kPlacemarkMarkup + xmlRoom(name) + macRoom(record) +
+                           xmlRoom(point.maker) + xmlRoom(point.ssid) +
+                           xmlRoom(record.firstSeen) + xmlRoom(point.date) +
+                           xmlRoom(record.snrText) + xmlRoom(record.flagsText) +
+                           kChannelListSize + 2 * kDegreesSize;
+  TextCursor text(out.reserve(room));
+  text.raw("<Placemark><name>")
+      .xml(name)
+      .raw("</name><styleUrl>#")
+      .raw(signalStyle(record.snr, (record.flags & kPrivacyFlag) != 0))
+      .raw("</styleUrl><ExtendedData><Data name=\"MAC\"><value>")
+      .mac(record)
+      .raw("</value></Data><Data name=\"Maker\"><value>")
+      .xml(point.maker)
+      .raw("</value></Data><Data name=\"SSID\"><value>")
+      .xml(point.ssid)
+      .raw("</value></Data><Data name=\"FirstSeen\"><value>")
+      .xml(record.firstSeen)
+      .raw("</value></Data><Data name=\"Date\"><value>")
+      .xml(point.date)
+      .raw("</value></Data><Data name=\"SNR\"><value>")
+      .xml(record.snrText)
+      .raw("</value></Data><Data name=\"Flags\"><value>")
+      .xml(record.flagsText)
+      .raw("</value></Data><Data name=\"Channels\"><value>")
+      .channels(record.channelBits)
+      .raw("</value></Data></ExtendedData><Point><coordinates>")
+      .degrees(point.position.longitude)
+      .raw(",")
+      .degrees(point.position.latitude)
+      .raw("</coordinates></Point></Placemark>\n");
+  out.commit(text.end());
 }
 
 }  // namespace
@@ -79,19 +86,20 @@ Status KmlWriter::writeBegin(std::string_view title) {
   if (Status status = document_.create(files_, path_); !status.isOk()) {
     return status;
   }
-  std::string& out = document_.text();
-  out.append(
+  document_.append(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n"
       "<Document>\n<name>");
-  appendXmlText(out, withoutTags(title));
-  out.append("</name>\n");
+  std::string name;
+  appendXmlText(name, withoutTags(title));
+  document_.append(name);
+  document_.append("</name>\n");
   for (std::string_view style : kSignalStyles) {
-    out.append("<Style id=\"")
-        .append(style)
-        .append("\"><IconStyle><Icon><href>")
-        .append(style)
-        .append(".gif</href></Icon></IconStyle></Style>\n");
+    document_.append("<Style id=\"");
+    document_.append(style);
+    document_.append("\"><IconStyle><Icon><href>");
+    document_.append(style);
+    document_.append(".gif</href></Icon></IconStyle></Style>\n");
   }
   return Status::ok();
 }
@@ -103,7 +111,7 @@ Status KmlWriter::writePoint(const MapPoint& point) {
     folder.direct = order_.empty();
     order_.push_back(point.kind);
     if (folder.direct) {
-      appendFolderStart(document_.text(), point.kind);
+      appendFolderStart(document_, point.kind);
     } else {
       folder.partPath = path_ + std::string(partSuffix(point.kind));
       if (Status status = folder.part.create(files_, folder.partPath);
@@ -113,15 +121,15 @@ Status KmlWriter::writePoint(const MapPoint& point) {
     }
   }
   BufferedFile& out = folder.direct ? document_ : folder.part;
-  appendPlacemark(out.text(), point);
+  appendPlacemark(out, point);
   return out.flushIfFull();
 }
 
 Status KmlWriter::copyFolder(Folder& folder, PointKind kind) {
   // What is still buffered need not go through the part file: it follows
   // the part file's content straight into the document.
-  std::string rest;
-  rest.swap(folder.part.text());
+  BufferedFile rest;
+  folder.part.moveBufferTo(rest);
   if (Status status = folder.part.close(); !status.isOk()) return status;
 
   std::unique_ptr<ReadableFile> part;
@@ -129,7 +137,7 @@ Status KmlWriter::copyFolder(Folder& folder, PointKind kind) {
       !status.isOk()) {
     return status;
   }
-  appendFolderStart(document_.text(), kind);
+  appendFolderStart(document_, kind);
   if (Status status = document_.appendAllOf(*part); !status.isOk()) {
     return status;
   }
@@ -138,20 +146,20 @@ Status KmlWriter::copyFolder(Folder& folder, PointKind kind) {
     return status;
   }
   folder.partPath.clear();
-  document_.text().append(rest);
-  document_.text().append("</Folder>\n");
+  rest.moveBufferTo(document_);
+  document_.append("</Folder>\n");
   return document_.flushIfFull();
 }
 
 Status KmlWriter::writeFinish() {
-  if (!order_.empty()) document_.text().append("</Folder>\n");
+  if (!order_.empty()) document_.append("</Folder>\n");
   for (std::size_t i = 1; i < order_.size(); ++i) {
     Folder& folder = folders_[static_cast<std::size_t>(order_[i])];
     if (Status status = copyFolder(folder, order_[i]); !status.isOk()) {
       return status;
     }
   }
-  document_.text().append("</Document>\n</kml>\n");
+  document_.append("</Document>\n</kml>\n");
   return document_.close();
 }
 

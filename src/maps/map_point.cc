@@ -1,5 +1,6 @@
 #include "maps/map_point.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -53,9 +54,13 @@ std::optional<double> signedDegrees(std::string_view hemisphere,
   // Plain decimal only: from_chars alone would take a sign, "inf" or "nan".
   int digits = 0;
   int points = 0;
+  int decimals = 0;
+  std::uint64_t mantissa = 0;
   for (char c : degrees) {
     if (isDigit(c)) {
       ++digits;
+      decimals += points;
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
     } else if (c == '.') {
       ++points;
     } else {
@@ -64,11 +69,20 @@ std::optional<double> signedDegrees(std::string_view hemisphere,
   }
   if (digits == 0 || points > 1) return std::nullopt;
   double value = 0;
-  const auto [end, error] =
-      std::from_chars(degrees.data(), degrees.data() + degrees.size(), value,
-                      std::chars_format::fixed);
-  if (error != std::errc() || end != degrees.data() + degrees.size()) {
-    return std::nullopt;
+  if (digits <= 15) {
+    // Both exact in a double, so the one rounding of the division gives
+    // the nearest double to the text, as from_chars would.
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3, 1e4,  1e5,
+                                         1e6,  1e7,  1e8,  1e9, 1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15};
+    value = static_cast<double>(mantissa) / kPowers[decimals];
+  } else {
+    const auto [end, error] =
+        std::from_chars(degrees.data(), degrees.data() + degrees.size(), value,
+                        std::chars_format::fixed);
+    if (error != std::errc() || end != degrees.data() + degrees.size()) {
+      return std::nullopt;
+    }
   }
   return letter == negative ? -value : value;
 }
@@ -88,37 +102,72 @@ std::optional<Position> positionOf(const AccessPointRecord& record) {
   return Position{*latitude, *east};
 }
 
-void appendDegrees(std::string& out, double degrees) {
-  char text[32];
-  auto [end, error] = std::to_chars(text, text + sizeof text, degrees,
-                                    std::chars_format::fixed, 7);
-  if (error != std::errc()) return;  // only for values far out of range
-  while (end[-1] == '0') --end;
-  if (end[-1] == '.') --end;
-  const char* begin = text;
-  if (end - begin == 2 && begin[0] == '-' && begin[1] == '0') ++begin;
-  out.append(begin, static_cast<std::size_t>(end - begin));
+char* writeDegrees(char* out, double degrees) {
+  if (!(std::fabs(degrees) < 1e9)) {
+    // Far beyond any position (or not a number): the library's rounding.
+    auto [end, error] = std::to_chars(out, out + kDegreesSize, degrees,
+                                      std::chars_format::fixed, 7);
+    return error == std::errc() ? end : out;
+  }
+  // In units of 1e-7 degree, which the product rounds to the nearest unit
+  // (only a tie in the eighth decimal can come out one unit apart).
+  std::int64_t units = std::llround(degrees * 1e7);
+  if (units < 0) {
+    *out++ = '-';
+    units = -units;
+  }
+  const std::int64_t whole = units / 10000000;
+  std::int64_t fraction = units % 10000000;
+  out = std::to_chars(out, out + kDegreesSize, whole).ptr;
+  if (fraction != 0) {
+    int digits = 7;
+    while (fraction % 10 == 0) {
+      fraction /= 10;
+      --digits;
+    }
+    *out++ = '.';
+    for (int i = digits - 1; i >= 0; --i) {
+      out[i] = static_cast<char>('0' + fraction % 10);
+      fraction /= 10;
+    }
+    out += digits;
+  }
+  return out;
 }
 
-std::string channelList(std::string_view channelBits) {
+void appendDegrees(std::string& out, double degrees) {
+  char text[kDegreesSize];
+  out.append(text,
+             static_cast<std::size_t>(writeDegrees(text, degrees) - text));
+}
+
+char* writeChannelList(char* out, std::string_view channelBits) {
   std::string_view digits = trimmed(channelBits);
-  if (digits.empty()) return {};
   std::uint64_t mask = 0;
   int significant = 0;
   for (char c : digits) {
     const int value = hexDigit(c);
-    if (value < 0) return {};
+    if (value < 0) return out;
     if (significant > 0 || value != 0) ++significant;
-    if (significant > 16) return {};
+    if (significant > 16) return out;
     mask = mask << 4 | static_cast<std::uint64_t>(value);
   }
-  std::string list;
-  for (int channel = 0; channel < 64; ++channel) {
-    if ((mask >> channel & 1) == 0) continue;
-    if (!list.empty()) list.append(", ");
-    list.append(std::to_string(channel));
+  char* const start = out;
+  for (int channel = 0; mask != 0; ++channel, mask >>= 1) {
+    if ((mask & 1) == 0) continue;
+    if (out != start) {
+      *out++ = ',';
+      *out++ = ' ';
+    }
+    if (channel >= 10) *out++ = static_cast<char>('0' + channel / 10);
+    *out++ = static_cast<char>('0' + channel % 10);
   }
-  return list;
+  return out;
+}
+
+std::string channelList(std::string_view channelBits) {
+  char text[kChannelListSize];
+  return std::string(text, writeChannelList(text, channelBits));
 }
 
 PointKind kindOf(const AccessPointRecord& record) {
@@ -166,34 +215,44 @@ std::string_view displayName(std::string_view ssid) {
   return trimmed(ssid).empty() ? std::string_view("(hidden)") : ssid;
 }
 
-bool appendIsoTime(std::string& out, std::string_view date,
+char* writeIsoTime(char* out, std::string_view date,
                    std::string_view firstSeen) {
   date = trimmed(date);
-  if (date.size() != 10 || date[4] != '-' || date[7] != '-') return false;
+  if (date.size() != 10 || date[4] != '-' || date[7] != '-') return out;
   const int year = fixedNumber(date, 0, 4);
   const int month = fixedNumber(date, 5, 2);
   const int day = fixedNumber(date, 8, 2);
   if (year < 1 || month < 1 || month > 12 || day < 1 ||
       day > daysInMonth(year, month)) {
-    return false;
+    return out;
   }
 
   firstSeen = trimmed(firstSeen);
   if (firstSeen.size() < 8 || firstSeen[2] != ':' || firstSeen[5] != ':') {
-    return false;
+    return out;
   }
   const std::string_view zone = firstSeen.substr(8);
-  if (!zone.empty() && zone != " (GMT)") return false;
+  if (!zone.empty() && zone != " (GMT)") return out;
   const int hour = fixedNumber(firstSeen, 0, 2);
   const int minute = fixedNumber(firstSeen, 3, 2);
   const int second = fixedNumber(firstSeen, 6, 2);
   if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
       second > 59) {
-    return false;
+    return out;
   }
-  out.append(date).push_back('T');
-  out.append(firstSeen.substr(0, 8)).push_back('Z');
-  return true;
+  out = std::copy_n(date.data(), 10, out);
+  *out++ = 'T';
+  out = std::copy_n(firstSeen.data(), 8, out);
+  *out++ = 'Z';
+  return out;
+}
+
+bool appendIsoTime(std::string& out, std::string_view date,
+                   std::string_view firstSeen) {
+  char text[kIsoTimeSize];
+  char* end = writeIsoTime(text, date, firstSeen);
+  out.append(text, static_cast<std::size_t>(end - text));
+  return end != text;
 }
 
 }  // namespace quorvel

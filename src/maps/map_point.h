@@ -37,11 +37,19 @@ std::optional<Position> positionOf(const AccessPointRecord& record);
 // Appends `degrees` with at most 7 decimals, trailing zeros dropped and
 // never in exponent form: "-75.1234567", "40.5", "0" (never "-0").
 void appendDegrees(std::string& out, double degrees);
+// As appendDegrees, into room for kDegreesSize bytes at `out`; returns the
+// end of what was written.
+inline constexpr std::size_t kDegreesSize = 32;
+char* writeDegrees(char* out, double degrees);
 
 // The channels a channel mask names, bit n for channel n, in increasing
 // order: "1, 6, 11".  Empty when the text is not a hexadecimal number of at
 // most 64 bits (leading zeros aside) or names no channel.
 std::string channelList(std::string_view channelBits);
+// As channelList, into room for kChannelListSize bytes at `out`; returns
+// the end of what was written.
+inline constexpr std::size_t kChannelListSize = 64 * 4;
+char* writeChannelList(char* out, std::string_view channelBits);
 
 enum class PointKind { kEncrypted, kOpen, kAdHoc };
 inline constexpr int kPointKinds = 3;
@@ -78,6 +86,11 @@ std::string_view displayName(std::string_view ssid);
 // a first-seen time ("17:05:01 (GMT)" or "17:05:01") and returns true when
 // both are valid; appends nothing and returns false otherwise.
 bool appendIsoTime(std::string& out, std::string_view date,
+                   std::string_view firstSeen);
+// As appendIsoTime, into room for kIsoTimeSize bytes at `out`; returns the
+// end of what was written, which is `out` when there is no time.
+inline constexpr std::size_t kIsoTimeSize = 20;
+char* writeIsoTime(char* out, std::string_view date,
                    std::string_view firstSeen);
 
 }  // namespace quorvel

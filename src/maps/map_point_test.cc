@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
+#include <charconv>
+#include <random>
 
 namespace quorvel {
 namespace {
@@ -69,6 +70,26 @@ TEST(MapPointTest, Positions) {
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(c.expected, positionText(c.record)) << c.name;
+  }
+}
+
+// The quick reading of short texts gives the double from_chars gives.
+TEST(MapPointTest, DegreesAreTheNearestDouble) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 100000; ++round) {
+    std::string text;
+    const int digits = 1 + static_cast<int>(random() % 18);
+    const int point = static_cast<int>(random() % (digits + 1));
+    for (int i = 0; i < digits; ++i) {
+      if (i == point) text.push_back('.');
+      text.push_back(static_cast<char>('0' + random() % 10));
+    }
+    double expected = 0;
+    std::from_chars(text.data(), text.data() + text.size(), expected,
+                    std::chars_format::fixed);
+    std::optional<double> read = signedDegrees("S", text, 'N', 'S');
+    ASSERT_TRUE(read.has_value()) << text;
+    ASSERT_EQ(-expected, *read) << text;
   }
 }
 

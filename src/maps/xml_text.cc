@@ -1,7 +1,9 @@
 #include "maps/xml_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace quorvel {
 namespace {
@@ -16,34 +18,43 @@ constexpr std::array<char16_t, 32> kCp1252High = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-// What each ASCII byte needs: nullptr when it is copied as it is, else its
-// replacement.
-constexpr std::array<const char*, 128> makeAsciiTable() {
-  std::array<const char*, 128> table{};
-  for (int c = 0; c < 0x20; ++c) table[c] = "\xEF\xBF\xBD";
-  table['\t'] = "&#9;";
-  table['\n'] = "&#10;";
-  table['\r'] = "&#13;";
-  table['&'] = "&amp;";
-  table['<'] = "&lt;";
-  table['>'] = "&gt;";
-  table['"'] = "&quot;";
-  table['\''] = "&apos;";
+// What each ASCII byte becomes: itself (size 0 here) or a replacement.
+struct AsciiOutput {
+  char text[7] = {};
+  unsigned char size = 0;
+};
+
+constexpr AsciiOutput output(std::string_view text) {
+  AsciiOutput o;
+  for (std::size_t i = 0; i < text.size(); ++i) o.text[i] = text[i];
+  o.size = static_cast<unsigned char>(text.size());
+  return o;
+}
+
+constexpr std::array<AsciiOutput, 128> makeAsciiTable() {
+  std::array<AsciiOutput, 128> table{};
+  for (int c = 0; c < 0x20; ++c) table[c] = output(kReplacement);
+  table['\t'] = output("&#9;");
+  table['\n'] = output("&#10;");
+  table['\r'] = output("&#13;");
+  table['&'] = output("&amp;");
+  table['<'] = output("&lt;");
+  table['>'] = output("&gt;");
+  table['"'] = output("&quot;");
+  table['\''] = output("&apos;");
   return table;
 }
-constexpr std::array<const char*, 128> kAscii = makeAsciiTable();
+constexpr std::array<AsciiOutput, 128> kAscii = makeAsciiTable();
 
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+char* writeUtf8(char* out, char32_t c) {
+  if (c < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (c >> 6));
   } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    *out++ = static_cast<char>(0xE0 | (c >> 12));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
   }
+  *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  return out;
 }
 
 bool inRange(unsigned char c, unsigned char low, unsigned char high) {
@@ -77,23 +88,18 @@ std::size_t utf8Length(std::string_view text, std::size_t i) {
 
 }  // namespace
 
-void appendXmlText(std::string& out, std::string_view text) {
+char* writeXmlText(char* out, std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
-    // Plain ASCII goes in runs.
-    std::size_t run = i;
-    while (run < text.size()) {
-      const auto c = static_cast<unsigned char>(text[run]);
-      if (c >= 0x80 || kAscii[c] != nullptr) break;
-      ++run;
-    }
-    out.append(text.data() + i, run - i);
-    i = run;
-    if (i == text.size()) return;
-
     const auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
-      out.append(kAscii[c]);
+      const AsciiOutput& o = kAscii[c];
+      if (o.size == 0) {
+        *out++ = static_cast<char>(c);
+      } else {
+        std::memcpy(out, o.text, o.size);
+        out += o.size;
+      }
       ++i;
       continue;
     }
@@ -104,22 +110,30 @@ void appendXmlText(std::string& out, std::string_view text) {
           static_cast<unsigned char>(text[i + 1]) == 0xBF &&
           static_cast<unsigned char>(text[i + 2]) >= 0xBE;
       if (nonCharacter) {
-        out.append(kReplacement);
+        out = std::copy(kReplacement.begin(), kReplacement.end(), out);
       } else {
-        out.append(text.data() + i, length);
+        out = std::copy_n(text.data() + i, length, out);
       }
       i += length;
       continue;
     }
     if (c >= 0xA0) {
-      appendUtf8(out, c);
+      out = writeUtf8(out, c);
     } else if (char16_t mapped = kCp1252High[c - 0x80]; mapped != 0) {
-      appendUtf8(out, mapped);
+      out = writeUtf8(out, mapped);
     } else {
-      out.append(kReplacement);
+      out = std::copy(kReplacement.begin(), kReplacement.end(), out);
     }
     ++i;
   }
+  return out;
+}
+
+void appendXmlText(std::string& out, std::string_view text) {
+  const std::size_t size = out.size();
+  out.resize(size + kXmlTextGrowth * text.size());
+  char* end = writeXmlText(out.data() + size, text);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 std::string withoutTags(std::string_view html) {

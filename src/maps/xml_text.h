@@ -20,6 +20,12 @@ namespace quorvel {
 //    one Windows-1252 character.
 void appendXmlText(std::string& out, std::string_view text);
 
+// As appendXmlText, into room the caller holds: at most
+// kXmlTextGrowth * text.size() bytes are written from `out`.  Returns the
+// end of what was written.
+inline constexpr std::size_t kXmlTextGrowth = 6;
+char* writeXmlText(char* out, std::string_view text);
+
 // `html` with its tags removed: each "<" up to the next ">" goes, both
 // included; a "<" with no ">" after it stays as text.  Entities are left
 // as they are.
