@@ -1,5 +1,6 @@
 #include "input/summary_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "input/field_reader.h"
@@ -68,7 +69,8 @@ std::int64_t countDataLines(InputStream& stream) {
         i = chunk.size();
       } else {
         i = static_cast<std::size_t>(static_cast<const char*>(end) -
-                                     chunk.data()) + 1;
+                                     chunk.data()) +
+            1;
         atLineStart = true;
       }
     }
@@ -117,7 +119,11 @@ LineKind readNextLine(InputStream& stream, std::string& currentDate,
   skipField(stream, '\t');
   skipField(stream, '\t');
   readFieldInto(stream, '\t', record.flagsText);
-  skipField(stream, '\n');
+  // The rest of the line, consumed as a skip would; the channel mask is
+  // its first column.
+  readFieldInto(stream, '\n', record.channelBits);
+  record.channelBits.resize(
+      std::min(record.channelBits.find('\t'), record.channelBits.size()));
 
   record.snr = decimalValue(record.snrText);
   record.flags = static_cast<std::int32_t>(hexValue(record.flagsText));

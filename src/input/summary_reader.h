@@ -16,17 +16,18 @@ namespace quorvel {
 // The fields of one data line, as texts exactly as they stand in the file,
 // plus the two numbers taken from them.
 struct AccessPointRecord {
-  std::string latHemisphere;           // first word of the line, e.g. "N"
-  std::string latitude;                // rest of the first column
-  std::string longitude;               // second column, letter included
-  std::string ssid;                    // network name and its trailing space
-  std::string networkType;             // "BSS", "ad-hoc", ...
+  std::string latHemisphere;             // first word of the line, e.g. "N"
+  std::string latitude;                  // rest of the first column
+  std::string longitude;                 // second column, letter included
+  std::string ssid;                      // network name and its trailing space
+  std::string networkType;               // "BSS", "ad-hoc", ...
   std::array<std::string, 6> macOctets;  // the address cut at each ":"
-  std::string firstSeen;               // time text, whole
-  std::string snrText;                 // first number inside "[ ]"
-  std::string flagsText;               // ninth column, e.g. "0011"
-  std::int32_t snr = 0;                // decimalValue(snrText)
-  std::int32_t flags = 0;              // hexValue(flagsText): capability bits
+  std::string firstSeen;                 // time text, whole
+  std::string snrText;                   // first number inside "[ ]"
+  std::string flagsText;                 // ninth column, e.g. "0011"
+  std::string channelBits;               // tenth column, e.g. "00000040"
+  std::int32_t snr = 0;                  // decimalValue(snrText)
+  std::int32_t flags = 0;                // hexValue(flagsText): capability bits
 };
 
 // True when the stream holds the survey tool's native binary log (it

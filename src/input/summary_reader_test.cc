@@ -8,6 +8,7 @@
 
 #include "input/field_reader.h"
 #include "summary_text.h"
+#include "survey_fixture.h"
 
 namespace quorvel {
 namespace {
@@ -60,12 +61,7 @@ std::vector<std::string> pagePass(const std::string& text) {
   return steps;
 }
 
-std::string withCrlf(const std::string& text) {
-  std::string crlf;
-  for (char c : text)
-    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return crlf;
-}
+using testing::withCrlf;
 
 std::int64_t counted(const std::string& text) {
   InputStream stream = InputStream::fromText(text);
@@ -80,8 +76,8 @@ TEST(SummaryReaderTest, WellFormedSurvey) {
   std::string text = kHeaders + dataLine() + "\n" + dataLine() + "\n" +
                      dataLine();  // the last line has no line break
   EXPECT_EQ(3, counted(text));
-  std::vector<std::string> expected = {"H", "H", "H", "H", kRecord, kRecord,
-                                       kRecord};
+  std::vector<std::string> expected = {"H",     "H",     "H",    "H",
+                                       kRecord, kRecord, kRecord};
   EXPECT_EQ(expected, pagePass(text));
 }
 
@@ -209,6 +205,41 @@ TEST(SummaryReaderTest, SsidLookAheadAcrossChunkEdges) {
   }
 }
 
+// The channel mask is the first column after the flags; the rest of the
+// line is consumed with it, so the next line is read as before.
+TEST(SummaryReaderTest, ChannelBits) {
+  const std::string head =
+      "N 40.1234567\tW 75.1234567\t( x )\tBSS\t( 00:06:25:a1:b2:c3 )\t"
+      "14:03:27 (GMT)\t[ 30 80 50 ]\t# (  )\t0011\t";
+  static const struct {
+    const char* name;
+    std::string tail;
+    std::string expected;
+  } kCases[] = {
+      {"all columns", "00000842\t100\t110\t6", "00000842"},
+      {"mask is the last column", "00000040", "00000040"},
+      {"empty mask", "\t100", ""},
+      {"nothing after the flags", "", ""},
+  };
+  for (const auto& c : kCases) {
+    for (const std::string& text :
+         {kHeaders + head + c.tail + "\n" + dataLine() + "\n",
+          testing::withCrlf(kHeaders + head + c.tail + "\n" + dataLine() +
+                            "\n")}) {
+      InputStream stream = InputStream::fromText(text);
+      std::string date;
+      AccessPointRecord record;
+      while (readNextLine(stream, date, record) == LineKind::kHeader) {
+      }
+      EXPECT_EQ(c.expected, record.channelBits) << c.name;
+      ASSERT_EQ(LineKind::kData, readNextLine(stream, date, record)) << c.name;
+      EXPECT_EQ(kRecord, described(record, date)) << c.name;
+      EXPECT_EQ("00000040", record.channelBits) << c.name;
+      EXPECT_EQ(LineKind::kEnd, readNextLine(stream, date, record)) << c.name;
+    }
+  }
+}
+
 TEST(SummaryReaderTest, DateHeaders) {
   std::string text = dataLine() + "\n" + "# $DateGMT: 2004-06-05\n" +
                      dataLine() + "\n" + "# $Dx y z\n" + dataLine() + "\n" +
@@ -220,8 +251,8 @@ TEST(SummaryReaderTest, DateHeaders) {
   }
   // Only the second character of the second word marks a date header; a
   // one-character or empty second word never does.
-  std::vector<std::string> expected = {"",  "H", "2004-06-05", "H", "y z", "H",
-                                       "H", "y z", "H", "2004-06-06"};
+  std::vector<std::string> expected = {
+      "", "H", "2004-06-05", "H", "y z", "H", "H", "y z", "H", "2004-06-06"};
   EXPECT_EQ(expected, dates);
 }
 
@@ -238,8 +269,8 @@ TEST(SummaryReaderTest, EndOfTheFileYieldsWhatWasCounted) {
   for (const auto& c : kCases) {
     std::string text = kHeaders + dataLine() + "\n" + dataLine() + c.tail;
     std::vector<std::string> steps = pagePass(text);
-    std::int64_t records = std::count_if(
-        steps.begin(), steps.end(), [](auto& s) { return s != "H"; });
+    std::int64_t records = std::count_if(steps.begin(), steps.end(),
+                                         [](auto& s) { return s != "H"; });
     std::int64_t expected = c.tail == std::string("\nword") ? 3 : 2;
     EXPECT_EQ(expected, counted(text)) << c.name;
     EXPECT_EQ(2, records) << c.name;
@@ -266,8 +297,8 @@ TEST(SummaryReaderTest, HeaderWithoutSpaceSwallowsTheNextLine) {
 
 // An empty line before a header makes the header the start of a data line.
 TEST(SummaryReaderTest, EmptyLineBeforeHeaderStartsADataLine) {
-  std::string text = dataLine() + "\n\n# $DateGMT: 2004-06-07\n" + dataLine() +
-                     "\n";
+  std::string text =
+      dataLine() + "\n\n# $DateGMT: 2004-06-07\n" + dataLine() + "\n";
   EXPECT_EQ(2, counted(text));
   std::vector<std::string> steps = pagePass(text);
   ASSERT_EQ(2u, steps.size());
@@ -286,9 +317,21 @@ TEST(SummaryReaderTest, EmptyLineBeforeHeaderStartsADataLine) {
 TEST(SummaryReaderTest, CountIsTheNumberOfContentLines) {
   const std::string boundary(64 * 1024 - 1, 'x');
   const std::string kTexts[] = {
-      "", "\n", "a", "a\n", "\n\na\n\n", "#\n#a\n", "# a\nb\n#c", " \n\t\n",
-      "a\r\nb\r\n#c\r\n\r\n", "\r\n\r", "\rx", boundary + "\n#y\nz",
-      boundary + "\r\n#\n", "x" + boundary + "\nq", boundary + "\n\n\n",
+      "",
+      "\n",
+      "a",
+      "a\n",
+      "\n\na\n\n",
+      "#\n#a\n",
+      "# a\nb\n#c",
+      " \n\t\n",
+      "a\r\nb\r\n#c\r\n\r\n",
+      "\r\n\r",
+      "\rx",
+      boundary + "\n#y\nz",
+      boundary + "\r\n#\n",
+      "x" + boundary + "\nq",
+      boundary + "\n\n\n",
   };
   for (const std::string& text : kTexts) {
     InputStream reference = InputStream::fromText(text);
@@ -303,8 +346,8 @@ TEST(SummaryReaderTest, CountIsTheNumberOfContentLines) {
 
 TEST(SummaryReaderTest, BrokenInputStillEnds) {
   static const char* const kInputs[] = {
-      "",        "#",       "# ",      "\n\n\n", "N",      "N ",
-      "N 1\t2",  "\t\t\t",  "(((",     "# $D",   "#\n#\n", " \n \n",
+      "",       "#",      "# ",  "\n\n\n", "N",      "N ",
+      "N 1\t2", "\t\t\t", "(((", "# $D",   "#\n#\n", " \n \n",
   };
   for (const char* input : kInputs) {
     pagePass(input);  // fails inside when the pass does not end

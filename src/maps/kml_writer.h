@@ -1,0 +1,50 @@
+// The survey as a KML 2.2 document for Google Earth and GIS tools: one
+// folder per kind of network, one placemark per access point with its
+// signal icon as style and its details as extended data.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "maps/map_writer.h"
+
+namespace quorvel {
+
+// Writes `path` through `files`.  The survey comes in file order but the
+// document groups placemarks by folder, so the folder of the first point
+// is written straight into `path` and each later folder waits in a part
+// file beside it (`path` + ".open.part", ".encrypted.part", ".adhoc.part")
+// until finish copies it in and removes it.  Folders appear in the order of
+// their first point; a kind without points gets no folder.  Memory stays a
+// few buffers of BufferedFile::kFlushSize, whatever the survey's size.
+class KmlWriter : public MapWriter {
+ public:
+  KmlWriter(FileSystem& files, std::string path);
+  // Removes any part file a failed or unfinished map left behind.
+  ~KmlWriter() override;
+
+ protected:
+  Status writeBegin(std::string_view title) override;
+  Status writePoint(const MapPoint& point) override;
+  Status writeFinish() override;
+
+ private:
+  struct Folder {
+    bool started = false;
+    bool direct = false;  // written straight into the document
+    std::string partPath;
+    BufferedFile part;
+  };
+
+  Status copyFolder(Folder& folder, PointKind kind);
+  void removeParts();
+
+  FileSystem& files_;
+  std::string path_;
+  BufferedFile document_;
+  std::array<Folder, kPointKinds> folders_;
+  std::vector<PointKind> order_;  // kinds in the order of their first point
+};
+
+}  // namespace quorvel

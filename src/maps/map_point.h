@@ -1,0 +1,96 @@
+// What the maps show of one access point, read from the raw texts of its
+// survey record: the position in signed degrees, the kind (which folder
+// and symbol), the name, the channels heard, the time and the signal
+// style.  Each function states what it gives for a text that does not parse.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "input/summary_reader.h"
+
+namespace quorvel {
+
+// Signed decimal degrees: north and east positive.
+struct Position {
+  double latitude = 0;
+  double longitude = 0;
+};
+
+// Degrees from a hemisphere letter (`positive` or `negative`, either case)
+// and unsigned decimal degrees ("40.1234567"; spaces around either are
+// allowed).  Nothing for any other letter, a sign, an exponent or anything
+// but digits and one decimal point.  The range is not checked here.
+std::optional<double> signedDegrees(std::string_view hemisphere,
+                                    std::string_view degrees, char positive,
+                                    char negative);
+
+// The record's position from latHemisphere + latitude and from longitude
+// ("W 75.1234567").  Nothing when either is missing or not a number, when
+// |latitude| > 90 or |longitude| > 180 (exporters write N 360 / E 720 for
+// "no fix"), or when both are exactly 0 (the survey tool's "no fix").
+std::optional<Position> positionOf(const AccessPointRecord& record);
+
+// Appends `degrees` with at most 7 decimals, trailing zeros dropped and
+// never in exponent form: "-75.1234567", "40.5", "0" (never "-0").
+void appendDegrees(std::string& out, double degrees);
+// As appendDegrees, into room for kDegreesSize bytes at `out`; returns the
+// end of what was written.
+inline constexpr std::size_t kDegreesSize = 32;
+char* writeDegrees(char* out, double degrees);
+
+// The channels a channel mask names, bit n for channel n, in increasing
+// order: "1, 6, 11".  Empty when the text is not a hexadecimal number of at
+// most 64 bits (leading zeros aside) or names no channel.
+std::string channelList(std::string_view channelBits);
+// As channelList, into room for kChannelListSize bytes at `out`; returns
+// the end of what was written.
+inline constexpr std::size_t kChannelListSize = 64 * 4;
+char* writeChannelList(char* out, std::string_view channelBits);
+
+enum class PointKind { kEncrypted, kOpen, kAdHoc };
+inline constexpr int kPointKinds = 3;
+
+// The 802.11 capability bit that marks an encrypted network.
+inline constexpr std::int32_t kPrivacyFlag = 0x0010;
+
+// Ad-hoc when the network type begins with "a", else encrypted when the
+// flags hold the privacy bit, else open.
+PointKind kindOf(const AccessPointRecord& record);
+
+// "Encrypted", "Open" or "Ad-hoc".
+std::string_view kindName(PointKind kind);
+
+// The ten signal styles, each named as its icon without ".gif".
+inline constexpr std::array<std::string_view, 10> kSignalStyles = {
+    "wgreen", "wltgreen", "wyellow", "worange", "wred",
+    "green",  "ltgreen",  "yellow",  "orange",  "red"};
+
+// The style for a signal: the "w" set for encrypted networks, the plain set
+// otherwise, the colour by SNR with the pages' thresholds (red up to 5 in
+// the "w" set, up to 4 in the plain one; then orange up to 9, yellow up to
+// 14, light green up to 19, green above).
+std::string_view signalStyle(std::int32_t snr, bool encrypted);
+
+// The record's SSID without the one trailing space the record keeps.
+std::string_view ssidOf(const AccessPointRecord& record);
+
+// The name a map shows for `ssid`: itself, or "(hidden)" when it is empty
+// or only spaces.
+std::string_view displayName(std::string_view ssid);
+
+// Appends "2004-06-13T17:05:01Z" from a date header text ("2004-06-13") and
+// a first-seen time ("17:05:01 (GMT)" or "17:05:01") and returns true when
+// both are valid; appends nothing and returns false otherwise.
+bool appendIsoTime(std::string& out, std::string_view date,
+                   std::string_view firstSeen);
+// As appendIsoTime, into room for kIsoTimeSize bytes at `out`; returns the
+// end of what was written, which is `out` when there is no time.
+inline constexpr std::size_t kIsoTimeSize = 20;
+char* writeIsoTime(char* out, std::string_view date,
+                   std::string_view firstSeen);
+
+}  // namespace quorvel

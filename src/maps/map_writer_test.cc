@@ -1,0 +1,496 @@
+#include "maps/map_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "maps/gpx_writer.h"
+#include "maps/kml_writer.h"
+
+namespace quorvel {
+namespace {
+
+// Files in memory, with one fault that can be set for a path.
+class FakeFiles : public FileSystem {
+ public:
+  enum class Fault { kNone, kCreate, kAppend, kClose, kOpen, kRead, kRemove };
+
+  void failOn(const std::string& path, Fault fault, int afterAppends = 0) {
+    faultPath_ = path;
+    fault_ = fault;
+    appendsBeforeFault_ = afterAppends;
+  }
+
+  std::map<std::string, std::string> files;
+  std::map<std::string, std::vector<std::size_t>> appends;
+  std::set<std::string> open;  // written files not yet closed
+
+  Status openForReading(const std::string& path,
+                        std::unique_ptr<ReadableFile>* file,
+                        FileIdentity* = nullptr) override {
+    if (faults(path, Fault::kOpen)) return Status::error(path, "cannot open");
+    auto found = files.find(path);
+    if (found == files.end()) return Status::notFound(path, "no such file");
+    *file = std::make_unique<Reader>(this, path);
+    return Status::ok();
+  }
+
+  Status createForWriting(const std::string& path,
+                          std::unique_ptr<WritableFile>* file,
+                          FileIdentity* = nullptr) override {
+    if (faults(path, Fault::kCreate)) return Status::error(path, "read-only");
+    files[path].clear();
+    appends[path].clear();
+    open.insert(path);
+    *file = std::make_unique<Writer>(this, path);
+    return Status::ok();
+  }
+
+  Status identityOf(const std::string& path, FileIdentity*) override {
+    return Status::error(path, "not in this fake");
+  }
+  Status replace(const std::string& from, const std::string&) override {
+    return Status::error(from, "not in this fake");
+  }
+
+  Status remove(const std::string& path) override {
+    if (faults(path, Fault::kRemove)) return Status::error(path, "busy");
+    if (files.erase(path) == 0) return Status::notFound(path, "no such file");
+    return Status::ok();
+  }
+
+ private:
+  class Writer : public WritableFile {
+   public:
+    Writer(FakeFiles* files, std::string path)
+        : files_(files), path_(std::move(path)) {}
+    ~Writer() override { files_->open.erase(path_); }
+    Status append(std::string_view data) override {
+      if (files_->faults(path_, Fault::kAppend)) {
+        return Status::error(path_, "disk full");
+      }
+      files_->files[path_].append(data);
+      files_->appends[path_].push_back(data.size());
+      return Status::ok();
+    }
+    Status close() override {
+      files_->open.erase(path_);
+      if (files_->faults(path_, Fault::kClose)) {
+        return Status::error(path_, "deferred write failed");
+      }
+      return Status::ok();
+    }
+
+   private:
+    FakeFiles* files_;
+    std::string path_;
+  };
+
+  class Reader : public ReadableFile {
+   public:
+    Reader(FakeFiles* files, std::string path)
+        : files_(files), path_(std::move(path)) {}
+    Status read(char* buffer, std::size_t size, std::size_t* got) override {
+      if (files_->faults(path_, Fault::kRead)) {
+        return Status::error(path_, "read error");
+      }
+      // Small pieces, so that a copy must loop.
+      const std::string& text = files_->files[path_];
+      *got = std::min({size, text.size() - offset_, std::size_t{100000}});
+      std::copy_n(text.data() + offset_, *got, buffer);
+      offset_ += *got;
+      return Status::ok();
+    }
+
+   private:
+    FakeFiles* files_;
+    std::string path_;
+    std::size_t offset_ = 0;
+  };
+
+  bool faults(const std::string& path, Fault fault) {
+    if (path != faultPath_ || fault != fault_) return false;
+    if (fault == Fault::kAppend && appendsBeforeFault_ > 0) {
+      --appendsBeforeFault_;
+      return false;
+    }
+    return true;
+  }
+
+  std::string faultPath_;
+  Fault fault_ = Fault::kNone;
+  int appendsBeforeFault_ = 0;
+};
+
+struct Point {
+  const char* lat;  // hemisphere and degrees
+  const char* lon;
+  const char* ssid;  // as the record holds it, with its trailing space
+  const char* type;
+  std::int32_t flags;
+  std::int32_t snr;
+  const char* channelBits;
+};
+
+AccessPointRecord recordOf(const Point& p, int index = 0) {
+  AccessPointRecord record;
+  std::string_view lat = p.lat;
+  const std::size_t space = lat.find(' ');
+  record.latHemisphere = lat.substr(0, std::min(space, lat.size()));
+  if (space != std::string_view::npos) record.latitude = lat.substr(space + 1);
+  record.longitude = p.lon;
+  record.ssid = p.ssid;
+  record.networkType = p.type;
+  record.macOctets = {"00", "06", "25", "a1", "b2", "c3"};
+  char last[8];
+  std::snprintf(last, sizeof last, "%02x", index & 0xff);
+  record.macOctets[5] = last;
+  record.firstSeen = "17:05:01 (GMT)";
+  record.snr = p.snr;
+  record.snrText = std::to_string(p.snr);
+  record.flags = p.flags;
+  char flags[8];
+  std::snprintf(flags, sizeof flags, "%04x", static_cast<unsigned>(p.flags));
+  record.flagsText = flags;
+  record.channelBits = p.channelBits;
+  return record;
+}
+
+// Open, hidden and encrypted, a point without a position, ad-hoc, and a
+// second open one: three folders, the first one (Open) written straight.
+const Point kSmallSurvey[] = {
+    {"N 40.1234567", "W 75.1234567", "linksys ", "BSS", 0x0001, 30, "00000040"},
+    {"N 40.5", "W 75.5", " ", "BSS", 0x0011, 5, "00000842"},
+    {"N 360.0000000", "E 720.0000000", "nofix ", "BSS", 0x0001, 12, ""},
+    {"S 33.8688", "E 151.2093", "a<b>&\"c\" ", "ad-hoc", 0x0012, 12, "2"},
+    {"N 0", "E 10", "caf\xE9 ", "BSS", 0x0401, 4, "00000800"},
+};
+
+template <typename Writer>
+Status writeAll(Writer& writer, const Point* points, std::size_t count,
+                std::string_view title = "Wardrive <b>Results</b>") {
+  if (Status s = writer.begin(title); !s.isOk()) return s;
+  for (std::size_t i = 0; i < count; ++i) {
+    const AccessPointRecord record = recordOf(points[i], static_cast<int>(i));
+    if (Status s = writer.add(record, i % 2 == 0 ? "Linksys & Co" : "",
+                              i < 2 ? "2004-06-13" : "2004-06-14");
+        !s.isOk()) {
+      return s;
+    }
+  }
+  return writer.finish();
+}
+
+const std::string kKmlHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n"
+    "<Document>\n"
+    "<name>Wardrive Results</name>\n"
+    "<Style id=\"wgreen\"><IconStyle><Icon><href>wgreen.gif</href></Icon>"
+    "</IconStyle></Style>\n"
+    "<Style id=\"wltgreen\"><IconStyle><Icon><href>wltgreen.gif</href></Icon>"
+    "</IconStyle></Style>\n"
+    "<Style id=\"wyellow\"><IconStyle><Icon><href>wyellow.gif</href></Icon>"
+    "</IconStyle></Style>\n"
+    "<Style id=\"worange\"><IconStyle><Icon><href>worange.gif</href></Icon>"
+    "</IconStyle></Style>\n"
+    "<Style id=\"wred\"><IconStyle><Icon><href>wred.gif</href></Icon>"
+    "</IconStyle></Style>\n"
+    "<Style id=\"green\"><IconStyle><Icon><href>green.gif</href></Icon>"
+    "</IconStyle></Style>\n"
+    "<Style id=\"ltgreen\"><IconStyle><Icon><href>ltgreen.gif</href></Icon>"
+    "</IconStyle></Style>\n"
+    "<Style id=\"yellow\"><IconStyle><Icon><href>yellow.gif</href></Icon>"
+    "</IconStyle></Style>\n"
+    "<Style id=\"orange\"><IconStyle><Icon><href>orange.gif</href></Icon>"
+    "</IconStyle></Style>\n"
+    "<Style id=\"red\"><IconStyle><Icon><href>red.gif</href></Icon>"
+    "</IconStyle></Style>\n";
+
+TEST(MapWriterTest, SmallKmlDocument) {
+  FakeFiles files;
+  KmlWriter writer(files, "out.kml");
+  ASSERT_TRUE(writeAll(writer, kSmallSurvey, std::size(kSmallSurvey)).isOk());
+  EXPECT_EQ(4, writer.pointsWritten());
+  EXPECT_EQ(1, writer.pointsLeftOut());
+  EXPECT_EQ(kKmlHead +
+                "<Folder>\n<name>Open</name>\n"
+                "<Placemark><name>linksys</name><styleUrl>#green</styleUrl>"
+                "<ExtendedData>"
+                "<Data name=\"MAC\"><value>00:06:25:a1:b2:00</value></Data>"
+                "<Data name=\"Maker\"><value>Linksys &amp; Co</value></Data>"
+                "<Data name=\"SSID\"><value>linksys</value></Data>"
+                "<Data name=\"FirstSeen\"><value>17:05:01 (GMT)</value></Data>"
+                "<Data name=\"Date\"><value>2004-06-13</value></Data>"
+                "<Data name=\"SNR\"><value>30</value></Data>"
+                "<Data name=\"Flags\"><value>0001</value></Data>"
+                "<Data name=\"Channels\"><value>6</value></Data>"
+                "</ExtendedData><Point><coordinates>-75.1234567,40.1234567"
+                "</coordinates></Point></Placemark>\n"
+                "<Placemark><name>caf\xC3\xA9</name><styleUrl>#red</styleUrl>"
+                "<ExtendedData>"
+                "<Data name=\"MAC\"><value>00:06:25:a1:b2:04</value></Data>"
+                "<Data name=\"Maker\"><value>Linksys &amp; Co</value></Data>"
+                "<Data name=\"SSID\"><value>caf\xC3\xA9</value></Data>"
+                "<Data name=\"FirstSeen\"><value>17:05:01 (GMT)</value></Data>"
+                "<Data name=\"Date\"><value>2004-06-14</value></Data>"
+                "<Data name=\"SNR\"><value>4</value></Data>"
+                "<Data name=\"Flags\"><value>0401</value></Data>"
+                "<Data name=\"Channels\"><value>11</value></Data>"
+                "</ExtendedData><Point><coordinates>10,0"
+                "</coordinates></Point></Placemark>\n"
+                "</Folder>\n"
+                "<Folder>\n<name>Encrypted</name>\n"
+                "<Placemark><name>(hidden)</name><styleUrl>#wred</styleUrl>"
+                "<ExtendedData>"
+                "<Data name=\"MAC\"><value>00:06:25:a1:b2:01</value></Data>"
+                "<Data name=\"Maker\"><value></value></Data>"
+                "<Data name=\"SSID\"><value></value></Data>"
+                "<Data name=\"FirstSeen\"><value>17:05:01 (GMT)</value></Data>"
+                "<Data name=\"Date\"><value>2004-06-13</value></Data>"
+                "<Data name=\"SNR\"><value>5</value></Data>"
+                "<Data name=\"Flags\"><value>0011</value></Data>"
+                "<Data name=\"Channels\"><value>1, 6, 11</value></Data>"
+                "</ExtendedData><Point><coordinates>-75.5,40.5"
+                "</coordinates></Point></Placemark>\n"
+                "</Folder>\n"
+                "<Folder>\n<name>Ad-hoc</name>\n"
+                "<Placemark><name>a&lt;b&gt;&amp;&quot;c&quot;</name>"
+                "<styleUrl>#wyellow</styleUrl><ExtendedData>"
+                "<Data name=\"MAC\"><value>00:06:25:a1:b2:03</value></Data>"
+                "<Data name=\"Maker\"><value></value></Data>"
+                "<Data name=\"SSID\"><value>a&lt;b&gt;&amp;&quot;c&quot;"
+                "</value></Data>"
+                "<Data name=\"FirstSeen\"><value>17:05:01 (GMT)</value></Data>"
+                "<Data name=\"Date\"><value>2004-06-14</value></Data>"
+                "<Data name=\"SNR\"><value>12</value></Data>"
+                "<Data name=\"Flags\"><value>0012</value></Data>"
+                "<Data name=\"Channels\"><value>1</value></Data>"
+                "</ExtendedData><Point><coordinates>151.2093,-33.8688"
+                "</coordinates></Point></Placemark>\n"
+                "</Folder>\n"
+                "</Document>\n</kml>\n",
+            files.files["out.kml"]);
+  EXPECT_EQ(1u, files.files.size()) << "part files are removed";
+  EXPECT_TRUE(files.open.empty());
+}
+
+TEST(MapWriterTest, SmallGpxDocument) {
+  FakeFiles files;
+  GpxWriter writer(files, "out.gpx", "1.0 \"beta\"");
+  ASSERT_TRUE(writeAll(writer, kSmallSurvey, std::size(kSmallSurvey)).isOk());
+  EXPECT_EQ(4, writer.pointsWritten());
+  EXPECT_EQ(1, writer.pointsLeftOut());
+  EXPECT_EQ(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<gpx version=\"1.1\" creator=\"Quorvel 1.0 &quot;beta&quot;\" "
+      "xmlns=\"http://www.topografix.com/GPX/1/1\" "
+      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+      "xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
+      "http://www.topografix.com/GPX/1/1/gpx.xsd\">\n"
+      "<metadata><name>Wardrive Results</name></metadata>\n"
+      "<wpt lat=\"40.1234567\" lon=\"-75.1234567\">"
+      "<time>2004-06-13T17:05:01Z</time><name>linksys</name>"
+      "<desc>MAC 00:06:25:a1:b2:00; maker Linksys &amp; Co; SNR 30; "
+      "flags 0001; channels 6</desc><sym>Open</sym><type>BSS</type></wpt>\n"
+      "<wpt lat=\"40.5\" lon=\"-75.5\">"
+      "<time>2004-06-13T17:05:01Z</time><name>(hidden)</name>"
+      "<desc>MAC 00:06:25:a1:b2:01; SNR 5; flags 0011; channels 1, 6, 11"
+      "</desc><sym>Encrypted</sym><type>BSS</type></wpt>\n"
+      "<wpt lat=\"-33.8688\" lon=\"151.2093\">"
+      "<time>2004-06-14T17:05:01Z</time>"
+      "<name>a&lt;b&gt;&amp;&quot;c&quot;</name>"
+      "<desc>MAC 00:06:25:a1:b2:03; SNR 12; flags 0012; channels 1</desc>"
+      "<sym>Ad-hoc</sym><type>ad-hoc</type></wpt>\n"
+      "<wpt lat=\"0\" lon=\"10\">"
+      "<time>2004-06-14T17:05:01Z</time><name>caf\xC3\xA9</name>"
+      "<desc>MAC 00:06:25:a1:b2:04; maker Linksys &amp; Co; SNR 4; "
+      "flags 0401; channels 11</desc><sym>Open</sym><type>BSS</type></wpt>\n"
+      "</gpx>\n",
+      files.files["out.gpx"]);
+  EXPECT_TRUE(files.open.empty());
+}
+
+TEST(MapWriterTest, GpxEdgesOfAWaypoint) {
+  // Longitude 180 is written as -180, the schema's end of the range; no
+  // time without a date; no type element without a type.
+  const Point points[] = {
+      {"N 10", "E 180", "x ", "", 0x0001, 30, ""},
+      {"N 10", "E 179.99999999", "y ", "BSS", 0x0001, 30, ""},
+  };
+  FakeFiles files;
+  GpxWriter writer(files, "out.gpx", "1.0");
+  ASSERT_TRUE(writer.begin("").isOk());
+  ASSERT_TRUE(writer.add(recordOf(points[0]), "", "").isOk());
+  ASSERT_TRUE(writer.add(recordOf(points[1]), "", "2004-06-13").isOk());
+  ASSERT_TRUE(writer.finish().isOk());
+  const std::string& gpx = files.files["out.gpx"];
+  EXPECT_NE(std::string::npos,
+            gpx.find("<wpt lat=\"10\" lon=\"-180\"><name>x</name><desc>MAC "
+                     "00:06:25:a1:b2:00; SNR 30; flags 0001</desc>"
+                     "<sym>Open</sym></wpt>\n"))
+      << gpx;
+  EXPECT_NE(std::string::npos, gpx.find("<wpt lat=\"10\" lon=\"-180\"><time>"))
+      << gpx;
+  EXPECT_NE(std::string::npos, gpx.find("<metadata><name></name></metadata>"));
+}
+
+// Names of the placemarks of each folder, in document order.
+std::map<std::string, std::vector<std::string>> folders(
+    const std::string& kml) {
+  std::map<std::string, std::vector<std::string>> result;
+  std::string folder;
+  for (std::size_t at = 0;;) {
+    const std::size_t name = kml.find("<name>", at);
+    if (name == std::string::npos) return result;
+    const std::size_t end = kml.find("</name>", name);
+    std::string text = kml.substr(name + 6, end - name - 6);
+    const bool isFolder = kml.compare(name - 9, 9, "<Folder>\n") == 0;
+    if (isFolder) {
+      EXPECT_EQ(0u, result.count(text)) << "folder " << text << " twice";
+      folder = text;
+      result[folder];
+    } else if (!folder.empty()) {
+      result[folder].push_back(text);
+    }
+    at = end;
+  }
+}
+
+// Enough points that every folder's part goes through the file in several
+// large appends before it is copied in.
+TEST(MapWriterTest, LargeKmlKeepsFileOrderInEachFolder) {
+  const int kPoints = 30000;
+  FakeFiles files;
+  KmlWriter writer(files, "big.kml");
+  ASSERT_TRUE(writer.begin("Wardrive Results").isOk());
+  std::map<std::string, std::vector<std::string>> expected;
+  for (int i = 0; i < kPoints; ++i) {
+    // Ad-hoc first, then mostly encrypted and open points.
+    const bool adHoc = i == 0 || i % 7 == 3;
+    const std::int32_t flags = i % 2 == 0 ? 0x0011 : 0x0001;
+    const std::string ssid = "n" + std::to_string(i) + " ";
+    const Point p = {"N 40.5", "W 75.5", ssid.c_str(), adHoc ? "ad-hoc" : "BSS",
+                     flags,    i % 40,   "00000040"};
+    AccessPointRecord record = recordOf(p, i);
+    expected[std::string(kindName(kindOf(record)))].push_back(
+        ssid.substr(0, ssid.size() - 1));
+    ASSERT_TRUE(writer.add(record, "Maker", "2004-06-13").isOk());
+  }
+  ASSERT_TRUE(writer.finish().isOk());
+  const std::string& kml = files.files["big.kml"];
+  EXPECT_EQ(expected, folders(kml));
+  EXPECT_EQ(0u, kml.find(kKmlHead));
+  EXPECT_EQ("</Folder>\n</Document>\n</kml>\n", kml.substr(kml.size() - 29));
+  // The folders come in the order of their first point.
+  EXPECT_LT(kml.find("<name>Ad-hoc</name>"), kml.find("<name>Open</name>"));
+  EXPECT_LT(kml.find("<name>Open</name>"), kml.find("<name>Encrypted</name>"));
+
+  EXPECT_EQ(1u, files.files.size()) << "part files are removed";
+  // Every append but the last to each file is a whole buffer or more.
+  ASSERT_GT(kml.size(), 4 * BufferedFile::kFlushSize);
+  for (const auto& [path, sizes] : files.appends) {
+    for (std::size_t i = 0; i + 1 < sizes.size(); ++i) {
+      EXPECT_GE(sizes[i], BufferedFile::kFlushSize) << path << " " << i;
+    }
+  }
+  EXPECT_GT(files.appends["big.kml.encrypted.part"].size(), 1u);
+}
+
+TEST(MapWriterTest, EmptySurveys) {
+  FakeFiles files;
+  KmlWriter kml(files, "out.kml");
+  GpxWriter gpx(files, "out.gpx", "1.0");
+  const Point noFix = {"N 0", "E 0", "x ", "BSS", 1, 1, ""};
+  for (MapWriter* writer :
+       {static_cast<MapWriter*>(&kml), static_cast<MapWriter*>(&gpx)}) {
+    ASSERT_TRUE(writer->begin("T").isOk());
+    ASSERT_TRUE(writer->add(recordOf(noFix), "", "").isOk());
+    ASSERT_TRUE(writer->finish().isOk());
+    EXPECT_EQ(0, writer->pointsWritten());
+    EXPECT_EQ(1, writer->pointsLeftOut());
+  }
+  EXPECT_EQ(kKmlHead.substr(0, kKmlHead.find("<name>")) + "<name>T</name>" +
+                kKmlHead.substr(kKmlHead.find("</name>") + 7) +
+                "</Document>\n</kml>\n",
+            files.files["out.kml"]);
+  EXPECT_EQ("</metadata>\n</gpx>\n",
+            files.files["out.gpx"].substr(files.files["out.gpx"].size() - 19));
+}
+
+// Every failure of the file system reaches the caller, naming the file, and
+// sticks: later calls return it again.  No part file stays behind.
+TEST(MapWriterTest, WriteErrorsAreReturned) {
+  using Fault = FakeFiles::Fault;
+  static const struct {
+    const char* name;
+    bool kml;
+    const char* path;
+    Fault fault;
+    int afterAppends;
+  } kCases[] = {
+      {"kml cannot be created", true, "m.kml", Fault::kCreate, 0},
+      {"part cannot be created", true, "m.kml.open.part", Fault::kCreate, 0},
+      {"kml append fails at a flush", true, "m.kml", Fault::kAppend, 0},
+      {"kml append fails while copying", true, "m.kml", Fault::kAppend, 1},
+      {"kml append fails at the last flush", true, "m.kml", Fault::kAppend, 3},
+      {"part append fails", true, "m.kml.open.part", Fault::kAppend, 0},
+      {"part close fails", true, "m.kml.open.part", Fault::kClose, 0},
+      {"part cannot be reopened", true, "m.kml.open.part", Fault::kOpen, 0},
+      {"part read fails", true, "m.kml.open.part", Fault::kRead, 0},
+      {"part cannot be removed", true, "m.kml.open.part", Fault::kRemove, 0},
+      {"kml close fails", true, "m.kml", Fault::kClose, 0},
+      {"gpx cannot be created", false, "m.gpx", Fault::kCreate, 0},
+      {"gpx append fails", false, "m.gpx", Fault::kAppend, 0},
+      {"gpx append fails later", false, "m.gpx", Fault::kAppend, 1},
+      {"gpx close fails", false, "m.gpx", Fault::kClose, 0},
+  };
+  for (const auto& c : kCases) {
+    FakeFiles files;
+    files.failOn(c.path, c.fault, c.afterAppends);
+    Status failure;
+    Status again;
+    {
+      std::unique_ptr<MapWriter> writer;
+      if (c.kml) {
+        writer = std::make_unique<KmlWriter>(files, "m.kml");
+      } else {
+        writer = std::make_unique<GpxWriter>(files, "m.gpx", "1.0");
+      }
+      // Encrypted first, then open points: open ones go to a part file.
+      std::vector<Point> points(
+          8000, {"N 40.5", "W 75.5", "name ", "BSS", 0x0001, 30, "00000040"});
+      points[0].flags = 0x0011;
+      failure = writeAll(*writer, points.data(), points.size());
+      again = writer->finish();
+    }
+    EXPECT_FALSE(failure.isOk()) << c.name;
+    EXPECT_EQ(c.path, failure.path()) << c.name;
+    EXPECT_EQ(failure.toString(), again.toString()) << c.name;
+    for (const auto& [path, text] : files.files) {
+      if (c.fault != Fault::kRemove) {
+        EXPECT_EQ(std::string::npos, path.find(".part")) << c.name << path;
+      }
+    }
+    EXPECT_TRUE(files.open.empty()) << c.name;
+  }
+}
+
+TEST(MapWriterTest, CallsOutOfOrderFail) {
+  FakeFiles files;
+  GpxWriter early(files, "a.gpx", "1.0");
+  EXPECT_FALSE(early.add(AccessPointRecord(), "", "").isOk());
+  EXPECT_FALSE(early.begin("x").isOk()) << "the failure sticks";
+
+  KmlWriter twice(files, "b.kml");
+  ASSERT_TRUE(twice.begin("x").isOk());
+  ASSERT_TRUE(twice.finish().isOk());
+  EXPECT_FALSE(twice.finish().isOk());
+  EXPECT_FALSE(twice.add(AccessPointRecord(), "", "").isOk());
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,155 @@
+#include "maps/xml_text.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace quorvel {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// Windows-1252 from 0x80 to 0x9F; 0 where the code page defines nothing.
+constexpr std::array<char16_t, 32> kCp1252High = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+// What each ASCII byte becomes: itself (size 0 here) or a replacement.
+struct AsciiOutput {
+  char text[7] = {};
+  unsigned char size = 0;
+};
+
+constexpr AsciiOutput output(std::string_view text) {
+  AsciiOutput o;
+  for (std::size_t i = 0; i < text.size(); ++i) o.text[i] = text[i];
+  o.size = static_cast<unsigned char>(text.size());
+  return o;
+}
+
+constexpr std::array<AsciiOutput, 128> makeAsciiTable() {
+  std::array<AsciiOutput, 128> table{};
+  for (int c = 0; c < 0x20; ++c) table[c] = output(kReplacement);
+  table['\t'] = output("&#9;");
+  table['\n'] = output("&#10;");
+  table['\r'] = output("&#13;");
+  table['&'] = output("&amp;");
+  table['<'] = output("&lt;");
+  table['>'] = output("&gt;");
+  table['"'] = output("&quot;");
+  table['\''] = output("&apos;");
+  return table;
+}
+constexpr std::array<AsciiOutput, 128> kAscii = makeAsciiTable();
+
+char* writeUtf8(char* out, char32_t c) {
+  if (c < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (c >> 6));
+  } else {
+    *out++ = static_cast<char>(0xE0 | (c >> 12));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  }
+  *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  return out;
+}
+
+bool inRange(unsigned char c, unsigned char low, unsigned char high) {
+  return c >= low && c <= high;
+}
+
+// The length of the well-formed UTF-8 sequence of two to four bytes that
+// begins `text` at `i`, or 0 when there is none (overlong forms, surrogates
+// and values above U+10FFFF are not well-formed).
+std::size_t utf8Length(std::string_view text, std::size_t i) {
+  const auto at = [&](std::size_t k) {
+    return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
+  };
+  const unsigned char lead = at(0);
+  if (inRange(lead, 0xC2, 0xDF)) return inRange(at(1), 0x80, 0xBF) ? 2 : 0;
+  if (inRange(lead, 0xE0, 0xEF)) {
+    const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+    const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+    return inRange(at(1), low, high) && inRange(at(2), 0x80, 0xBF) ? 3 : 0;
+  }
+  if (inRange(lead, 0xF0, 0xF4)) {
+    const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+    return inRange(at(1), low, high) && inRange(at(2), 0x80, 0xBF) &&
+                   inRange(at(3), 0x80, 0xBF)
+               ? 4
+               : 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+char* writeXmlText(char* out, std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      const AsciiOutput& o = kAscii[c];
+      if (o.size == 0) {
+        *out++ = static_cast<char>(c);
+      } else {
+        std::memcpy(out, o.text, o.size);
+        out += o.size;
+      }
+      ++i;
+      continue;
+    }
+    if (std::size_t length = utf8Length(text, i); length > 0) {
+      // U+FFFE and U+FFFF are well-formed UTF-8 but no XML character.
+      const bool nonCharacter =
+          length == 3 && c == 0xEF &&
+          static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+          static_cast<unsigned char>(text[i + 2]) >= 0xBE;
+      if (nonCharacter) {
+        out = std::copy(kReplacement.begin(), kReplacement.end(), out);
+      } else {
+        out = std::copy_n(text.data() + i, length, out);
+      }
+      i += length;
+      continue;
+    }
+    if (c >= 0xA0) {
+      out = writeUtf8(out, c);
+    } else if (char16_t mapped = kCp1252High[c - 0x80]; mapped != 0) {
+      out = writeUtf8(out, mapped);
+    } else {
+      out = std::copy(kReplacement.begin(), kReplacement.end(), out);
+    }
+    ++i;
+  }
+  return out;
+}
+
+void appendXmlText(std::string& out, std::string_view text) {
+  const std::size_t size = out.size();
+  out.resize(size + kXmlTextGrowth * text.size());
+  char* end = writeXmlText(out.data() + size, text);
+  out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+std::string withoutTags(std::string_view html) {
+  std::string text;
+  text.reserve(html.size());
+  std::size_t i = 0;
+  while (i < html.size()) {
+    const std::size_t open = html.find('<', i);
+    if (open == std::string_view::npos) break;
+    const std::size_t close = html.find('>', open + 1);
+    if (close == std::string_view::npos) break;
+    text.append(html.substr(i, open - i));
+    i = close + 1;
+  }
+  text.append(html.substr(i));
+  return text;
+}
+
+}  // namespace quorvel

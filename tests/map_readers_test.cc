@@ -1,0 +1,323 @@
+// The maps read back by the readers people use: GPSBabel and GDAL must see
+// every point with its name and position, one layer per KML folder, and
+// xmllint must find both files well-formed, hostile network names and all.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "maps/gpx_writer.h"
+#include "maps/kml_writer.h"
+#include "platform/file_system.h"
+#include "program_runner.h"
+#include "test_util.h"
+
+namespace quorvel::testing {
+namespace {
+
+struct FixturePoint {
+  const char* lat;   // hemisphere and degrees
+  const char* lon;   // as the survey writes it
+  std::string ssid;  // as the record holds it, with its trailing space
+  const char* type;
+  std::int32_t flags;
+  const char* name;  // as a reader must show it (UTF-8); null: no point
+  double latitude;
+  double longitude;
+};
+
+const FixturePoint kFixture[] = {
+    {"N 40.1234567", "W 75.1234567", "linksys ", "BSS", 0x0001, "linksys",
+     40.1234567, -75.1234567},
+    {"N 40.2", "W 75.2", "<script>alert(1)</script> ", "BSS", 0x0011,
+     "<script>alert(1)</script>", 40.2, -75.2},
+    {"N 40.3", "W 75.3", "]]> ", "BSS", 0x0411, "]]>", 40.3, -75.3},
+    {"S 33.8688197", "E 151.2092955", "\"double\" 'single' ", "BSS", 0x0001,
+     "\"double\" 'single'", -33.8688197, 151.2092955},
+    {"N 51.5", "W 0.1275", "Smith & Sons, Ltd ", "BSS", 0x0431,
+     "Smith & Sons, Ltd", 51.5, -0.1275},
+    {"N 48.1", "E 11.5", std::string("ctl\x01\x02\x1f\x7f end ", 12), "BSS",
+     0x0001, "ctl\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\x7f end", 48.1, 11.5},
+    {"N 48.2", "E 11.6", "caf\xE9 \x80\x81 \xFF ", "BSS", 0x0011,
+     "caf\xC3\xA9 \xE2\x82\xAC\xEF\xBF\xBD \xC3\xBF", 48.2, 11.6},
+    {"N 47.3769", "E 8.5417", "Z\xC3\xBCrich \xE2\x82\xAC ", "BSS", 0x0001,
+     "Z\xC3\xBCrich \xE2\x82\xAC", 47.3769, 8.5417},
+    {"N 40.4", "W 75.4", " ", "BSS", 0x0011, "(hidden)", 40.4, -75.4},
+    {"N 40.5", "W 75.5", "   ", "BSS", 0x0001, "(hidden)", 40.5, -75.5},
+    {"N 40.6", "W 75.6", "peer ", "ad-hoc", 0x0002, "peer", 40.6, -75.6},
+    {"N 40.7", "W 75.7", "<b>adhoc</b> ", "ad-hoc", 0x0012, "<b>adhoc</b>",
+     40.7, -75.7},
+    {"N 360.0000000", "E 720.0000000", "nofix ", "BSS", 0x0001, nullptr, 0, 0},
+    {"N 0.0000000", "E 0.0000000", "zero ", "BSS", 0x0011, nullptr, 0, 0},
+    {"", "", "empty ", "BSS", 0x0001, nullptr, 0, 0},
+    {"N 12.x", "W 75.1", "nan ", "BSS", 0x0001, nullptr, 0, 0},
+    {"S 0.0000001", "W 0.0000001", "near zero ", "BSS", 0x0001, "near zero",
+     -0.0000001, -0.0000001},
+    {"S 89.9999999", "W 179.9999999", "far corner ", "BSS", 0x0011,
+     "far corner", -89.9999999, -179.9999999},
+};
+
+AccessPointRecord recordOf(const FixturePoint& p, int index) {
+  AccessPointRecord record;
+  std::string_view lat = p.lat;
+  const std::size_t space = lat.find(' ');
+  record.latHemisphere = lat.substr(0, std::min(space, lat.size()));
+  if (space != std::string_view::npos) record.latitude = lat.substr(space + 1);
+  record.longitude = p.lon;
+  record.ssid = p.ssid;
+  record.networkType = p.type;
+  record.macOctets = {"00", "06", "25", "a1", "b2", std::to_string(10 + index)};
+  record.firstSeen = "17:05:" + std::to_string(10 + index) + " (GMT)";
+  record.snr = index * 3;
+  record.snrText = std::to_string(record.snr);
+  record.flags = p.flags;
+  char flags[8];
+  std::snprintf(flags, sizeof flags, "%04x", static_cast<unsigned>(p.flags));
+  record.flagsText = flags;
+  record.channelBits = "00000842";
+  return record;
+}
+
+// The full name of `program` on the search path, or empty.
+std::string findProgram(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    const std::string candidate = dir + "/" + program;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+// Runs a reader; a missing reader fails the test, since the readers are
+// installed with the build's other dependencies.
+ProgramResult runReader(const std::string& program,
+                        const std::vector<std::string>& args,
+                        const std::string& dir) {
+  const std::string full = findProgram(program);
+  if (full.empty()) {
+    ADD_FAILURE() << program
+                  << " is missing: run tools/install-deps.sh to install it";
+    return {};
+  }
+  return runProgram(full, dir, "", {}, args);
+}
+
+// One CSV record per line, with quoted fields as CSV writes them.
+std::vector<std::vector<std::string>> csvRows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> row;
+  std::string field;
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        field.push_back('"');
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field.push_back(c);
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      row.push_back(field);
+      field.clear();
+    } else if (c == '\n' || c == '\r') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      row.push_back(field);
+      field.clear();
+      rows.push_back(row);
+      row.clear();
+    } else {
+      field.push_back(c);
+    }
+  }
+  if (!field.empty() || !row.empty()) {
+    row.push_back(field);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+struct ReadPoint {
+  std::string name;
+  double latitude = 0;
+  double longitude = 0;
+};
+
+// The points of GPSBabel's unicsv output, by the names of its header.
+std::vector<ReadPoint> unicsvPoints(const std::string& csv) {
+  std::vector<std::vector<std::string>> rows = csvRows(csv);
+  std::vector<ReadPoint> points;
+  if (rows.empty()) return points;
+  std::map<std::string, std::size_t> column;
+  for (std::size_t i = 0; i < rows[0].size(); ++i) column[rows[0][i]] = i;
+  if (column.count("Name") == 0 || column.count("Latitude") == 0 ||
+      column.count("Longitude") == 0) {
+    ADD_FAILURE() << "unexpected unicsv header: " << csv.substr(0, 200);
+    return points;
+  }
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    const std::vector<std::string>& row = rows[r];
+    if (row.size() != rows[0].size()) {
+      ADD_FAILURE() << "row " << r << " has " << row.size() << " fields";
+      continue;
+    }
+    points.push_back({row[column["Name"]],
+                      std::strtod(row[column["Latitude"]].c_str(), nullptr),
+                      std::strtod(row[column["Longitude"]].c_str(), nullptr)});
+  }
+  return points;
+}
+
+class MapReadersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kml_ = dir_.file("survey.kml");
+    gpx_ = dir_.file("survey.gpx");
+    KmlWriter kml(files_, kml_);
+    GpxWriter gpx(files_, gpx_, "1.0");
+    for (MapWriter* writer :
+         {static_cast<MapWriter*>(&kml), static_cast<MapWriter*>(&gpx)}) {
+      ASSERT_TRUE(writer->begin("Wardrive <b>Results</b> & \"more\"").isOk());
+      int index = 0;
+      for (const FixturePoint& p : kFixture) {
+        // A maker name with markup in it as well.
+        const Status status =
+            writer->add(recordOf(p, index), index % 3 == 0 ? "A<B> & C" : "",
+                        index < 8 ? "2004-06-13" : "2004-06-14");
+        ASSERT_TRUE(status.isOk()) << status.toString();
+        ++index;
+      }
+      ASSERT_TRUE(writer->finish().isOk());
+    }
+  }
+
+  // The fixture's points that have a position, in fixture order.
+  static std::vector<const FixturePoint*> expectedPoints() {
+    std::vector<const FixturePoint*> points;
+    for (const FixturePoint& p : kFixture) {
+      if (p.name != nullptr) points.push_back(&p);
+    }
+    return points;
+  }
+
+  void expectSamePoints(const std::vector<ReadPoint>& read,
+                        const std::string& what) {
+    const std::vector<const FixturePoint*> expected = expectedPoints();
+    ASSERT_EQ(expected.size(), read.size()) << what;
+    // The KML groups by folder, so points are matched by name and position
+    // rather than by order.
+    std::vector<bool> used(read.size(), false);
+    for (const FixturePoint* p : expected) {
+      bool found = false;
+      for (std::size_t i = 0; i < read.size() && !found; ++i) {
+        if (used[i] || read[i].name != p->name) continue;
+        if (std::fabs(read[i].latitude - p->latitude) > 1e-6 ||
+            std::fabs(read[i].longitude - p->longitude) > 1e-6) {
+          continue;
+        }
+        used[i] = true;
+        found = true;
+      }
+      EXPECT_TRUE(found) << what << ": no point " << p->name << " at "
+                         << p->latitude << "," << p->longitude;
+    }
+  }
+
+  ScopedTempDir dir_;
+  SystemFileSystem files_;
+  std::string kml_;
+  std::string gpx_;
+};
+
+TEST_F(MapReadersTest, XmllintFindsBothWellFormed) {
+  for (const std::string& file : {kml_, gpx_}) {
+    ProgramResult result = runReader("xmllint", {"--noout", file}, dir_.path());
+    EXPECT_EQ(0, result.status) << file << "\n" << result.errors;
+    EXPECT_EQ("", result.errors) << file;
+  }
+}
+
+TEST_F(MapReadersTest, GpsbabelReadsEveryPoint) {
+  const std::pair<std::string, std::string> kReads[] = {{"kml", kml_},
+                                                        {"gpx", gpx_}};
+  for (const auto& [format, file] : kReads) {
+    ProgramResult result = runReader(
+        "gpsbabel", {"-i", format, "-f", file, "-o", "unicsv", "-F", "-"},
+        dir_.path());
+    ASSERT_EQ(0, result.status) << format << "\n" << result.errors;
+    expectSamePoints(unicsvPoints(result.output), "gpsbabel -i " + format);
+  }
+}
+
+// ogrinfo's summary of each layer: "Layer name: X" and "Feature Count: N".
+std::map<std::string, int> layerCounts(const std::string& listing) {
+  std::map<std::string, int> counts;
+  std::istringstream lines(listing);
+  std::string line;
+  std::string layer;
+  while (std::getline(lines, line)) {
+    if (line.rfind("Layer name: ", 0) == 0) layer = line.substr(12);
+    if (line.rfind("Feature Count: ", 0) == 0) {
+      counts[layer] = std::atoi(line.substr(15).c_str());
+    }
+  }
+  return counts;
+}
+
+TEST_F(MapReadersTest, GdalSeesOneLayerPerFolder) {
+  ProgramResult result =
+      runReader("ogrinfo", {"-ro", "-al", "-so", kml_}, dir_.path());
+  ASSERT_EQ(0, result.status) << result.errors;
+  std::map<std::string, int> expected;
+  for (const FixturePoint& p : kFixture) {
+    if (p.name == nullptr) continue;
+    AccessPointRecord record;
+    record.networkType = p.type;
+    record.flags = p.flags;
+    ++expected[std::string(kindName(kindOf(record)))];
+  }
+  EXPECT_EQ(expected, layerCounts(result.output)) << result.output;
+  for (const char* field : {"MAC", "Maker", "SSID", "FirstSeen", "Date", "SNR",
+                            "Flags", "Channels"}) {
+    EXPECT_NE(std::string::npos,
+              result.output.find(std::string("\n") + field + ": String"))
+        << field << "\n"
+        << result.output;
+  }
+
+  // The whole listing has each hostile name as text.
+  result = runReader("ogrinfo", {"-ro", "-al", kml_}, dir_.path());
+  ASSERT_EQ(0, result.status) << result.errors;
+  EXPECT_EQ("", result.errors);
+  for (const FixturePoint* p : expectedPoints()) {
+    EXPECT_NE(std::string::npos,
+              result.output.find(std::string(" = ") + p->name + "\n"))
+        << p->name;
+  }
+  EXPECT_NE(std::string::npos,
+            result.output.find("Channels (String) = 1, 6, 11"));
+}
+
+TEST_F(MapReadersTest, GdalOpensTheGpxWithoutAWarning) {
+  ProgramResult result = runReader(
+      "ogrinfo", {"-ro", "-al", "--config", "GPX_USE_EXTENSIONS", "YES", gpx_},
+      dir_.path());
+  ASSERT_EQ(0, result.status) << result.errors;
+  EXPECT_EQ("", result.errors);
+  EXPECT_EQ(std::string::npos, result.output.find("Warning")) << result.output;
+  EXPECT_EQ(static_cast<int>(expectedPoints().size()),
+            layerCounts(result.output)["waypoints"])
+      << result.output;
+}
+
+}  // namespace
+}  // namespace quorvel::testing
