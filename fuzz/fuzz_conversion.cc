@@ -1,5 +1,5 @@
-// A whole conversion over arbitrary bytes, on the in-memory file system.  The input
-// is cut at "\n~~~~\n" into a title, a records-per-page text, a
+// A whole conversion over arbitrary bytes, on the in-memory file system.  The
+// input is cut at "\n~~~~\n" into a title, a records-per-page text, a
 // manufacturer table and a summary (missing parts take defaults); the file
 // names of the settings are fixed, so the input never chooses where pages
 // are written.  What must hold for any input:
@@ -57,7 +57,8 @@ std::int64_t checkRows(const std::string& page) {
       std::size_t contentStart = cell + cellOpen.size();
       std::size_t close = page.find(cellClose, contentStart);
       if (close == std::string::npos || close > end) __builtin_trap();
-      std::string_view content(page.data() + contentStart, close - contentStart);
+      std::string_view content(page.data() + contentStart,
+                               close - contentStart);
       if (i != 0 && i != 4 &&
           content.find_first_of("<>\"") != std::string_view::npos) {
         __builtin_trap();
@@ -108,8 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   std::int64_t rows = 0;
   for (int number = 1;; ++number) {
-    std::string name = number == 1 ? "out.htm"
-                                   : "out_" + std::to_string(number) + ".htm";
+    std::string name =
+        number == 1 ? "out.htm" : "out_" + std::to_string(number) + ".htm";
     if (!files.exists(name)) break;
     const std::string page = files.content(name);
     if (page.size() < 7 || page.compare(page.size() - 7, 7, "</html>") != 0) {

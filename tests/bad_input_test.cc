@@ -15,7 +15,6 @@
 namespace quorvel::testing {
 namespace {
 
-
 struct Files {
   std::string settings = "survey.txt\nout\nhtm\n25\nTitle\n";
   std::string summary = surveyText(3);
@@ -46,11 +45,10 @@ TEST(BadInputTest, Table) {
       {"only header lines",
        [](Files& f) { f.summary = summaryHeader("2004-06-05"); }, 0,
        "Log Parcing", nullptr},
-      {"no line break at all",
-       [&](Files& f) { f.summary = dataLine; }, 0,
+      {"no line break at all", [&](Files& f) { f.summary = dataLine; }, 0,
        "1 Access Points Processed", nullptr},
-      {"one word, no line break",
-       [](Files& f) { f.summary = "garbage"; }, 0, "Log Parcing", nullptr},
+      {"one word, no line break", [](Files& f) { f.summary = "garbage"; }, 0,
+       "Log Parcing", nullptr},
       {"nul bytes and bytes above 127",
        [](Files& f) {
          const std::string nul(1, '\0');
@@ -79,13 +77,13 @@ TEST(BadInputTest, Table) {
        [](Files& f) { f.summary = std::string(100000, '\t') + "\n"; }, 0,
        "Log Parcing", nullptr},
       {"100,000 tabs after a first word",
-       [](Files& f) { f.summary = "N " + std::string(100000, '\t') + "\n"; },
-       0, "1 Access Points Processed", nullptr},
+       [](Files& f) { f.summary = "N " + std::string(100000, '\t') + "\n"; }, 0,
+       "1 Access Points Processed", nullptr},
       {"summary is a directory",
        [](Files& f) { f.settings = "folder\nout\nhtm\n25\nT\n"; }, 1,
        "Error 1: Unable to open input file!\n", nullptr},
-      {"table key without a name",
-       [](Files& f) { f.table = "000625\n"; }, 0, "3 Access Points Processed",
+      {"table key without a name", [](Files& f) { f.table = "000625\n"; }, 0,
+       "3 Access Points Processed",
        [](const std::string& page) {
          EXPECT_EQ(std::string::npos, page.find("Linksys"));
        }},
@@ -128,9 +126,9 @@ TEST(BadInputTest, Table) {
     EXPECT_EQ(c.status, result.status) << c.name;
     EXPECT_EQ(0u, result.output.find(kGreeting)) << c.name;
     EXPECT_NE(std::string::npos, result.output.find(c.console))
-        << c.name << ":\n" << result.output.substr(0, 500);
-    EXPECT_EQ(c.status == 0,
-              result.output.find(kFarewell) != std::string::npos)
+        << c.name << ":\n"
+        << result.output.substr(0, 500);
+    EXPECT_EQ(c.status == 0, result.output.find(kFarewell) != std::string::npos)
         << c.name;
     // A failure names the file and the reason on standard error.
     EXPECT_EQ(c.status != 0, result.errors.rfind("quorvel: ", 0) == 0)

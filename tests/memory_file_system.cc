@@ -48,7 +48,8 @@ class MemoryWritableFile : public WritableFile {
  public:
   MemoryWritableFile(std::string path, std::shared_ptr<Node> node,
                      std::function<void(Node&)> touch)
-      : path_(std::move(path)), node_(std::move(node)),
+      : path_(std::move(path)),
+        node_(std::move(node)),
         touch_(std::move(touch)) {}
 
   Status append(std::string_view data) override {
@@ -145,8 +146,7 @@ bool MemoryFileSystem::exists(const std::string& path) const {
 
 std::string MemoryFileSystem::content(const std::string& path) const {
   auto node = find(path);
-  return node && node->kind == FileKind::kRegular ? node->content
-                                                   : "<missing>";
+  return node && node->kind == FileKind::kRegular ? node->content : "<missing>";
 }
 
 std::vector<std::string> MemoryFileSystem::names() const {
@@ -170,13 +170,11 @@ void MemoryFileSystem::failWritesAfter(const std::string& path,
   node->writeFailure = std::move(reason);
 }
 
-void MemoryFileSystem::failCreate(const std::string& path,
-                                  std::string reason) {
+void MemoryFileSystem::failCreate(const std::string& path, std::string reason) {
   createFailures_[normal(path)] = std::move(reason);
 }
 
-void MemoryFileSystem::failClose(const std::string& path,
-                                 std::string reason) {
+void MemoryFileSystem::failClose(const std::string& path, std::string reason) {
   if (!find(path)) addFile(path, "");
   find(path)->closeFailure = std::move(reason);
 }
@@ -212,8 +210,8 @@ Status MemoryFileSystem::createForWriting(const std::string& path,
   node->content.clear();
   touch(*node);
   if (identity != nullptr) identityOf(path, identity);
-  *file = std::make_unique<MemoryWritableFile>(
-      path, node, [this](Node& n) { touch(n); });
+  *file = std::make_unique<MemoryWritableFile>(path, node,
+                                               [this](Node& n) { touch(n); });
   return Status::ok();
 }
 

@@ -15,7 +15,8 @@ ProgramResult runProgram(
     const std::function<void(const std::string&)>& onOutput,
     const std::vector<std::string>& args, int outputPipeSize) {
   std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  for (const std::string& arg : args)
+    argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   ProgramResult result;
   // A program that ends before it read all its input must not end us.
@@ -56,7 +57,8 @@ ProgramResult runProgram(
   // such as Wine's, can inherit it), so its end is not waited for.
   while (outFd >= 0 || errFd >= 0) {
     if (!exited && ::waitpid(pid, &status, WNOHANG) == pid) exited = true;
-    pollfd fds[3] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}, {inFd, POLLOUT, 0}};
+    pollfd fds[3] = {
+        {outFd, POLLIN, 0}, {errFd, POLLIN, 0}, {inFd, POLLOUT, 0}};
     int ready = ::poll(fds, 3, exited ? 0 : 20);
     if (ready < 0) break;
     if (ready == 0) {

@@ -25,7 +25,6 @@ ProgramResult runProgram(
     const std::string& program, const std::string& workingDir,
     std::string_view input = "",
     const std::function<void(const std::string&)>& onOutput = {},
-    const std::vector<std::string>& args = {},
-    int outputPipeSize = 0);
+    const std::vector<std::string>& args = {}, int outputPipeSize = 0);
 
 }  // namespace quorvel::testing

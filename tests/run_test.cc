@@ -104,21 +104,24 @@ TEST(RunTest, EndsOnErrors) {
                    settingsText("survey.txt", "out", "0"));
        },
        kGreeting + "Error 4: Records per page must be at least 1!\n",
-       "quorvel: quorvel.ini: records per page is \"0\", not a number from 1\n"},
+       "quorvel: quorvel.ini: records per page is \"0\", not a number from "
+       "1\n"},
       {"records per page without digits",
        [](const ScopedTempDir& d) {
          writeFile(d.file("quorvel.ini"),
                    settingsText("nothing.txt", "out", "abc"));
        },
        kGreeting + "Error 4: Records per page must be at least 1!\n",
-       "quorvel: quorvel.ini: records per page is \"abc\", not a number from 1\n"},
+       "quorvel: quorvel.ini: records per page is \"abc\", not a number from "
+       "1\n"},
       {"records per page negative",
        [](const ScopedTempDir& d) {
          writeFile(d.file("quorvel.ini"),
                    settingsText("nothing.txt", "out", "-5"));
        },
        kGreeting + "Error 4: Records per page must be at least 1!\n",
-       "quorvel: quorvel.ini: records per page is \"-5\", not a number from 1\n"},
+       "quorvel: quorvel.ini: records per page is \"-5\", not a number from "
+       "1\n"},
   };
   for (const auto& c : kCases) {
     ScopedTempDir dir;
@@ -155,7 +158,6 @@ TEST(RunTest, UnwritablePageFolder) {
             result.output);
   EXPECT_EQ(1, result.status);
 }
-
 
 // The names of the page files in `dir`, sorted.
 std::vector<std::string> pageFiles(const std::string& dir) {
@@ -227,7 +229,6 @@ TEST(RunTest, SixtyAccessPointsTranscript) {
             result.output);
 }
 
-
 // The Manufacturer cell of every row of a page.
 std::vector<std::string> makerCells(const std::string& page) {
   const std::string cellOpen = "    <td><div align=\"center\">";
@@ -254,7 +255,9 @@ TEST(RunTest, TableChangedBetweenRows) {
     const char* makerAfter;  // the maker cell of rows after the change
   } kCases[] = {
       {"removed",
-       [](const ScopedTempDir& d) { std::filesystem::remove(d.file("macs.dat")); },
+       [](const ScopedTempDir& d) {
+         std::filesystem::remove(d.file("macs.dat"));
+       },
        true, nullptr},
       {"turned into a directory",
        [](const ScopedTempDir& d) {
@@ -263,8 +266,8 @@ TEST(RunTest, TableChangedBetweenRows) {
        },
        true, nullptr},
       {"emptied",
-       [](const ScopedTempDir& d) { writeFile(d.file("macs.dat"), ""); },
-       false, " "},
+       [](const ScopedTempDir& d) { writeFile(d.file("macs.dat"), ""); }, false,
+       " "},
       {"replaced by rename",
        [](const ScopedTempDir& d) {
          writeFile(d.file("new.dat"), "000625\nRenamed Maker\n");
@@ -281,7 +284,8 @@ TEST(RunTest, TableChangedBetweenRows) {
       table += std::string(key) + "\nFirst Maker\n";
     }
     writeFile(dir.file("macs.dat"), table);
-    writeFile(dir.file("quorvel.ini"), settingsText("survey.txt", "out", "5000"));
+    writeFile(dir.file("quorvel.ini"),
+              settingsText("survey.txt", "out", "5000"));
     bool changed = false;
     ProgramResult result = runProgram(
         QUORVEL_BINARY, dir.path(), "",
@@ -316,12 +320,13 @@ TEST(RunTest, TableChangedBetweenRows) {
       EXPECT_EQ(std::string::npos, error) << c.name;
       std::vector<std::string> makers = makerCells(page);
       ASSERT_EQ(3000u, makers.size()) << c.name;
-      auto firstAfter = std::find_if(
-          makers.begin(), makers.end(),
-          [](const std::string& m) { return m != "First Maker"; });
+      auto firstAfter =
+          std::find_if(makers.begin(), makers.end(),
+                       [](const std::string& m) { return m != "First Maker"; });
       ASSERT_NE(makers.end(), firstAfter) << c.name << ": change not seen";
       EXPECT_NE(makers.begin(), firstAfter) << c.name;
-      EXPECT_EQ(makers.end(), std::find(firstAfter, makers.end(), "First Maker"))
+      EXPECT_EQ(makers.end(),
+                std::find(firstAfter, makers.end(), "First Maker"))
           << c.name << ": no row after the change has the old maker";
       EXPECT_NE(makers.end(), std::find(firstAfter, makers.end(), c.makerAfter))
           << c.name;
@@ -477,15 +482,16 @@ TEST(RunTest, BundledExample) {
   for (const char* name : {"survey.txt", "quorvel.ini", "macs.dat"}) {
     std::filesystem::copy_file(root + "/examples/" + name, dir.file(name));
   }
-  for (const auto& icon : std::filesystem::directory_iterator(root + "/assets")) {
+  for (const auto& icon :
+       std::filesystem::directory_iterator(root + "/assets")) {
     std::filesystem::copy_file(icon.path(),
                                dir.file(icon.path().filename().string()));
   }
   ProgramResult result = runIn(dir);
   EXPECT_EQ(0, result.status);
-  EXPECT_EQ(std::vector<std::string>({"survey.htm", "survey_2.htm",
-                                      "survey_3.htm"}),
-            pageFiles(dir.path()));
+  EXPECT_EQ(
+      std::vector<std::string>({"survey.htm", "survey_2.htm", "survey_3.htm"}),
+      pageFiles(dir.path()));
   EXPECT_EQ("", pageProblems(dir.path(), true));
   EXPECT_NE(std::string::npos, readFile(dir.file("survey.htm")).find("&amp;"));
 }

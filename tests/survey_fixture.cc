@@ -8,10 +8,11 @@ namespace quorvel::testing {
 namespace {
 
 const char* const kNames[] = {
-    "linksys", "", "home network", "NETGEAR", "default", "cafe & bar",
-    "WLAN-7F3A", "tsunami", "<b>bold</b>", "airport"};
-const char* const kPrefixes[] = {"00:06:25", "00:09:5b", "00:0f:66", "00:40:96",
-                                 "00:a0:f8", "00:30:65", "00:02:2d", "00:60:1d"};
+    "linksys",    "",          "home network", "NETGEAR",     "default",
+    "cafe & bar", "WLAN-7F3A", "tsunami",      "<b>bold</b>", "airport"};
+const char* const kPrefixes[] = {"00:06:25", "00:09:5b", "00:0f:66",
+                                 "00:40:96", "00:a0:f8", "00:30:65",
+                                 "00:02:2d", "00:60:1d"};
 const int kSignal[] = {3, 5, 8, 12, 17, 25, 40, 19, 20, 14, 9, 4};
 const char* const kFlags[] = {"0011", "0001", "0002", "0011", "0411", "0010"};
 

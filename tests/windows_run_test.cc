@@ -23,8 +23,9 @@ TEST(WindowsRunTest, SixtyAccessPointsAsOnLinuxWithCrlf) {
   ScopedTempDir dir;
   writeFile(dir.file("survey.txt"), withCrlf(surveyText(60)));
   writeFile(dir.file("macs.dat"), manufacturerTable());
-  writeFile(dir.file("quorvel.ini"),
-            "// quorvel settings\nsurvey.txt\nout\nhtm\n25\nWardrive Results\n");
+  writeFile(
+      dir.file("quorvel.ini"),
+      "// quorvel settings\nsurvey.txt\nout\nhtm\n25\nWardrive Results\n");
   ProgramResult result = runWindows(dir);
   EXPECT_EQ(0, result.status);
   const std::string data = std::string(QUORVEL_TEST_DATA) + "/";
@@ -96,7 +97,8 @@ TEST(WindowsRunTest, ControlZDoesNotEndTheSurvey) {
   EXPECT_EQ(0, result.status);
   EXPECT_NE(std::string::npos,
             result.output.find("3 Access Points Processed\r\n"));
-  EXPECT_NE(std::string::npos, readFile(dir.file("out.htm")).find("\x1alinksys "));
+  EXPECT_NE(std::string::npos,
+            readFile(dir.file("out.htm")).find("\x1alinksys "));
 }
 
 // Windows' rename does not replace an existing file; quorvel-macs must

@@ -24,17 +24,20 @@ class Random {
     state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
     return static_cast<std::uint32_t>(state_ >> 33);
   }
-  int below(int n) { return static_cast<int>(next() % static_cast<unsigned>(n)); }
+  int below(int n) {
+    return static_cast<int>(next() % static_cast<unsigned>(n));
+  }
 
  private:
   std::uint64_t state_ = 0x5eed;
 };
 
 const char* const kNames[] = {
-    "linksys", "default", "NETGEAR", "", "home network", "WLAN", "tsunami",
-    "Apple Network 4a2f1c", "Smith & Sons", "belkin54g", "dlink", "SpeedTouch",
-    "HP Printer", "free wifi", "airport", "<guest>", "O'Brien's", "2WIRE217",
-    "caf\xe9 libre", "ACME Corp (Lab)",
+    "linksys",      "default",   "NETGEAR",       "",
+    "home network", "WLAN",      "tsunami",       "Apple Network 4a2f1c",
+    "Smith & Sons", "belkin54g", "dlink",         "SpeedTouch",
+    "HP Printer",   "free wifi", "airport",       "<guest>",
+    "O'Brien's",    "2WIRE217",  "caf\xe9 libre", "ACME Corp (Lab)",
 };
 const char* const kPrefixes[] = {
     "00:06:25", "00:09:5b", "00:0f:66", "00:40:96", "00:a0:f8", "00:30:65",
@@ -43,11 +46,11 @@ const char* const kPrefixes[] = {
 };
 // Capability flags as the survey tool writes them; those with the privacy
 // bit 0x0010 select the marked icon set.
-const char* const kFlags[] = {"0011", "0001", "0011", "0411", "0431", "0001",
-                              "0011", "0021", "0010", "0012"};
+const char* const kFlags[] = {"0011", "0001", "0011", "0411", "0431",
+                              "0001", "0011", "0021", "0010", "0012"};
 
-using quorvel::testing::SummaryLine;
 using quorvel::testing::summaryDataLine;
+using quorvel::testing::SummaryLine;
 
 void writeLine(const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
@@ -87,7 +90,8 @@ int main(int argc, char** argv) {
   const long count = std::strtol(argv[1], nullptr, 10);
   const long days = argc == 3 ? std::strtol(argv[2], nullptr, 10) : 1;
   if (count < 0 || days < 1) {
-    std::fprintf(stderr, "make-survey: COUNT must be 0 or more, DAYS 1 or more\n");
+    std::fprintf(stderr,
+                 "make-survey: COUNT must be 0 or more, DAYS 1 or more\n");
     return 1;
   }
   static char outputBuffer[1 << 16];

@@ -20,10 +20,10 @@ void readFieldImpl(InputStream& stream, char delimiter, std::string* out) {
       continue;
     }
     const void* hit = std::memchr(chunk.data(), delimiter, chunk.size());
-    std::size_t length = hit == nullptr
-                             ? chunk.size()
-                             : static_cast<std::size_t>(
-                                   static_cast<const char*>(hit) - chunk.data());
+    std::size_t length =
+        hit == nullptr ? chunk.size()
+                       : static_cast<std::size_t>(
+                             static_cast<const char*>(hit) - chunk.data());
     if (out != nullptr) out->append(chunk.data(), length);
     if (hit != nullptr) {
       stream.consume(length + 1);

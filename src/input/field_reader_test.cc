@@ -24,18 +24,26 @@ TEST(ReadFieldTest, DelimitersAndTheEndOfTheFile) {
     char delimiter;
     std::vector<std::string> reads;
   } kCases[] = {
-      {"delimiter as last character", "a/b/", '/',
+      {"delimiter as last character",
+       "a/b/",
+       '/',
        {"'a'", "'b'", "'' end fail", "'' end fail"}},
       {"field up to the last character", "a/b", '/', {"'a'", "'b' end"}},
-      {"empty field between delimiters", "a//b", '/',
+      {"empty field between delimiters",
+       "a//b",
+       '/',
        {"'a'", "''", "'b' end", "'' end fail"}},
-      {"line feed is ordinary for other delimiters", "\nx 1", ' ',
+      {"line feed is ordinary for other delimiters",
+       "\nx 1",
+       ' ',
        {"'\nx'", "'1' end"}},
       {"empty file", "", '\n', {"'' end fail", "'' end fail"}},
       {"delimiter only", "\n", '\n', {"''", "'' end fail"}},
       {"crlf becomes lf", "a\r\nb\r\n", '\n', {"'a'", "'b'", "'' end fail"}},
       {"lone carriage return is kept", "a\rb\r", '\n', {"'a\rb\r' end"}},
-      {"carriage return before carriage return and lf", "a\r\r\nb", '\n',
+      {"carriage return before carriage return and lf",
+       "a\r\r\nb",
+       '\n',
        {"'a\r'", "'b' end"}},
   };
   for (const auto& c : kCases) {
@@ -106,9 +114,15 @@ TEST(DecimalValueTest, ReadsLikeTheFormatSays) {
     const char* text;
     std::int32_t value;
   } kCases[] = {
-      {"25", 25},          {"0011", 11},       {"  \t\n-7", -7},
-      {"+4", 4},           {"20 dB", 20},      {"abc", 0},
-      {"", 0},             {"0x1F", 0},        {"- 3", 0},
+      {"25", 25},
+      {"0011", 11},
+      {"  \t\n-7", -7},
+      {"+4", 4},
+      {"20 dB", 20},
+      {"abc", 0},
+      {"", 0},
+      {"0x1F", 0},
+      {"- 3", 0},
       {"2147483647", 2147483647},
       {"2147483648", -2147483647 - 1},
       {"99999999999", 1215752191},  // wraps around in 32 bits

@@ -58,7 +58,8 @@ bool InputStream::refill() {
     std::size_t start = 0;
     if (heldCarriageReturn_) buffer_[start++] = '\r';
     std::size_t got = 0;
-    Status status = file_->read(buffer_.get() + start, kBufferSize - start, &got);
+    Status status =
+        file_->read(buffer_.get() + start, kBufferSize - start, &got);
     if (!status.isOk()) {
       // What was read before the failure is not handed on as if the file
       // ended there: the stream ends now.

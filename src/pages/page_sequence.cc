@@ -59,13 +59,15 @@ void writePageBreakBlock(std::string& page, const PageSequence& pages,
       .append("</strong><br>\n");
   if (p != 1) {
     page.append("<a href=\"")
-        .append(pageLinkTarget(pageFileName(outputBase, outputExtension, p - 1)))
+        .append(
+            pageLinkTarget(pageFileName(outputBase, outputExtension, p - 1)))
         .append("\">&lt; Previous</a>");
   }
   if (p != 1 && p != pages.totalPages) page.append(" - ");
   if (p != pages.totalPages) {
     page.append("<a href=\"")
-        .append(pageLinkTarget(pageFileName(outputBase, outputExtension, p + 1)))
+        .append(
+            pageLinkTarget(pageFileName(outputBase, outputExtension, p + 1)))
         .append("\">Next &gt;</a>");
   }
   page.append("<br></p>\n");

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace quorvel {
 namespace {
 
@@ -60,8 +59,8 @@ std::string numberAndLinks(std::int64_t p, std::int64_t n,
   writePageBreakBlock(text, pages, base, "htm");
   const std::string start = "</table>\n";
   EXPECT_EQ(start, text.substr(0, start.size()));
-  return text.substr(start.size(), text.find("<p align=\"center\"><font") -
-                                       start.size());
+  return text.substr(start.size(),
+                     text.find("<p align=\"center\"><font") - start.size());
 }
 
 TEST(PageSequenceTest, PageNumberLineAndLinks) {

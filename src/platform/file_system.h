@@ -46,8 +46,7 @@ struct FileIdentity {
   bool sameVersionAs(const FileIdentity& other) const {
     return sameFileAs(other) && size == other.size &&
            modifiedNanoseconds == other.modifiedNanoseconds &&
-           changedNanoseconds == other.changedNanoseconds &&
-           kind == other.kind;
+           changedNanoseconds == other.changedNanoseconds && kind == other.kind;
   }
 };
 

@@ -52,15 +52,15 @@ Status systemError(const std::string& path, int error) {
 Status lastError(const std::string& path) {
   DWORD code = GetLastError();
   char text[512];
-  DWORD length = FormatMessageA(
-      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      code, 0, text, sizeof text, nullptr);
+  DWORD length =
+      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, 0, text, sizeof text, nullptr);
   while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' ||
                         text[length - 1] == '.')) {
     --length;
   }
-  std::string reason = length == 0 ? "error " + std::to_string(code)
-                                    : std::string(text, length);
+  std::string reason =
+      length == 0 ? "error " + std::to_string(code) : std::string(text, length);
   if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
     return Status::notFound(path, std::move(reason));
   }
@@ -73,8 +73,7 @@ Status notRegular(const std::string& path, FileKind kind) {
              : Status::error(path, "not a regular file");
 }
 
-Status identityOfDescriptor(const std::string& path, int fd,
-                            FileIdentity* id) {
+Status identityOfDescriptor(const std::string& path, int fd, FileIdentity* id) {
   if (!identityOfHandle(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)), id)) {
     return lastError(path);
   }
@@ -118,8 +117,8 @@ class WindowsWritableFile : public WritableFile {
     const char* at = data.data();
     std::size_t left = data.size();
     while (left > 0) {
-      int n = ::_write(fd_, at,
-                       static_cast<unsigned int>(left < kChunk ? left : kChunk));
+      int n = ::_write(
+          fd_, at, static_cast<unsigned int>(left < kChunk ? left : kChunk));
       if (n <= 0) return systemError(path_, n < 0 ? errno : ENOSPC);
       at += n;
       left -= static_cast<std::size_t>(n);

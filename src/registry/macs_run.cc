@@ -118,7 +118,8 @@ int runMacs(const std::vector<std::string>& args, FileSystem& files,
                             "(oui.txt, oui.csv) or a Wireshark manuf file");
   }
   std::vector<Assignment> assignments = readRegistry(text, format);
-  if (assignments.empty()) return fail(output, "no assignments found in " + source);
+  if (assignments.empty())
+    return fail(output, "no assignments found in " + source);
 
   options.sourceName = source;
   for (char& c : options.sourceName) {
@@ -137,8 +138,7 @@ int runMacs(const std::vector<std::string>& args, FileSystem& files,
       !written.isOk()) {
     return fail(output, "cannot write the table: " + written.toString());
   }
-  output.out +=
-      "Wrote " + std::to_string(pairs) + " pairs to " + target + "\n";
+  output.out += "Wrote " + std::to_string(pairs) + " pairs to " + target + "\n";
   return 0;
 }
 

@@ -24,16 +24,14 @@ TEST(MacsRunTest, ReplacesTheTableOnlyWhenComplete) {
       {"replaced", [](MemoryFileSystem&) {}, 0, "New Maker", ""},
       {"source unreadable",
        [](MemoryFileSystem& f) { f.failReadsAfter("oui.csv", 10); }, 1,
-       "Old Maker",
-       "quorvel-macs: cannot read oui.csv: Input/output error\n"},
+       "Old Maker", "quorvel-macs: cannot read oui.csv: Input/output error\n"},
       {"disk full",
        [](MemoryFileSystem& f) {
          f.onAccess = [&f](const std::string& op, const std::string& path) {
            if (op == "create") f.failWritesAfter(path, 20);
          };
        },
-       1, "Old Maker",
-       "quorvel-macs: cannot write the table: macs.dat.tmp-"},
+       1, "Old Maker", "quorvel-macs: cannot write the table: macs.dat.tmp-"},
   };
   for (const auto& c : kCases) {
     MemoryFileSystem files;

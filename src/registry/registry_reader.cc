@@ -23,7 +23,8 @@ std::string prefixAt(std::string_view text) {
   while (digits.size() < 6 && i < text.size()) {
     char c = text[i];
     if (isHex(c)) {
-      digits.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+      digits.push_back(
+          static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
     } else if (!((c == '-' || c == ':') && digits.size() % 2 == 0 &&
                  !digits.empty())) {
       return {};
@@ -85,8 +86,9 @@ std::vector<Assignment> readOuiText(std::string_view text) {
   // when a list has none of them.
   std::vector<Assignment> base16, hex;
   for (std::string_view line : linesOf(text)) {
-    for (auto [marker, list] : {std::pair{std::string_view("(base 16)"), &base16},
-                                std::pair{std::string_view("(hex)"), &hex}}) {
+    for (auto [marker, list] :
+         {std::pair{std::string_view("(base 16)"), &base16},
+          std::pair{std::string_view("(hex)"), &hex}}) {
       std::size_t at = line.find(marker);
       if (at == std::string_view::npos) continue;
       std::string prefix = prefixAt(trimmed(line.substr(0, at)));
@@ -225,9 +227,12 @@ RegistryFormat detectRegistryFormat(std::string_view text) {
 std::vector<Assignment> readRegistry(std::string_view text,
                                      RegistryFormat format) {
   switch (format) {
-    case RegistryFormat::kOuiText: return readOuiText(text);
-    case RegistryFormat::kOuiCsv: return readOuiCsv(text);
-    case RegistryFormat::kManuf: return readManuf(text);
+    case RegistryFormat::kOuiText:
+      return readOuiText(text);
+    case RegistryFormat::kOuiCsv:
+      return readOuiCsv(text);
+    case RegistryFormat::kManuf:
+      return readManuf(text);
     case RegistryFormat::kUnknown:
     case RegistryFormat::kBlockRegistry:
       break;

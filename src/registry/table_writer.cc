@@ -18,8 +18,8 @@ std::size_t writeManufacturerTable(std::ostream& out,
                                    const std::vector<Assignment>& assignments,
                                    const TableOptions& options) {
   out << "// Manufacturer table for quorvel, written by quorvel-macs\n"
-      << "// Source: " << options.sourceName << ", dated "
-      << options.sourceDate << "\n"
+      << "// Source: " << options.sourceName << ", dated " << options.sourceDate
+      << "\n"
       << "// Each key line holds the first three octets of a MAC address as\n"
       << "// the survey writes them; the line after it names the maker.\n\n";
   std::size_t pairs = 0;
@@ -29,7 +29,8 @@ std::size_t writeManufacturerTable(std::ostream& out,
     ++pairs;
     if (options.upperCaseCopies) {
       std::string upper = a.prefix;
-      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       if (upper != a.prefix) {
         out << upper << '\n' << name << '\n';
         ++pairs;

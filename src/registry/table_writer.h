@@ -11,8 +11,8 @@
 namespace quorvel {
 
 struct TableOptions {
-  std::string sourceName;     // named in the header
-  std::string sourceDate;     // the source's date, YYYY-MM-DD
+  std::string sourceName;        // named in the header
+  std::string sourceDate;        // the source's date, YYYY-MM-DD
   bool upperCaseCopies = false;  // also a pair with the key in capitals
 };
 

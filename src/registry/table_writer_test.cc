@@ -23,7 +23,8 @@ TEST(TableWriterTest, PairsTheConverterReadsBack) {
       << "the all-digit key has no upper-case copy";
   const std::string table = out.str();
   EXPECT_EQ(0u, table.find("// Manufacturer table"));
-  EXPECT_NE(std::string::npos, table.find("// Source: oui.txt, dated 2024-01-02"));
+  EXPECT_NE(std::string::npos,
+            table.find("// Source: oui.txt, dated 2024-01-02"));
 
   testing::MemoryFileSystem files;
   files.addFile("macs.dat", table);

@@ -1,7 +1,7 @@
 #include "run/conversion_run.h"
 
-#include <optional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,13 +20,13 @@ namespace {
 constexpr const char* kSettingsFile = "quorvel.ini";
 constexpr const char* kManufacturerFile = "macs.dat";
 constexpr std::string_view kNoInput = "Error 1: Unable to open input file!";
-constexpr std::string_view kCannotWrite = "Error 5: Unable to write output file!";
+constexpr std::string_view kCannotWrite =
+    "Error 5: Unable to write output file!";
 constexpr std::string_view kCannotRead = "Error 6: Unable to read input file!";
 
 // The console message of an error that ends the run, and the reason on
 // standard error.
-ExitStatus fail(Console& console, std::string_view message,
-                const Status& why) {
+ExitStatus fail(Console& console, std::string_view message, const Status& why) {
   console.write(message);
   console.write("\n");
   console.flush();
@@ -146,12 +146,13 @@ ExitStatus runConversion(FileSystem& files, Console& console) {
   protectedFiles.addInput(summaryIdentity, "the summary file");
 
   ManufacturerTable manufacturers(files, kManufacturerFile);
-  PageWriter pages({settings.outputBase, settings.outputExtension,
-                    settings.pageTitle},
-                   rowsPerPage, totalPages);
+  PageWriter pages(
+      {settings.outputBase, settings.outputExtension, settings.pageTitle},
+      rowsPerPage, totalPages);
   {
     std::unique_ptr<WritableFile> file;
-    Status status = createPage(files, protectedFiles, manufacturers, pages, &file);
+    Status status =
+        createPage(files, protectedFiles, manufacturers, pages, &file);
     if (!status.isOk()) {
       return fail(console, "Error 2: Unable to open output file!", status);
     }
@@ -192,7 +193,8 @@ ExitStatus runConversion(FileSystem& files, Console& console) {
         return fail(console, kCannotWrite, ended);
       }
       std::unique_ptr<WritableFile> file;
-      Status created = createPage(files, protectedFiles, manufacturers, pages, &file);
+      Status created =
+          createPage(files, protectedFiles, manufacturers, pages, &file);
       if (created.isOk()) {
         console.write(" Next File\n");
       } else {

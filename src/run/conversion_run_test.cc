@@ -49,9 +49,8 @@ TEST(ConversionRunTest, WholeRunInMemory) {
   EXPECT_NE(std::string::npos, first.find("<a href=\"out_2.htm\">Next &gt;"));
   EXPECT_NE(std::string::npos, second.find(">Netgear, Inc.<"));
   EXPECT_EQ("</html>", second.substr(second.size() - 7));
-  EXPECT_EQ(std::vector<std::string>(
-                {"macs.dat", "out.htm", "out_2.htm", "quorvel.ini",
-                 "survey.txt"}),
+  EXPECT_EQ(std::vector<std::string>({"macs.dat", "out.htm", "out_2.htm",
+                                      "quorvel.ini", "survey.txt"}),
             files.names());
 }
 
@@ -108,8 +107,7 @@ TEST(ConversionRunTest, FailuresAreReported) {
        [](MemoryFileSystem& f) { f.failClose("out_2.htm"); },
        ExitStatus::kFailed, "Error 5: Unable to write output file!\n",
        "quorvel: out_2.htm: Input/output error\n"},
-      {"no table",
-       [](MemoryFileSystem& f) { f.removeName("macs.dat"); },
+      {"no table", [](MemoryFileSystem& f) { f.removeName("macs.dat"); },
        ExitStatus::kFailed, "Error 3: Unable to open macs.dat!\n",
        "quorvel: macs.dat: No such file or directory (make one with: "
        "quorvel-macs /usr/share/ieee-data/oui.txt)\n"},
@@ -134,7 +132,8 @@ TEST(ConversionRunTest, FailuresAreReported) {
     const std::string& t = result.transcript;
     ASSERT_GE(t.size(), std::string(c.message).size()) << c.name;
     EXPECT_EQ(c.message, t.substr(t.size() - std::string(c.message).size()))
-        << c.name << ":\n" << t.substr(t.size() > 300 ? t.size() - 300 : 0);
+        << c.name << ":\n"
+        << t.substr(t.size() > 300 ? t.size() - 300 : 0);
     EXPECT_EQ(c.errors, result.errors) << c.name;
     if (files.content("survey.txt") != "<missing>") {
       EXPECT_EQ(withCrlf(surveyText(30)), files.content("survey.txt"))
