@@ -90,7 +90,8 @@ Status createPage(FileSystem& files, ProtectedFiles& protectedFiles,
 
 }  // namespace
 
-ExitStatus runConversion(FileSystem& files, Console& console) {
+ExitStatus runConversion(FileSystem& files, Console& console,
+                         const RunOptions& options) {
   console.write(
       "Welcome to the NetStumbler Summary to HTML converter app by "
       "OSKAVIR\n");
@@ -222,7 +223,7 @@ ExitStatus runConversion(FileSystem& files, Console& console) {
                 "\n");
   console.write("\n");
   console.write("Press any key to continue.\n");
-  console.readCharacter();
+  if (options.waitForKey) console.readCharacter();
   return pageMissing ? ExitStatus::kPagesMissing : ExitStatus::kComplete;
 }
 

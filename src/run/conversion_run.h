@@ -8,6 +8,9 @@
 // them becomes the console message and the line on standard error here.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "platform/console.h"
 #include "platform/file_system.h"
 
@@ -20,6 +23,17 @@ enum class ExitStatus : int {
   kPagesMissing = 2,  // completed, but a later page file was not created
 };
 
-ExitStatus runConversion(FileSystem& files, Console& console);
+// What the command line may change about a run; the defaults are the run
+// with no arguments.
+struct RunOptions {
+  bool waitForKey = true;  // the final wait, where a terminal allows it
+  // The maps to write beside the pages: empty for BASE.kml / BASE.gpx, a
+  // name otherwise; nothing for no map.
+  std::optional<std::string> kmlPath;
+  std::optional<std::string> gpxPath;
+};
+
+ExitStatus runConversion(FileSystem& files, Console& console,
+                         const RunOptions& options = {});
 
 }  // namespace quorvel
