@@ -50,4 +50,33 @@ bool fileExists(const std::string& path) {
   return std::filesystem::exists(path);
 }
 
+std::string utf16WithMark(std::string_view utf8, bool bigEndian) {
+  std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  const auto put = [&](char32_t unit) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    out.push_back(bigEndian ? high : low);
+    out.push_back(bigEndian ? low : high);
+  };
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = byte < 0x80   ? 1
+                               : byte < 0xE0 ? 2
+                               : byte < 0xF0 ? 3
+                                             : 4;
+    char32_t codePoint = length == 1 ? byte : byte & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      codePoint = (codePoint << 6) | (utf8[i + k] & 0x3F);
+    }
+    i += length;
+    if (codePoint < 0x10000) {
+      put(codePoint);
+    } else {
+      put(0xD800 + ((codePoint - 0x10000) >> 10));
+      put(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+    }
+  }
+  return out;
+}
+
 }  // namespace quorvel::testing

@@ -1,5 +1,5 @@
 // Helpers shared by the tests: a temporary folder that is removed even when
-// an assertion fails, and whole-file reads and writes.
+// an assertion fails, whole-file reads and writes, and texts as UTF-16.
 #pragma once
 
 #include <string>
@@ -26,5 +26,9 @@ void writeFile(const std::string& path, std::string_view content);
 // The whole file, or "<missing>" when it cannot be read.
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
+
+// `utf8` (well-formed) as a file saved as UTF-16 stores it: the byte order
+// mark, then each character as one or two 16-bit units.
+std::string utf16WithMark(std::string_view utf8, bool bigEndian);
 
 }  // namespace quorvel::testing

@@ -7,6 +7,10 @@ namespace quorvel {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
+// UTF-16 is read this much at a time: two bytes give at most three of
+// UTF-8, so a chunk's text, with what was left over from the chunk before
+// and a held carriage return, always fits the buffer.
+constexpr std::size_t kUtf16ReadSize = kBufferSize / 2;
 
 // An in-memory text read as a file.
 class TextFile : public ReadableFile {
@@ -25,10 +29,41 @@ class TextFile : public ReadableFile {
   std::size_t offset_ = 0;
 };
 
+// Writes `codePoint` (below U+110000) as UTF-8; returns the byte count.
+std::size_t putUtf8(char32_t codePoint, char* out) {
+  if (codePoint < 0x80) {
+    out[0] = static_cast<char>(codePoint);
+    return 1;
+  }
+  if (codePoint < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (codePoint >> 6));
+    out[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    return 2;
+  }
+  if (codePoint < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (codePoint >> 12));
+    out[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (codePoint >> 18));
+  out[1] = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
+  return 4;
+}
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
+bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
+
 }  // namespace
 
-InputStream::InputStream(std::unique_ptr<ReadableFile> file)
-    : file_(std::move(file)), buffer_(new char[kBufferSize]) {}
+InputStream::InputStream(std::unique_ptr<ReadableFile> file, std::string path)
+    : file_(std::move(file)),
+      path_(std::move(path)),
+      buffer_(new char[kBufferSize]) {}
 
 InputStream::InputStream(InputStream&&) noexcept = default;
 InputStream& InputStream::operator=(InputStream&&) noexcept = default;
@@ -42,7 +77,7 @@ InputStream InputStream::open(FileSystem& files, const std::string& path,
                               FileIdentity* identity) {
   std::unique_ptr<ReadableFile> file;
   Status status = files.openForReading(path, &file, identity);
-  if (status.isOk()) return InputStream(std::move(file));
+  if (status.isOk()) return InputStream(std::move(file), path);
   InputStream stream;
   stream.status_ = std::move(status);
   stream.opened_ = false;
@@ -50,39 +85,172 @@ InputStream InputStream::open(FileSystem& files, const std::string& path,
   return stream;
 }
 
+Status InputStream::start() {
+  started_ = true;
+  // A file may hand out fewer bytes than asked: read until the four the
+  // marks and storedStart() need are in, or the file ends.
+  while (headSize_ < sizeof head_) {
+    std::size_t got = 0;
+    Status status =
+        file_->read(head_ + headSize_, sizeof head_ - headSize_, &got);
+    if (!status.isOk()) return status;
+    if (got == 0) break;
+    headSize_ += got;
+  }
+  const std::string_view head(head_, headSize_);
+  if (head.substr(0, 3) == "\xEF\xBB\xBF") {
+    headNext_ = 3;
+  } else if (head.substr(0, 2) == "\xFF\xFE") {
+    encoding_ = Encoding::kUtf16LittleEndian;
+    headNext_ = 2;
+  } else if (head.substr(0, 2) == "\xFE\xFF") {
+    encoding_ = Encoding::kUtf16BigEndian;
+    headNext_ = 2;
+  }
+  if (encoding_ != Encoding::kBytes) {
+    raw_.reset(new unsigned char[kUtf16ReadSize]);
+  }
+  return Status::ok();
+}
+
+std::string_view InputStream::storedStart() {
+  if (!started_ && file_ && !endMark_) {
+    if (Status status = start(); !status.isOk()) endWith(std::move(status));
+  }
+  return std::string_view(head_, headSize_);
+}
+
+Status InputStream::readStored(char* out, std::size_t room, std::size_t* got) {
+  const std::size_t fromHead = std::min(room, headSize_ - headNext_);
+  std::memcpy(out, head_ + headNext_, fromHead);
+  headNext_ += fromHead;
+  std::size_t read = 0;
+  Status status = file_->read(out + fromHead, room - fromHead, &read);
+  *got = fromHead + read;
+  return status;
+}
+
+std::size_t InputStream::decodeUtf16(const unsigned char* in, std::size_t size,
+                                     char* out) {
+  const bool little = encoding_ == Encoding::kUtf16LittleEndian;
+  std::size_t written = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (!haveOddByte_) {
+      oddByte_ = in[i];
+      haveOddByte_ = true;
+      continue;
+    }
+    haveOddByte_ = false;
+    const char16_t unit = little
+                              ? static_cast<char16_t>(oddByte_ | (in[i] << 8))
+                              : static_cast<char16_t>((oddByte_ << 8) | in[i]);
+    if (highSurrogate_ != 0) {
+      const char16_t high = highSurrogate_;
+      highSurrogate_ = 0;
+      if (isLowSurrogate(unit)) {
+        written += putUtf8(0x10000 + ((char32_t{high} - 0xD800) << 10) +
+                               (char32_t{unit} - 0xDC00),
+                           out + written);
+        continue;
+      }
+      written += putUtf8(kReplacement, out + written);
+    }
+    if (isHighSurrogate(unit)) {
+      highSurrogate_ = unit;
+    } else {
+      written += putUtf8(isLowSurrogate(unit) ? kReplacement : char32_t{unit},
+                         out + written);
+    }
+  }
+  return written;
+}
+
+std::size_t InputStream::flushUtf16(char* out) {
+  std::size_t written = 0;
+  if (highSurrogate_ != 0) written += putUtf8(kReplacement, out + written);
+  if (haveOddByte_) written += putUtf8(kReplacement, out + written);
+  highSurrogate_ = 0;
+  haveOddByte_ = false;
+  return written;
+}
+
+Status InputStream::fetch(char* out, std::size_t room, std::size_t* got) {
+  *got = 0;
+  if (!started_) {
+    if (Status status = start(); !status.isOk()) return status;
+  }
+  if (encoding_ == Encoding::kBytes) return readStored(out, room, got);
+  // A chunk may end inside a character, so one read can decode to nothing:
+  // read on until something is written or the file ends.
+  while (*got == 0 && !storedEnded_) {
+    std::size_t read = 0;
+    Status status =
+        readStored(reinterpret_cast<char*>(raw_.get()), kUtf16ReadSize, &read);
+    if (!status.isOk()) return status;
+    if (read == 0) {
+      storedEnded_ = true;
+      *got = flushUtf16(out);
+    } else {
+      *got = decodeUtf16(raw_.get(), read, out);
+    }
+  }
+  return Status::ok();
+}
+
+bool InputStream::withinLineLimit(const char* data, std::size_t size) {
+  // A line that begins and ends inside one chunk is shorter than the
+  // chunk, so only the line running on from the chunks before and the one
+  // running on into the next need counting.
+  const void* first = std::memchr(data, '\n', size);
+  if (first == nullptr) {
+    lineLength_ += size;
+    return lineLength_ <= kLineLimit;
+  }
+  lineLength_ +=
+      static_cast<std::size_t>(static_cast<const char*>(first) - data);
+  if (lineLength_ > kLineLimit) return false;
+  std::size_t last = size;
+  while (data[last - 1] != '\n') --last;
+  lineLength_ = size - last;
+  return true;
+}
+
+bool InputStream::endWith(Status status) {
+  // What was read before the failure is not handed on as if the file
+  // ended there: the stream ends now.
+  status_ = std::move(status);
+  heldCarriageReturn_ = false;
+  begin_ = end_ = 0;
+  endMark_ = true;
+  return false;
+}
+
 bool InputStream::refill() {
   if (endMark_ || !file_) return false;
+  consumedBefore_ += begin_;
+  begin_ = end_ = 0;
+  if (recordOpen_ && consumedBefore_ - recordStart_ > kLineLimit) {
+    return endWith(Status::error(path_, "record longer than 1 MiB"));
+  }
   for (;;) {
     // A carriage return at the end of the last chunk waits until we know
     // whether a line feed follows it.
     std::size_t start = 0;
     if (heldCarriageReturn_) buffer_[start++] = '\r';
     std::size_t got = 0;
-    Status status =
-        file_->read(buffer_.get() + start, kBufferSize - start, &got);
-    if (!status.isOk()) {
-      // What was read before the failure is not handed on as if the file
-      // ended there: the stream ends now.
-      status_ = std::move(status);
-      heldCarriageReturn_ = false;
-      begin_ = end_ = 0;
-      endMark_ = true;
-      return false;
-    }
-    if (got == 0) {
-      if (heldCarriageReturn_) {
-        heldCarriageReturn_ = false;
-        begin_ = 0;
-        end_ = 1;
-        return true;
-      }
-      begin_ = end_ = 0;
-      endMark_ = true;
-      return false;
-    }
+    Status status = fetch(buffer_.get() + start, kBufferSize - start, &got);
+    if (!status.isOk()) return endWith(std::move(status));
     std::size_t total = start + got;
-    heldCarriageReturn_ = buffer_[total - 1] == '\r';
-    if (heldCarriageReturn_) --total;
+    if (got == 0) {
+      heldCarriageReturn_ = false;
+      if (total == 0) {
+        endMark_ = true;
+        return false;
+      }
+    } else {
+      heldCarriageReturn_ = buffer_[total - 1] == '\r';
+      if (heldCarriageReturn_) --total;
+    }
 
     char* data = buffer_.get();
     char* out = static_cast<char*>(std::memchr(data, '\r', total));
@@ -93,7 +261,9 @@ bool InputStream::refill() {
       }
       total = static_cast<std::size_t>(out - data);
     }
-    begin_ = 0;
+    if (!withinLineLimit(data, total)) {
+      return endWith(Status::error(path_, "line longer than 1 MiB"));
+    }
     end_ = total;
     if (total > 0) return true;
   }

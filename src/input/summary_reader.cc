@@ -38,8 +38,7 @@ void extendSsidToLastParenthesis(InputStream& stream, std::string& ssid) {
 }  // namespace
 
 bool isNativeSurveyLog(InputStream& stream) {
-  if (stream.buffered().empty() && !stream.refill()) return false;
-  return stream.buffered().substr(0, 4) == "NetS";
+  return stream.storedStart() == "NetS";
 }
 
 std::int64_t countDataLines(InputStream& stream) {
@@ -81,6 +80,9 @@ std::int64_t countDataLines(InputStream& stream) {
 LineKind readNextLine(InputStream& stream, std::string& currentDate,
                       AccessPointRecord& record) {
   if (stream.atEnd() || stream.failed()) return LineKind::kEnd;
+  // Its columns may run on over several lines: the stream bounds the
+  // record as it bounds a line.
+  stream.beginRecord();
 
   // Whatever follows the last line break without a space in it yields
   // nothing.
@@ -94,7 +96,7 @@ LineKind readNextLine(InputStream& stream, std::string& currentDate,
     } else {
       skipField(stream, '\n');
     }
-    return LineKind::kHeader;
+    return stream.status().isOk() ? LineKind::kHeader : LineKind::kEnd;
   }
 
   // The columns are taken by delimiter alone: a line that ends early runs
@@ -125,6 +127,8 @@ LineKind readNextLine(InputStream& stream, std::string& currentDate,
   record.channelBits.resize(
       std::min(record.channelBits.find('\t'), record.channelBits.size()));
 
+  // A record cut short by a failed read is not handed on.
+  if (!stream.status().isOk()) return LineKind::kEnd;
   record.snr = decimalValue(record.snrText);
   record.flags = static_cast<std::int32_t>(hexValue(record.flagsText));
   return LineKind::kData;

@@ -30,8 +30,9 @@ struct AccessPointRecord {
   std::int32_t flags = 0;                // hexValue(flagsText): capability bits
 };
 
-// True when the stream holds the survey tool's native binary log (it
-// begins with "NetS") rather than a text summary.  Consumes nothing.
+// True when the stream holds the survey tool's native binary log (its
+// first four bytes as stored are "NetS", whatever mark a text would have)
+// rather than a text summary.  Consumes nothing.
 bool isNativeSurveyLog(InputStream& stream);
 
 // The number of lines that are neither empty nor begin with "#".
@@ -41,7 +42,8 @@ enum class LineKind { kHeader, kData, kEnd };
 
 // One step of the page pass.  A header line may replace `currentDate` (the
 // date header is the one whose second word has "D" as its second
-// character); a data line fills `record`.  kEnd when the file is done.
+// character); a data line fills `record`.  kEnd when the file is done, or
+// when a read failed (then no partial record is handed on).
 LineKind readNextLine(InputStream& stream, std::string& currentDate,
                       AccessPointRecord& record);
 

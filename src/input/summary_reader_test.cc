@@ -344,6 +344,51 @@ TEST(SummaryReaderTest, CountIsTheNumberOfContentLines) {
   }
 }
 
+// Text that would have a reader hold more than a line's limit ends the
+// pass as a read error: no partial record is handed on, and a long survey
+// of ordinary lines is read whole.
+TEST(SummaryReaderTest, OverlongTextIsAReadError) {
+  const std::size_t kOver = 2 * InputStream::kLineLimit;
+  const auto repeated = [&](const std::string& line) {
+    std::string text;
+    while (text.size() < kOver) text += line;
+    return text;
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    std::int64_t records;  // handed on before the error
+    const char* reason;    // empty: no error
+  } kCases[] = {
+      {"a long survey", repeated(dataLine() + "\n"),
+       static_cast<std::int64_t>((kOver + dataLine().size()) /
+                                 (dataLine().size() + 1)),
+       ""},
+      {"a first word without end", repeated("abc\n"), 0,
+       "record longer than 1 MiB"},
+      {"columns running over many lines",
+       dataLine() + "\nN 1\t" + repeated("abc\n"), 1,
+       "record longer than 1 MiB"},
+      {"ssid look-ahead over a long line",
+       dataLine() + "\nN 1\tW 2\t( a)" + std::string(kOver, 'b'), 1,
+       "line longer than 1 MiB"},
+      {"a long header line", "# " + std::string(kOver, 'h'), 0,
+       "line longer than 1 MiB"},
+  };
+  for (const auto& c : kCases) {
+    InputStream stream = InputStream::fromText(c.text);
+    std::string date;
+    AccessPointRecord record;
+    std::int64_t records = 0;
+    LineKind kind;
+    while ((kind = readNextLine(stream, date, record)) != LineKind::kEnd) {
+      if (kind == LineKind::kData) ++records;
+    }
+    EXPECT_EQ(c.records, records) << c.name;
+    EXPECT_EQ(c.reason, stream.status().reason()) << c.name;
+  }
+}
+
 TEST(SummaryReaderTest, BrokenInputStillEnds) {
   static const char* const kInputs[] = {
       "",       "#",      "# ",  "\n\n\n", "N",      "N ",

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "input/input_stream.h"
 #include "memory_file_system.h"
 #include "recording_console.h"
 #include "survey_fixture.h"
+#include "test_util.h"
 
 namespace quorvel::testing {
 namespace {
@@ -34,6 +36,9 @@ void addSurvey(MemoryFileSystem& files, int accessPoints,
   files.addFile("quorvel.ini",
                 "survey.txt\nout\nhtm\n" + rowsPerPage + "\nTitle\n");
 }
+
+// One line longer than any input may hold.
+std::string overlong() { return std::string(InputStream::kLineLimit + 1, 'x'); }
 
 TEST(ConversionRunTest, WholeRunInMemory) {
   MemoryFileSystem files;
@@ -111,6 +116,44 @@ TEST(ConversionRunTest, FailuresAreReported) {
        ExitStatus::kFailed, "Error 3: Unable to open macs.dat!\n",
        "quorvel: macs.dat: No such file or directory (make one with: "
        "quorvel-macs /usr/share/ieee-data/oui.txt)\n"},
+      {"settings file is a device",
+       [](MemoryFileSystem& f) { f.addSpecial("quorvel.ini"); },
+       ExitStatus::kFailed, "Error 0: Unable to open quorvel.ini!\n",
+       "quorvel: quorvel.ini: not a regular file\n"},
+      {"settings line over 1 MiB",
+       [](MemoryFileSystem& f) {
+         f.addFile("quorvel.ini", "survey.txt\nout\nhtm\n25\n" + overlong());
+       },
+       ExitStatus::kFailed, "Error 0: Unable to open quorvel.ini!\n",
+       "quorvel: quorvel.ini: line longer than 1 MiB\n"},
+      {"summary line over 1 MiB",
+       [](MemoryFileSystem& f) {
+         f.addFile("survey.txt", surveyText(3) + overlong() + "\n");
+       },
+       ExitStatus::kFailed, "Error 6: Unable to read input file!\n",
+       "quorvel: survey.txt: line longer than 1 MiB\n"},
+      {"summary record over 1 MiB",
+       [](MemoryFileSystem& f) {
+         std::string text = surveyText(3) + "N 1\t";
+         while (text.size() < 3 * InputStream::kLineLimit) text += "abc\n";
+         f.addFile("survey.txt", text);
+       },
+       ExitStatus::kFailed, "Error 6: Unable to read input file!\n",
+       "quorvel: survey.txt: record longer than 1 MiB\n"},
+      {"table is a device",
+       [](MemoryFileSystem& f) { f.addSpecial("macs.dat"); },
+       ExitStatus::kFailed, "Error 3: Unable to open macs.dat!\n",
+       "quorvel: macs.dat: not a regular file\n"},
+      {"table read fails",
+       [](MemoryFileSystem& f) { f.failReadsAfter("macs.dat", 10); },
+       ExitStatus::kFailed, "Error 3: Unable to open macs.dat!\n",
+       "quorvel: macs.dat: Input/output error\n"},
+      {"table line over 1 MiB",
+       [](MemoryFileSystem& f) {
+         f.addFile("macs.dat", manufacturerTable() + overlong());
+       },
+       ExitStatus::kFailed, "Error 3: Unable to open macs.dat!\n",
+       "quorvel: macs.dat: line longer than 1 MiB\n"},
       {"second page cannot be created",
        [](MemoryFileSystem& f) { f.failCreate("out_2.htm"); },
        ExitStatus::kPagesMissing, "Press any key to continue.\n",
@@ -127,6 +170,7 @@ TEST(ConversionRunTest, FailuresAreReported) {
     MemoryFileSystem files;
     addSurvey(files, 30);
     c.fault(files);
+    const std::string summary = files.content("survey.txt");
     RunResult result = convert(files);
     EXPECT_EQ(c.status, result.status) << c.name;
     const std::string& t = result.transcript;
@@ -135,9 +179,69 @@ TEST(ConversionRunTest, FailuresAreReported) {
         << c.name << ":\n"
         << t.substr(t.size() > 300 ? t.size() - 300 : 0);
     EXPECT_EQ(c.errors, result.errors) << c.name;
-    if (files.content("survey.txt") != "<missing>") {
-      EXPECT_EQ(withCrlf(surveyText(30)), files.content("survey.txt"))
-          << c.name;
+    EXPECT_TRUE(summary == files.content("survey.txt")) << c.name;
+  }
+}
+
+// Inputs saved with a byte order mark, as UTF-8 or as UTF-16 in either
+// byte order, give the pages and the console of the same text without one;
+// a UTF-8 name then shows as references in both.
+TEST(ConversionRunTest, MarkedInputsConvertLikeTheirTwins) {
+  const std::string summary =
+      withCrlf(surveyText(30) +
+               "N 1\tW 2\t( Caf\xC3\xA9 \xF0\x9F\x93\xB6 )\tBSS\t"
+               "( 00:06:25:00:00:01 )\t14:00:00 (GMT)\t[ 9 1 1 ]\t# (  )\t"
+               "0011\t00000040\t100\t110\t6\n");
+  const std::string settings =
+      "// \xC3\xBC"
+      "bersicht\r\nsurvey.txt\r\nout\r\nhtm\r\n25\r\n"
+      "Title \xC3\xA9\r\n";
+  const std::string table = manufacturerTable();
+  const auto run = [&](const std::function<std::string(std::string)>& onIni,
+                       const std::function<std::string(std::string)>& onSummary,
+                       const std::function<std::string(std::string)>& onTable,
+                       std::string* pages) {
+    MemoryFileSystem files;
+    files.addFile("quorvel.ini", onIni(settings));
+    files.addFile("survey.txt", onSummary(summary));
+    files.addFile("macs.dat", onTable(table));
+    RunResult result = convert(files);
+    *pages = files.content("out.htm") + files.content("out_2.htm");
+    return result;
+  };
+  const auto same = [](std::string text) { return text; };
+  std::string expectedPages;
+  RunResult expected = run(same, same, same, &expectedPages);
+  ASSERT_EQ(ExitStatus::kComplete, expected.status);
+  ASSERT_NE(std::string::npos, expectedPages.find(">Caf&#233; &#128246; <"));
+  ASSERT_NE(std::string::npos, expectedPages.find("Title &#233;"));
+
+  static const struct {
+    const char* name;
+    std::function<std::string(std::string)> encode;
+  } kMarks[] = {
+      {"utf-8 mark", [](std::string t) { return "\xEF\xBB\xBF" + t; }},
+      {"utf-16le", [](std::string t) { return utf16WithMark(t, false); }},
+      {"utf-16be", [](std::string t) { return utf16WithMark(t, true); }},
+  };
+  for (const auto& mark : kMarks) {
+    const auto& m = mark.encode;
+    const struct {
+      const char* file;
+      std::function<std::string(std::string)> ini, summary, table;
+    } kFiles[] = {
+        {"settings", m, same, same},
+        {"summary", same, m, same},
+        {"table", same, same, m},
+        {"all three", m, m, m},
+    };
+    for (const auto& f : kFiles) {
+      std::string pages;
+      RunResult result = run(f.ini, f.summary, f.table, &pages);
+      EXPECT_EQ(expected.status, result.status) << mark.name << ", " << f.file;
+      EXPECT_EQ(expected.transcript, result.transcript)
+          << mark.name << ", " << f.file;
+      EXPECT_TRUE(expectedPages == pages) << mark.name << ", " << f.file;
     }
   }
 }
