@@ -2,7 +2,9 @@
 // the files on disk afterwards.  The inputs are left byte for byte as they
 // were, whatever happens.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -21,14 +23,74 @@ struct Files {
   std::string table = manufacturerTable();
 };
 
+// Far beyond the longest line an input may hold.
+constexpr std::uintmax_t k300Mb = 300u * 1000 * 1000;
+
+// `head`, then zero bytes up to `size`: a long line without white space,
+// made without writing it (the file is sparse) or holding it.
+void writeLongLine(const std::string& path, const std::string& head,
+                   std::uintmax_t size) {
+  writeFile(path, head);
+  std::filesystem::resize_file(path, size);
+}
+
+void makeFifo(const std::string& path) {
+  std::filesystem::remove(path);
+  ASSERT_EQ(0, ::mkfifo(path.c_str(), 0644)) << path;
+}
+
+void linkTo(const std::string& target, const std::string& link) {
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink(target, link);
+}
+
+// What a file holds, for a check that it is left as it was: its content,
+// or for a file too large to hold, its size; nothing for anything but a
+// regular file.
+std::string snapshot(const std::string& path) {
+  if (!std::filesystem::is_regular_file(path)) return "";
+  const std::uintmax_t size = std::filesystem::file_size(path);
+  return size > 16 * 1024 * 1024 ? std::to_string(size) + " bytes"
+                                 : readFile(path);
+}
+
+// Every run of the table gets this long before it counts as hung.
+const ProgramSetup kGuarded = {.closed = {}, .timeLimit = 60};
+
+// The first page of a run with these files, for the cases whose page must
+// be the same.
+std::string firstPageOf(const Files& files) {
+  ScopedTempDir dir;
+  writeFile(dir.file("quorvel.ini"), files.settings);
+  writeFile(dir.file("survey.txt"), files.summary);
+  writeFile(dir.file("macs.dat"), files.table);
+  runProgramWith(QUORVEL_BINARY, dir.path(), kGuarded);
+  return readFile(dir.file("out.htm"));
+}
+
 TEST(BadInputTest, Table) {
   const std::string dataLine = surveyDataLine(0);
-  static const struct {
+  const std::string twin = firstPageOf(Files());
+  ASSERT_NE(std::string::npos, twin.find("</html>"));
+  const auto isTwin = [&](const std::string& page) {
+    EXPECT_TRUE(page == twin) << "differs from the page of the plain files";
+  };
+  // A run that ends at the first lookup keeps the page up to that maker.
+  const auto endsAtTheMakerCell = [](const std::string& page) {
+    const std::string cellOpen = "    <td><div align=\"center\">";
+    ASSERT_GE(page.size(), cellOpen.size());
+    EXPECT_EQ(cellOpen, page.substr(page.size() - cellOpen.size()));
+    EXPECT_EQ(std::string::npos, page.find("</html>"));
+  };
+  const std::string onePerPage = "survey.txt\nout\nhtm\n1\nTitle\n";
+  const struct {
     const char* name;
     std::function<void(Files&)> change;
     int status;
     const char* console;  // a text the transcript must hold
     std::function<void(const std::string& page)> checkPage;
+    // Run after the files are written, for what is not a plain file.
+    std::function<void(const ScopedTempDir&)> setUp = nullptr;
   } kCases[] = {
       {"empty settings file", [](Files& f) { f.settings = ""; }, 1,
        "Error 4: Records per page must be at least 1!\n", nullptr},
@@ -64,15 +126,22 @@ TEST(BadInputTest, Table) {
          EXPECT_NE(std::string::npos,
                    page.find(">00:06:25:\xff:" + nul + ":01</div>"));
        }},
-      {"1 MiB ssid",
+      {"an ssid as long as a line may be",
        [](Files& f) {
-         f.summary = "N 1\tW 2\t( " + std::string(1 << 20, 'S') +
+         f.summary = "N 1\tW 2\t( " + std::string((1 << 20) - 100, 'S') +
                      " )\tBSS\t( 00:06:25:00:00:01 )\tt\t[ 5 1 1 ]\t#\t1\t\n";
        },
        0, "1 Access Points Processed",
        [](const std::string& page) {
-         EXPECT_NE(std::string::npos, page.find(std::string(1 << 20, 'S')));
+         EXPECT_NE(std::string::npos,
+                   page.find(std::string((1 << 20) - 100, 'S')));
        }},
+      {"a 1 MiB ssid, past the line limit",
+       [](Files& f) {
+         f.summary = "N 1\tW 2\t( " + std::string(1 << 20, 'S') +
+                     " )\tBSS\t( 00:06:25:00:00:01 )\tt\t[ 5 1 1 ]\t#\t1\t\n";
+       },
+       1, "Error 6: Unable to read input file!\n", nullptr},
       {"100,000 tabs and no space: a first word without end",
        [](Files& f) { f.summary = std::string(100000, '\t') + "\n"; }, 0,
        "Log Parcing", nullptr},
@@ -112,6 +181,108 @@ TEST(BadInputTest, Table) {
       {"output base that would overwrite the summary",
        [](Files& f) { f.settings = "survey.txt\nsurvey\ntxt\n25\nT\n"; }, 1,
        "Error 2: Unable to open output file!\n", nullptr},
+
+      // Byte order marks: a file saved as UTF-8 with a mark or as UTF-16
+      // converts like its plain twin.
+      {"settings with a utf-8 mark",
+       [](Files& f) { f.settings = "\xEF\xBB\xBF" + f.settings; }, 0,
+       "3 Access Points Processed", isTwin},
+      {"settings in utf-16le",
+       [](Files& f) {
+         f.settings = utf16WithMark(withCrlf(f.settings), false);
+       },
+       0, "3 Access Points Processed", isTwin},
+      {"settings in utf-16be",
+       [](Files& f) { f.settings = utf16WithMark(f.settings, true); }, 0,
+       "3 Access Points Processed", isTwin},
+      {"summary with a utf-8 mark",
+       [](Files& f) { f.summary = "\xEF\xBB\xBF" + withCrlf(f.summary); }, 0,
+       "3 Access Points Processed", isTwin},
+      {"summary in utf-16le",
+       [](Files& f) { f.summary = utf16WithMark(withCrlf(f.summary), false); },
+       0, "3 Access Points Processed", isTwin},
+      {"summary in utf-16be",
+       [](Files& f) { f.summary = utf16WithMark(withCrlf(f.summary), true); },
+       0, "3 Access Points Processed", isTwin},
+      {"table in utf-16le",
+       [](Files& f) { f.table = utf16WithMark(f.table, false); }, 0,
+       "3 Access Points Processed", isTwin},
+      {"utf-16 summary with names beyond latin-1",
+       [](Files& f) {
+         f.summary = utf16WithMark(
+             "N 1\tW 2\t( Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\xB6 )"
+             "\tBSS\t( 00:06:25:00:00:01 )\tt\t[ 5 1 1 ]\t#\t1\t\r\n",
+             false);
+       },
+       0, "1 Access Points Processed",
+       [](const std::string& page) {
+         EXPECT_NE(std::string::npos,
+                   page.find(">Caf&#233; &#8364; &#128246; </div>"));
+       }},
+
+      // Only regular files are read, and nothing waits on a FIFO.
+      {"summary is a fifo", [](Files&) {}, 1,
+       "Error 1: Unable to open input file!\n", nullptr,
+       [](const ScopedTempDir& d) { makeFifo(d.file("survey.txt")); }},
+      {"settings file is a fifo", [](Files&) {}, 1,
+       "Error 0: Unable to open quorvel.ini!\n", nullptr,
+       [](const ScopedTempDir& d) { makeFifo(d.file("quorvel.ini")); }},
+      {"table is a fifo", [](Files&) {}, 1,
+       "Error 3: Unable to open macs.dat!\n", endsAtTheMakerCell,
+       [](const ScopedTempDir& d) { makeFifo(d.file("macs.dat")); }},
+      {"summary links to /dev/zero", [](Files&) {}, 1,
+       "Error 1: Unable to open input file!\n", nullptr,
+       [](const ScopedTempDir& d) {
+         linkTo("/dev/zero", d.file("survey.txt"));
+       }},
+      {"table links to /dev/zero", [](Files&) {}, 1,
+       "Error 3: Unable to open macs.dat!\n", endsAtTheMakerCell,
+       [](const ScopedTempDir& d) { linkTo("/dev/zero", d.file("macs.dat")); }},
+      {"first page links to /dev/null", [](Files&) {}, 1,
+       "Error 2: Unable to open output file!\n", nullptr,
+       [](const ScopedTempDir& d) { linkTo("/dev/null", d.file("out.htm")); }},
+      {"first page is a fifo", [](Files&) {}, 1,
+       "Error 2: Unable to open output file!\n", nullptr,
+       [](const ScopedTempDir& d) { makeFifo(d.file("out.htm")); }},
+      {"second page is a fifo", [&](Files& f) { f.settings = onePerPage; }, 2,
+       "1 Access Points ProcessedERROR CREATING NEW FILE!\n", nullptr,
+       [](const ScopedTempDir& d) { makeFifo(d.file("out_2.htm")); }},
+
+      // A page never replaces a page of the same run: page 1 keeps its
+      // first access point, and the third is lost.
+      {"third page links to the first",
+       [&](Files& f) { f.settings = onePerPage; }, 2,
+       "2 Access Points ProcessedERROR CREATING NEW FILE!\n",
+       [](const std::string& page) {
+         EXPECT_NE(std::string::npos, page.find(">00:06:25:00:00:00<"));
+         EXPECT_EQ(std::string::npos, page.find(">00:0f:66:0e:1a:02<"));
+       },
+       [](const ScopedTempDir& d) { linkTo("out.htm", d.file("out_3.htm")); }},
+
+      // Bounded memory: a line past 1 MiB is a read error of its file, found
+      // without reading the rest of it.
+      {"a 300 MB summary line without white space",
+       [](Files& f) { f.settings = "long.txt\nout\nhtm\n25\nTitle\n"; }, 1,
+       "Error 6: Unable to read input file!\n", nullptr,
+       [](const ScopedTempDir& d) {
+         writeLongLine(d.file("long.txt"), "xxxx", k300Mb);
+       }},
+      {"a 300 MB summary line after a first word",
+       [](Files& f) { f.settings = "long.txt\nout\nhtm\n25\nTitle\n"; }, 1,
+       "Error 6: Unable to read input file!\n", nullptr,
+       [](const ScopedTempDir& d) {
+         writeLongLine(d.file("long.txt"), surveyText(3) + "N ", k300Mb);
+       }},
+      {"a 300 MB settings line", [](Files& f) { f.settings = ""; }, 1,
+       "Error 0: Unable to open quorvel.ini!\n", nullptr,
+       [](const ScopedTempDir& d) {
+         writeLongLine(d.file("quorvel.ini"), "survey.txt\n", k300Mb);
+       }},
+      {"a 300 MB table line", [](Files& f) { f.table = ""; }, 1,
+       "Error 3: Unable to open macs.dat!\n", endsAtTheMakerCell,
+       [](const ScopedTempDir& d) {
+         writeLongLine(d.file("macs.dat"), "000625\n", k300Mb);
+       }},
   };
   for (const auto& c : kCases) {
     ScopedTempDir dir;
@@ -121,30 +292,121 @@ TEST(BadInputTest, Table) {
     writeFile(dir.file("survey.txt"), files.summary);
     writeFile(dir.file("macs.dat"), files.table);
     std::filesystem::create_directory(dir.file("folder"));
+    if (c.setUp) c.setUp(dir);
+    std::map<std::string, std::string> before;
+    for (const char* name :
+         {"quorvel.ini", "survey.txt", "macs.dat", "long.txt"}) {
+      before[name] = snapshot(dir.file(name));
+    }
 
-    ProgramResult result = runProgram(QUORVEL_BINARY, dir.path());
+    ProgramResult result = runProgramWith(QUORVEL_BINARY, dir.path(), kGuarded);
     EXPECT_EQ(c.status, result.status) << c.name;
     EXPECT_EQ(0u, result.output.find(kGreeting)) << c.name;
     EXPECT_NE(std::string::npos, result.output.find(c.console))
         << c.name << ":\n"
         << result.output.substr(0, 500);
-    EXPECT_EQ(c.status == 0, result.output.find(kFarewell) != std::string::npos)
+    // Status 2 is a run that went on without a page.
+    EXPECT_EQ(c.status != 1, result.output.find(kFarewell) != std::string::npos)
         << c.name;
     // A failure names the file and the reason on standard error.
     EXPECT_EQ(c.status != 0, result.errors.rfind("quorvel: ", 0) == 0)
         << c.name << ": " << result.errors;
 
-    EXPECT_EQ(files.settings, readFile(dir.file("quorvel.ini"))) << c.name;
-    EXPECT_EQ(files.summary, readFile(dir.file("survey.txt"))) << c.name;
-    EXPECT_EQ(files.table, readFile(dir.file("macs.dat"))) << c.name;
-    if (c.status == 0) {
-      const std::string page = readFile(dir.file("out.htm"));
-      EXPECT_EQ("</html>", page.substr(page.size() - 7)) << c.name;
-      if (c.checkPage) c.checkPage(page);
-    } else {
-      EXPECT_FALSE(fileExists(dir.file("out.htm"))) << c.name;
+    // The inputs are left as they were.
+    for (const auto& [name, content] : before) {
+      EXPECT_TRUE(content == snapshot(dir.file(name)))
+          << c.name << ": " << name;
+    }
+    const bool pageWritten =
+        std::filesystem::is_regular_file(dir.file("out.htm"));
+    const std::string page = pageWritten ? readFile(dir.file("out.htm")) : "";
+    if (c.status != 1) {
+      EXPECT_EQ("</html>", page.substr(page.size() -
+                                       std::min<std::size_t>(7, page.size())))
+          << c.name;
+    }
+    if (c.checkPage) {
+      SCOPED_TRACE(c.name);
+      c.checkPage(page);
+    } else if (c.status == 1) {
+      EXPECT_FALSE(pageWritten) << c.name;
     }
   }
+}
+
+// Started with standard descriptors closed, the program opens them on the
+// null device first, so no file it opens takes their place and the pages
+// hold no console text.
+TEST(BadInputTest, ClosedStandardDescriptors) {
+  Files files;
+  files.settings = "survey.txt\nout\nhtm\n2\nTitle\n";
+  const auto runWith = [&](const ScopedTempDir& dir, std::vector<int> closed) {
+    writeFile(dir.file("quorvel.ini"), files.settings);
+    writeFile(dir.file("survey.txt"), files.summary);
+    writeFile(dir.file("macs.dat"), files.table);
+    return runProgramWith(QUORVEL_BINARY, dir.path(),
+                          {.closed = std::move(closed), .timeLimit = 60});
+  };
+  ScopedTempDir reference;
+  ASSERT_EQ(0, runWith(reference, {}).status);
+  const std::string first = readFile(reference.file("out.htm"));
+  const std::string second = readFile(reference.file("out_2.htm"));
+  ASSERT_NE(std::string::npos, second.find("</html>"));
+
+  static const struct {
+    const char* name;
+    std::vector<int> closed;
+  } kCases[] = {
+      {"input and output", {0, 1}},
+      {"all three", {0, 1, 2}},
+      {"output", {1}},
+      {"input", {0}},
+      {"error", {2}},
+  };
+  for (const auto& c : kCases) {
+    ScopedTempDir dir;
+    ProgramResult result = runWith(dir, c.closed);
+    EXPECT_EQ(0, result.status) << c.name;
+    EXPECT_TRUE(first == readFile(dir.file("out.htm"))) << c.name;
+    EXPECT_TRUE(second == readFile(dir.file("out_2.htm"))) << c.name;
+    EXPECT_EQ("", result.errors) << c.name;
+    const bool outputOpen =
+        std::find(c.closed.begin(), c.closed.end(), 1) == c.closed.end();
+    EXPECT_EQ(outputOpen, result.output.find(kFarewell) != std::string::npos)
+        << c.name;
+  }
+}
+
+// A disk that fills up while the pages are written ends the run with
+// Error 5.  The pages go to a 64 KiB file system mounted for this run
+// alone, which needs the rights to mount one (root, or a user namespace);
+// without them the test is skipped, and the in-memory runs still cover it.
+TEST(BadInputTest, DiskFullEndsTheRun) {
+  const char* const kUnshare = "/usr/bin/unshare";
+  if (!std::filesystem::exists(kUnshare)) GTEST_SKIP() << "no " << kUnshare;
+  ScopedTempDir dir;
+  writeFile(dir.file("quorvel.ini"), "survey.txt\npages/out\nhtm\n25\nT\n");
+  writeFile(dir.file("survey.txt"), surveyText(300));
+  writeFile(dir.file("macs.dat"), manufacturerTable());
+  std::filesystem::create_directory(dir.file("pages"));
+  ProgramResult result = runProgramWith(
+      kUnshare, dir.path(), kGuarded,
+      {"--mount", "/bin/sh", "-c",
+       "mount -t tmpfs -o size=64k quorvel-test pages || exit 77; exec \"$0\"",
+       QUORVEL_BINARY});
+  if (result.status == 77 || result.errors.rfind("unshare", 0) == 0) {
+    GTEST_SKIP() << "no rights to mount a file system: " << result.errors;
+  }
+  EXPECT_EQ(1, result.status);
+  const std::string message = "Error 5: Unable to write output file!\n";
+  ASSERT_GE(result.output.size(), message.size());
+  EXPECT_EQ(message,
+            result.output.substr(result.output.size() - message.size()));
+  EXPECT_EQ(0u, result.errors.rfind("quorvel: pages/out", 0)) << result.errors;
+  EXPECT_NE(std::string::npos, result.errors.find("No space left on device"))
+      << result.errors;
+  // The file system was the run's own: nothing is left in the folder.
+  EXPECT_TRUE(std::filesystem::is_empty(dir.file("pages")));
 }
 
 }  // namespace

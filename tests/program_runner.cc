@@ -8,12 +8,13 @@
 #include <csignal>
 
 namespace quorvel::testing {
+namespace {
 
-ProgramResult runProgram(
-    const std::string& program, const std::string& workingDir,
-    std::string_view input,
-    const std::function<void(const std::string&)>& onOutput,
-    const std::vector<std::string>& args, int outputPipeSize) {
+ProgramResult run(const std::string& program, const std::string& workingDir,
+                  std::string_view input,
+                  const std::function<void(const std::string&)>& onOutput,
+                  const std::vector<std::string>& args, int outputPipeSize,
+                  const ProgramSetup& setup) {
   std::vector<char*> argv = {const_cast<char*>(program.c_str())};
   for (const std::string& arg : args)
     argv.push_back(const_cast<char*>(arg.c_str()));
@@ -30,6 +31,9 @@ ProgramResult runProgram(
     ::dup2(out[1], STDOUT_FILENO);
     ::dup2(err[1], STDERR_FILENO);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+    for (int fd : setup.closed) ::close(fd);
+    // A pending alarm survives the exec.
+    if (setup.timeLimit > 0) ::alarm(setup.timeLimit);
     if (::chdir(workingDir.c_str()) != 0) ::_exit(126);
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
@@ -91,6 +95,24 @@ ProgramResult runProgram(
   if (!exited) ::waitpid(pid, &status, 0);
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
   return result;
+}
+
+}  // namespace
+
+ProgramResult runProgram(
+    const std::string& program, const std::string& workingDir,
+    std::string_view input,
+    const std::function<void(const std::string&)>& onOutput,
+    const std::vector<std::string>& args, int outputPipeSize) {
+  return run(program, workingDir, input, onOutput, args, outputPipeSize,
+             ProgramSetup());
+}
+
+ProgramResult runProgramWith(const std::string& program,
+                             const std::string& workingDir,
+                             const ProgramSetup& setup,
+                             const std::vector<std::string>& args) {
+  return run(program, workingDir, "", {}, args, 0, setup);
 }
 
 }  // namespace quorvel::testing

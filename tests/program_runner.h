@@ -27,4 +27,19 @@ ProgramResult runProgram(
     const std::function<void(const std::string&)>& onOutput = {},
     const std::vector<std::string>& args = {}, int outputPipeSize = 0);
 
+// What runProgramWith changes about a run.
+struct ProgramSetup {
+  std::vector<int> closed;  // standard descriptors (0, 1, 2) closed in the
+                            // program; what it writes there is not collected
+  unsigned timeLimit = 0;   // seconds before the program is killed (0: no
+                            // limit), so a program that hangs fails a test
+                            // with status -1 instead of stopping it
+};
+
+// As runProgram with no input, set up as `setup` says.
+ProgramResult runProgramWith(const std::string& program,
+                             const std::string& workingDir,
+                             const ProgramSetup& setup,
+                             const std::vector<std::string>& args = {});
+
 }  // namespace quorvel::testing

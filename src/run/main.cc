@@ -4,9 +4,13 @@
 
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "platform/standard_handles.h"
 #include "run/conversion_run.h"
 
 int main() {
+  // Before anything opens a file: a closed standard handle would become
+  // the first page, and the console would write into it.
+  quorvel::openClosedStandardHandles();
 #ifdef SIGPIPE
   // A closed console must not end the run half way through a page.
   std::signal(SIGPIPE, SIG_IGN);
