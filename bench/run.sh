@@ -4,15 +4,24 @@
 # resident memory, the copy floor (copying the pages the run produced into a
 # new folder, the least any converter writing them must spend), the ratio
 # of the two, and the time per access point.  Then the lookup
-# micro-benchmark with a small and a full-size manufacturer table.
+# micro-benchmark with a small and a full-size manufacturer table, and the
+# hostile inputs: the exit status, wall time and peak resident memory of a
+# run on each (overlong lines, devices, a UTF-16 survey, ...).
 #
 #   bench/run.sh [COUNT ...]      default: 10000 100000 1000000
+#   bench/run.sh hostile          the hostile inputs only
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
 runs=${RUNS:-5}
 counts=("$@")
-[ ${#counts[@]} -gt 0 ] || counts=(10000 100000 1000000)
+onlyHostile=0
+if [ "${1:-}" = hostile ]; then
+  onlyHostile=1
+  counts=()
+elif [ ${#counts[@]} -eq 0 ]; then
+  counts=(10000 100000 1000000)
+fi
 
 "$root/tools/install-deps.sh" time libgtest-dev libbenchmark-dev libxml2-utils
 (cd "$root" && cmake --preset release > /dev/null &&
@@ -40,8 +49,9 @@ median() { sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 now() { echo "$EPOCHREALTIME"; }
 calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
 
-printf '%10s %10s %10s %10s %8s %12s\n' "APs" "seconds" "peak MiB" "copy s" "ratio" "us per AP"
 declare -A perAp rss ratio
+[ $onlyHostile -eq 1 ] ||
+  printf '%10s %10s %10s %10s %8s %12s\n' "APs" "seconds" "peak MiB" "copy s" "ratio" "us per AP"
 for n in "${counts[@]}"; do
   "$build/make-survey" "$n" 5 > survey.txt
   : > times; : > copies; : > memory
@@ -85,7 +95,66 @@ if [ -n "${rss[10000]:-}" ] && [ -n "${rss[1000000]:-}" ]; then
     "$(calc "(${rss[1000000]} - ${rss[10000]}) / 1024")"
 fi
 
-if [ -x "$build/quorvel_lookup_bench" ]; then
+if [ $onlyHostile -eq 0 ] && [ -x "$build/quorvel_lookup_bench" ]; then
   echo
   "$build/quorvel_lookup_bench" --benchmark_min_time=0.5
 fi
+
+# Hostile inputs: each run in a folder of its own beside the table above;
+# a line (or an access point's columns) past 1 MiB is refused as a read
+# error, devices and FIFOs as files that cannot be opened, so the peak
+# memory stays small whatever the input.
+echo
+echo "hostile input (peak memory of one run each)"
+printf '%-46s %6s %9s %9s\n' "input" "status" "seconds" "peak MiB"
+# N bytes of the character C.
+xs() { head -c "$1" /dev/zero | tr '\0' "$2"; }
+dataLine() {  # SSID
+  printf 'N 40.1\tW 75.1\t( %s )\tBSS\t( 00:06:25:00:00:01 )\t14:00:00 (GMT)\t' "$1"
+  printf '[ 30 -65 -95 ]\t# (  )\t0011\t00000040\t100\t110\t6\r\n'
+}
+hostile() {  # NAME COMMAND...: COMMAND writes survey.txt or changes the others
+  local name=$1
+  shift
+  rm -rf hostile && mkdir hostile
+  cp macs.dat hostile/macs.dat
+  printf 'survey.txt\nout\nhtm\n25\nHostile input\n' > hostile/quorvel.ini
+  (cd hostile && set +o pipefail && "$@")  # yes | head ends by a broken pipe
+  local start end status=0
+  start=$(now)
+  (cd hostile && /usr/bin/time -f '%M' -o ../rss.txt "$build/quorvel" \
+    < /dev/null > /dev/null 2>&1) || status=$?
+  end=$(now)
+  printf '%-46s %6d %9.3f %9.2f\n' "$name" "$status" \
+    "$(calc "$end - $start")" "$(calc "$(tail -1 rss.txt) / 1024")"
+  rm -rf hostile
+}
+longLine() { xs 300000000 x > survey.txt; }
+longLineAfterWord() { { printf 'N '; xs 300000000 x; } > survey.txt; }
+shortLines() { yes abc | head -c 300000000 > survey.txt; }
+zeroSummary() { ln -s /dev/zero survey.txt; }
+zeroTable() { "$build/make-survey" 100 > survey.txt && ln -sf /dev/zero macs.dat; }
+quoteSsid() { dataLine "$(xs $((1048576 - 200)) '"')" > survey.txt; }
+longSsid() { dataLine "$(xs 1048576 S)" > survey.txt; }
+longTitle() {
+  "$build/make-survey" 100 > survey.txt
+  { printf 'survey.txt\nout\nhtm\n25\n'
+    yes $'\xdf\xbf' | tr -d '\n' | head -c $((1048576 - 1000)); echo; } > quorvel.ini
+}
+titleAndSsid() { longTitle && quoteSsid; }
+tabs() { { printf 'N '; xs 100000 '\t'; echo; } > survey.txt; }
+utf16Survey() {
+  { printf '\377\376'
+    "$build/make-survey" 100000 5 | iconv -f WINDOWS-1252 -t UTF-16LE; } > survey.txt
+}
+hostile "a 300 MB line without white space" longLine
+hostile "a 300 MB line after 'N '" longLineAfterWord
+hostile "300 MB of short lines without white space" shortLines
+hostile "/dev/zero as the summary" zeroSummary
+hostile "/dev/zero as macs.dat" zeroTable
+hostile "an SSID of 1 MiB less 200 bytes, all quotes" quoteSsid
+hostile "an SSID of 1 MiB (refused)" longSsid
+hostile "a title of 1 MiB less 1,000 bytes, U+07FF" longTitle
+hostile "that title and that SSID of quotes" titleAndSsid
+hostile "100,000 tabs after a first word" tabs
+hostile "a UTF-16 survey of 100,000 access points" utf16Survey

@@ -33,6 +33,8 @@ class PageFile {
 
  private:
   static constexpr std::size_t kFlushSize = 256 * 1024;
+  // What the text keeps room for: the flush size and an ordinary row.
+  static constexpr std::size_t kRoom = kFlushSize + 64 * 1024;
 
   Status flush();
 

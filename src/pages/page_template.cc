@@ -75,11 +75,14 @@ constexpr std::string_view kFooterEnd =
 void writePageHead(std::string& page, std::string_view pageTitle,
                    PageHeadKind kind) {
   // The title is the user's, markup and all; only its UTF-8 characters are
-  // turned into references, for the ISO-8859-1 the head declares.
-  std::string title;
-  appendUtf8AsReferences(title, pageTitle);
-  page.append(kHeadStart).append(title).append(kHeadAfterTitle);
-  page.append(title).append(kBannerEnd);
+  // turned into references, for the ISO-8859-1 the head declares.  It is
+  // written once and copied from the page, with no second copy held.
+  page.append(kHeadStart);
+  const std::size_t titleStart = page.size();
+  appendUtf8AsReferences(page, pageTitle);
+  const std::size_t titleLength = page.size() - titleStart;
+  page.append(kHeadAfterTitle);
+  page.append(page, titleStart, titleLength).append(kBannerEnd);
   if (kind == PageHeadKind::kFirstPage) {
     page.append(kCreatedByLinkStart)
         .append(kProgramAddress)

@@ -4,6 +4,37 @@
 #include "pages/page_template.h"
 
 namespace quorvel {
+namespace {
+
+// Escaping makes a survey text at most six times as long ('"' is
+// "&quot;"), and the title at most four times (a two-byte UTF-8 character
+// is a reference of seven).  A head or a row that could outgrow the page
+// text gets room for its worst case at once, after the text collected so
+// far went out: growing by doublings holds the old and the new text
+// together at the last step, which for a text near the line limit is most
+// of the peak memory.  Ordinary heads and rows fit the room the page text
+// keeps anyway, so nothing changes for them.
+void makeRoom(PageFile& page, std::size_t worst) {
+  std::string& text = page.text();
+  if (text.size() + worst <= text.capacity()) return;
+  // A failed write is kept by the page and reported by its next call.
+  (void)page.flushIfFull();
+  text.reserve(text.size() + worst);
+}
+
+std::size_t worstRow(const AccessPointRecord& record,
+                     std::string_view currentDate, std::string_view maker) {
+  constexpr std::size_t kMarkup = 4096;  // the row's own tags, generously
+  std::size_t texts = currentDate.size() + maker.size() +
+                      record.latHemisphere.size() + record.latitude.size() +
+                      record.longitude.size() + record.ssid.size() +
+                      record.networkType.size() + record.firstSeen.size() +
+                      record.snrText.size();
+  for (const std::string& octet : record.macOctets) texts += octet.size();
+  return 6 * texts + kMarkup;
+}
+
+}  // namespace
 
 PageWriter::PageWriter(PageNames names, std::int64_t rowsPerPage,
                        std::int64_t totalPages)
@@ -19,19 +50,26 @@ std::string PageWriter::pageName() const {
 
 void PageWriter::beginPage(std::unique_ptr<WritableFile> file) {
   page_.emplace(std::move(file));
+  constexpr std::size_t kHeadMarkup = 8192;  // the head's own text
+  makeRoom(*page_, 2 * 4 * names_.pageTitle.size() + kHeadMarkup);
   writePageHead(page_->text(), names_.pageTitle,
                 pages_.pageNumber == 1 ? PageHeadKind::kFirstPage
                                        : PageHeadKind::kLaterPage);
+  // A head grown long by its title goes out at once; a failed write is
+  // kept by the page and reported by its next call.
+  (void)page_->flushIfFull();
 }
 
 Status PageWriter::writeRow(const AccessPointRecord& record,
                             std::string_view currentDate,
                             std::string_view maker) {
+  makeRoom(*page_, worstRow(record, currentDate, maker));
   writeAccessPointRow(page_->text(), record, currentDate, maker);
   return page_->flushIfFull();
 }
 
 Status PageWriter::abandonAtMaker(const AccessPointRecord& record) {
+  makeRoom(*page_, worstRow(record, {}, {}));
   writeRowUpToMaker(page_->text(), record);
   return closePage();
 }
