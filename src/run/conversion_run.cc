@@ -185,9 +185,8 @@ ExitStatus runConversion(FileSystem& files, Console& console,
         !written.isOk()) {
       return fail(console, kCannotWrite, written);
     }
-    console.clear();
-    console.write(std::to_string(pages.processedCount()) +
-                  " Access Points Processed");
+    console.showProgress(std::to_string(pages.processedCount()) +
+                         " Access Points Processed");
 
     if (pages.pageFull()) {
       if (Status ended = pages.endPage(); !ended.isOk()) {
@@ -223,7 +222,7 @@ ExitStatus runConversion(FileSystem& files, Console& console,
                 "\n");
   console.write("\n");
   console.write("Press any key to continue.\n");
-  if (options.waitForKey) console.readCharacter();
+  if (options.waitForKey) console.waitForKey();
   return pageMissing ? ExitStatus::kPagesMissing : ExitStatus::kComplete;
 }
 

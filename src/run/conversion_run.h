@@ -1,7 +1,7 @@
 // One whole conversion, as the user sees it: greeting, settings from
 // "quorvel.ini", the counting pass and the page pass over the summary it
 // names, progress on the console, farewell, and the wait for one
-// character.  The run opens the settings file and the summary, creates the
+// key.  The run opens the settings file and the summary, creates the
 // page files (never over one of its inputs or an earlier page of the same
 // run), and looks each row's maker up in "macs.dat"; every name is taken
 // relative to the file system it is given.  A failed status from any of

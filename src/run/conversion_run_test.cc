@@ -5,15 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "console_text.h"
 #include "memory_file_system.h"
 #include "recording_console.h"
 #include "survey_fixture.h"
 
 namespace quorvel::testing {
 namespace {
-
-const std::string kGreeting =
-    "Welcome to the NetStumbler Summary to HTML converter app by OSKAVIR\n";
 
 struct RunResult {
   ExitStatus status;
@@ -161,6 +159,54 @@ TEST(ConversionRunTest, TableRemovedBetweenRows) {
   const std::string page = files.content("out.htm");
   const std::string cellOpen = "    <td><div align=\"center\">";
   EXPECT_EQ(cellOpen, page.substr(page.size() - cellOpen.size()));
+}
+
+// On a terminal the progress line is redrawn at most every 50 ms.  With
+// the clock standing still, what shows is the first count, each count that
+// " Next File" continues, and the last count before the farewell.
+TEST(ConversionRunTest, ProgressOnATerminalIsThinnedOut) {
+  MemoryFileSystem files;
+  addSurvey(files, 60);
+  RecordingConsole console(ConsoleKind::kTerminal);
+  console.stopClock();
+  RunOptions options;
+  options.waitForKey = false;
+  EXPECT_EQ(ExitStatus::kComplete, runConversion(files, console, options));
+  const std::string clear = "\x1b[H\x1b[2J";
+  EXPECT_EQ(kGreeting + clear + "1 Access Points Processed" + clear +
+                "25 Access Points Processed Next File\n" + clear +
+                "50 Access Points Processed Next File\n" + clear +
+                "60 Access Points Processed" + clear + kFarewell,
+            console.transcript());
+}
+
+// The farewell asks for a key either way; the run takes one only on a
+// terminal and without --no-wait.
+TEST(ConversionRunTest, FinalWait) {
+  static const struct {
+    const char* name;
+    ConsoleKind kind;
+    bool waitForKey;
+    const char* left;  // the keyboard's input afterwards
+  } kCases[] = {
+      {"terminal", ConsoleKind::kTerminal, true, "k"},
+      {"terminal, no wait", ConsoleKind::kTerminal, false, "ok"},
+      {"log", ConsoleKind::kFile, true, "ok"},
+  };
+  for (const auto& c : kCases) {
+    MemoryFileSystem files;
+    addSurvey(files, 3);
+    RecordingConsole console(c.kind, "ok");
+    RunOptions options;
+    options.waitForKey = c.waitForKey;
+    EXPECT_EQ(ExitStatus::kComplete, runConversion(files, console, options))
+        << c.name;
+    EXPECT_EQ(c.left, console.unreadInput()) << c.name;
+    const std::string& t = console.transcript();
+    EXPECT_EQ(kFarewell,
+              t.substr(t.size() - std::min(t.size(), kFarewell.size())))
+        << c.name;
+  }
 }
 
 }  // namespace
