@@ -66,7 +66,11 @@ void Console::clear() {
 void Console::showProgress(std::string_view line) {
   if (kind_ == ConsoleKind::kTerminal && lastProgress_ &&
       clock_() - *lastProgress_ < kProgressInterval) {
-    heldProgress_.emplace(line);
+    if (heldProgress_) {
+      heldProgress_->assign(line);  // keeps its buffer, row after row
+    } else {
+      heldProgress_.emplace(line);
+    }
     return;
   }
   heldProgress_.reset();
