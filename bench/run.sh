@@ -3,7 +3,9 @@
 # access points: the median wall time of RUNS runs (5 unless set), the peak
 # resident memory, the copy floor (copying the pages the run produced into a
 # new folder, the least any converter writing them must spend), the ratio
-# of the two, and the time per access point.  Then the lookup
+# of the two, and the time per access point.  Then, on 100,000 access
+# points, the run with both maps (--kml --gpx) against the run without them
+# and GPSBabel writing only the KML from the same points; then the lookup
 # micro-benchmark with a small and a full-size manufacturer table.
 #
 #   bench/run.sh [COUNT ...]      default: 10000 100000 1000000
@@ -14,7 +16,8 @@ runs=${RUNS:-5}
 counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(10000 100000 1000000)
 
-"$root/tools/install-deps.sh" time libgtest-dev libbenchmark-dev libxml2-utils
+"$root/tools/install-deps.sh" time libgtest-dev libbenchmark-dev libxml2-utils \
+  gpsbabel
 (cd "$root" && cmake --preset release > /dev/null &&
   cmake --build --preset release -j "$(nproc)" > /dev/null)
 
@@ -84,6 +87,85 @@ if [ -n "${rss[10000]:-}" ] && [ -n "${rss[1000000]:-}" ]; then
   printf 'peak memory at 1,000,000 against 10,000: %+.2f MiB\n' \
     "$(calc "(${rss[1000000]} - ${rss[10000]}) / 1024")"
 fi
+
+# The maps, on 100,000 access points: the run with both maps and the run
+# without them in turns, so that both see the same drift of the machine.
+# GPSBabel writes only the KML, from the same points as unicsv (latitude,
+# longitude, name and MAC address).
+mapsCount=100000
+echo
+"$build/make-survey" "$mapsCount" 5 > survey.txt
+mkdir -p probe
+help=$(cd probe && "$build/quorvel" --help < /dev/null 2>&1 || true)
+rmdir probe
+timed() {  # times one command into the files $1 (seconds) and $2 (KiB)
+  local times=$1 memory=$2 start end
+  shift 2
+  sync
+  start=$(now)
+  /usr/bin/time -f '%M' -o rss.txt "$@" < /dev/null > /dev/null
+  end=$(now)
+  calc "$end - $start" >> "$times"; echo >> "$times"
+  cat rss.txt >> "$memory"
+}
+: > plain.times; : > plain.memory; : > maps.times; : > maps.memory
+: > babel.times; : > babel.memory
+case "$help" in *--kml*) maps=1 ;; *) maps=0 ;; esac
+awk -F '\t' 'BEGIN { print "lat,lon,name,desc" }
+  /^#/ || NF < 5 { next }
+  {
+    split($1, lat, " "); split($2, lon, " ")
+    name = substr($3, 3, length($3) - 4); gsub(/"/, "\"\"", name)
+    mac = substr($5, 3, length($5) - 4)
+    printf "%s%s,%s%s,\"%s\",\"%s\"\n", lat[1] == "S" ? "-" : "", lat[2],
+      lon[1] == "W" ? "-" : "", lon[2], name, mac
+  }' survey.txt > points.csv
+for ((r = 0; r < runs; r++)); do
+  rm -rf pages && mkdir pages
+  timed plain.times plain.memory "$build/quorvel"
+  if [ "$maps" -eq 1 ]; then
+    rm -rf pages && mkdir pages
+    timed maps.times maps.memory "$build/quorvel" --kml --gpx
+  fi
+  if command -v gpsbabel > /dev/null; then
+    timed babel.times babel.memory \
+      gpsbabel -i unicsv -f points.csv -o kml -F babel.kml
+  fi
+done
+printf '%10s %-34s %10s %10s\n' "APs" "run" "seconds" "peak MiB"
+report() {  # one line of the table; leaves the median in $seconds
+  local peak
+  seconds=$(median < "$2.times")
+  peak=$(sort -n "$2.memory" | tail -1)
+  printf '%10d %-34s %10.3f %10.2f\n' "$mapsCount" "$1" "$seconds" \
+    "$(calc "$peak / 1024")"
+}
+report "pages" plain
+plainSeconds=$seconds
+if [ "$maps" -eq 1 ]; then
+  report "pages, --kml --gpx" maps
+  mapsSeconds=$seconds
+  printf 'pages and both maps against pages alone: %.2f times the time\n' \
+    "$(calc "$mapsSeconds / $plainSeconds")"
+  ls -l pages/out.kml pages/out.gpx |
+    awk '{ printf "%s: %.1f MiB\n", $9, $5 / 1048576 }'
+else
+  echo "maps: skipped (no --kml option)"
+fi
+if [ -s babel.times ]; then
+  report "GPSBabel, unicsv to KML" babel
+  babelSeconds=$seconds
+  if [ "$maps" -eq 1 ]; then
+    printf 'GPSBabel KML alone against Quorvel pages and both maps: %.2f\n' \
+      "$(calc "$babelSeconds / $mapsSeconds")"
+  else
+    printf 'GPSBabel KML alone against Quorvel pages alone: %.2f\n' \
+      "$(calc "$babelSeconds / $plainSeconds")"
+  fi
+else
+  echo "GPSBabel: skipped (gpsbabel is not installed)"
+fi
+rm -rf pages points.csv babel.kml
 
 if [ -x "$build/quorvel_lookup_bench" ]; then
   echo
