@@ -16,8 +16,6 @@
 #include "maps/kml_writer.h"
 #include "platform/file_system.h"
 #include "program_runner.h"
-#include "recording_console.h"
-#include "run/conversion_run.h"
 #include "summary_text.h"
 #include "test_util.h"
 
@@ -119,18 +117,6 @@ std::string summaryOf(const FixturePoint* points, std::size_t count) {
 
 // The working directory changed for the life of the object: the run takes
 // every name relative to it.
-class ScopedWorkingDirectory {
- public:
-  explicit ScopedWorkingDirectory(const std::string& dir)
-      : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-  }
-  ~ScopedWorkingDirectory() { std::filesystem::current_path(previous_); }
-
- private:
-  std::filesystem::path previous_;
-};
-
 // The full name of `program` on the search path, or empty.
 std::string findProgram(const std::string& program) {
   const char* path = std::getenv("PATH");
@@ -260,30 +246,22 @@ class MapReadersTest : public ::testing::TestWithParam<MapSource> {
     }
   }
 
-  // The run as `quorvel --kml --gpx` makes it, in the temporary folder.
+  // The built program run as `quorvel --kml --gpx` in the temporary folder.
   void runConversionWithMaps() {
     writeFile(dir_.file("survey.txt"),
               summaryOf(kFixture, std::size(kFixture)));
     writeFile(dir_.file("macs.dat"), std::string("000625\n") + kMaker + "\n");
     writeFile(dir_.file("quorvel.ini"),
               std::string("survey.txt\nsurvey\nhtm\n25\n") + kTitle + "\n");
-    RunOptions options;
-    options.waitForKey = false;
-    options.kmlPath = "";
-    options.gpxPath = "";
-    RecordingConsole console;
-    ExitStatus status;
-    {
-      ScopedWorkingDirectory inside(dir_.path());
-      status = runConversion(files_, console, options);
-    }
-    ASSERT_EQ(ExitStatus::kComplete, status) << console.errors();
+    ProgramResult run =
+        runProgram(QUORVEL_BINARY, dir_.path(), "", {}, {"--kml", "--gpx"});
+    ASSERT_EQ(0, run.status) << run.errors;
     // Out of range, 0,0 and not a number.
     EXPECT_NE(std::string::npos,
-              console.transcript().find(
+              run.output.find(
                   "\n3 access points without a position left off the maps\n"
                   "Log Parcing Complete!\n"))
-        << console.transcript();
+        << run.output;
   }
 
   static constexpr const char* kTitle = "Wardrive <b>Results</b> & \"more\"";
