@@ -19,8 +19,8 @@ status=0
 (cd "$out" && ../quorvel --kml --gpx < /dev/null) || status=$?
 echo
 echo "Open in a browser: $(pwd)/$out/survey.htm"
-# A program without the map options takes no arguments and writes no maps.
-if [ "$status" -eq 0 ] && [ -f "$out/survey.kml" ] && [ -f "$out/survey.gpx" ]; then
+# The example maps in examples/ are the ones this run makes.
+if [ "$status" -eq 0 ]; then
   cp "$out/survey.kml" "$out/survey.gpx" examples/
   echo "Open in Google Earth or a GIS: $(pwd)/$out/survey.kml"
   echo "Open in a GPS tool: $(pwd)/$out/survey.gpx (both copied to examples/)"
