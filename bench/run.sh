@@ -3,10 +3,12 @@
 # access points: the median wall time of RUNS runs (5 unless set), the peak
 # resident memory, the copy floor (copying the pages the run produced into a
 # new folder, the least any converter writing them must spend), the ratio
-# of the two, and the time per access point.  Then the lookup
-# micro-benchmark with a small and a full-size manufacturer table, and the
-# hostile inputs: the exit status, wall time and peak resident memory of a
-# run on each (overlong lines, devices, a UTF-16 survey, ...).
+# of the two, and the time per access point.  Then, on 100,000 access
+# points, the run with both maps (--kml --gpx) against the run without them
+# and GPSBabel writing only the KML from the same points; then the lookup
+# micro-benchmark with a small and a full-size manufacturer table; last
+# the hostile inputs: the exit status, wall time and peak resident memory
+# of a run on each (overlong lines, devices, a UTF-16 survey, ...).
 #
 #   bench/run.sh [COUNT ...]      default: 10000 100000 1000000
 #   bench/run.sh hostile          the hostile inputs only
@@ -15,15 +17,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
 runs=${RUNS:-5}
 counts=("$@")
-onlyHostile=0
-if [ "${1:-}" = hostile ]; then
-  onlyHostile=1
-  counts=()
-elif [ ${#counts[@]} -eq 0 ]; then
-  counts=(10000 100000 1000000)
-fi
+[ ${#counts[@]} -gt 0 ] || counts=(10000 100000 1000000)
 
-"$root/tools/install-deps.sh" time libgtest-dev libbenchmark-dev libxml2-utils
+"$root/tools/install-deps.sh" time libgtest-dev libbenchmark-dev libxml2-utils \
+  gpsbabel
 (cd "$root" && cmake --preset release > /dev/null &&
   cmake --build --preset release -j "$(nproc)" > /dev/null)
 
@@ -49,9 +46,73 @@ median() { sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 now() { echo "$EPOCHREALTIME"; }
 calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
 
+# Hostile inputs, each run in a folder of its own with the table above:
+# a line (or an access point's columns) past 1 MiB is refused as a read
+# error, devices and FIFOs as files that cannot be opened, so the peak
+# memory stays small whatever the input.
+hostileInputs() {
+  echo
+  echo "hostile input (peak memory of one run each)"
+  printf '%-46s %6s %9s %9s\n' "input" "status" "seconds" "peak MiB"
+  # N bytes of the character C.
+  xs() { head -c "$1" /dev/zero | tr '\0' "$2"; }
+  dataLine() {  # SSID
+    printf 'N 40.1\tW 75.1\t( %s )\tBSS\t( 00:06:25:00:00:01 )\t14:00:00 (GMT)\t' "$1"
+    printf '[ 30 -65 -95 ]\t# (  )\t0011\t00000040\t100\t110\t6\r\n'
+  }
+  hostile() {  # NAME COMMAND...: COMMAND writes survey.txt or changes the others
+    local name=$1
+    shift
+    rm -rf hostile && mkdir hostile
+    cp macs.dat hostile/macs.dat
+    printf 'survey.txt\nout\nhtm\n25\nHostile input\n' > hostile/quorvel.ini
+    (cd hostile && set +o pipefail && "$@")  # yes | head ends by a broken pipe
+    local start end status=0
+    start=$(now)
+    (cd hostile && /usr/bin/time -f '%M' -o ../rss.txt "$build/quorvel" \
+      < /dev/null > /dev/null 2>&1) || status=$?
+    end=$(now)
+    printf '%-46s %6d %9.3f %9.2f\n' "$name" "$status" \
+      "$(calc "$end - $start")" "$(calc "$(tail -1 rss.txt) / 1024")"
+    rm -rf hostile
+  }
+  longLine() { xs 300000000 x > survey.txt; }
+  longLineAfterWord() { { printf 'N '; xs 300000000 x; } > survey.txt; }
+  shortLines() { yes abc | head -c 300000000 > survey.txt; }
+  zeroSummary() { ln -s /dev/zero survey.txt; }
+  zeroTable() { "$build/make-survey" 100 > survey.txt && ln -sf /dev/zero macs.dat; }
+  quoteSsid() { dataLine "$(xs $((1048576 - 200)) '"')" > survey.txt; }
+  longSsid() { dataLine "$(xs 1048576 S)" > survey.txt; }
+  longTitle() {
+    "$build/make-survey" 100 > survey.txt
+    { printf 'survey.txt\nout\nhtm\n25\n'
+      yes $'\xdf\xbf' | tr -d '\n' | head -c $((1048576 - 1000)); echo; } > quorvel.ini
+  }
+  titleAndSsid() { longTitle && quoteSsid; }
+  manyTabs() { { printf 'N '; xs 100000 '\t'; echo; } > survey.txt; }
+  utf16Survey() {
+    { printf '\377\376'
+      "$build/make-survey" 100000 5 | iconv -f WINDOWS-1252 -t UTF-16LE; } > survey.txt
+  }
+  hostile "a 300 MB line without white space" longLine
+  hostile "a 300 MB line after 'N '" longLineAfterWord
+  hostile "300 MB of short lines without white space" shortLines
+  hostile "/dev/zero as the summary" zeroSummary
+  hostile "/dev/zero as macs.dat" zeroTable
+  hostile "an SSID of 1 MiB less 200 bytes, all quotes" quoteSsid
+  hostile "an SSID of 1 MiB (refused)" longSsid
+  hostile "a title of 1 MiB less 1,000 bytes, U+07FF" longTitle
+  hostile "that title and that SSID of quotes" titleAndSsid
+  hostile "100,000 tabs after a first word" manyTabs
+  hostile "a UTF-16 survey of 100,000 access points" utf16Survey
+}
+if [ "${1:-}" = hostile ]; then
+  hostileInputs
+  exit 0
+fi
+
+printf '%10s %10s %10s %10s %8s %12s\n' "APs" "seconds" "peak MiB" "copy s" "ratio" "us per AP"
 declare -A perAp rss ratio
-[ $onlyHostile -eq 1 ] ||
-  printf '%10s %10s %10s %10s %8s %12s\n' "APs" "seconds" "peak MiB" "copy s" "ratio" "us per AP"
 for n in "${counts[@]}"; do
   "$build/make-survey" "$n" 5 > survey.txt
   : > times; : > copies; : > memory
@@ -95,66 +156,88 @@ if [ -n "${rss[10000]:-}" ] && [ -n "${rss[1000000]:-}" ]; then
     "$(calc "(${rss[1000000]} - ${rss[10000]}) / 1024")"
 fi
 
-if [ $onlyHostile -eq 0 ] && [ -x "$build/quorvel_lookup_bench" ]; then
+# The maps, on 100,000 access points: the run with both maps and the run
+# without them in turns, so that both see the same drift of the machine.
+# GPSBabel writes only the KML, from the same points as unicsv (latitude,
+# longitude, name and MAC address).
+mapsCount=100000
+echo
+"$build/make-survey" "$mapsCount" 5 > survey.txt
+mkdir -p probe
+help=$(cd probe && "$build/quorvel" --help < /dev/null 2>&1 || true)
+rmdir probe
+timed() {  # times one command into the files $1 (seconds) and $2 (KiB)
+  local times=$1 memory=$2 start end
+  shift 2
+  sync
+  start=$(now)
+  /usr/bin/time -f '%M' -o rss.txt "$@" < /dev/null > /dev/null
+  end=$(now)
+  calc "$end - $start" >> "$times"; echo >> "$times"
+  cat rss.txt >> "$memory"
+}
+: > plain.times; : > plain.memory; : > maps.times; : > maps.memory
+: > babel.times; : > babel.memory
+case "$help" in *--kml*) maps=1 ;; *) maps=0 ;; esac
+awk -F '\t' 'BEGIN { print "lat,lon,name,desc" }
+  /^#/ || NF < 5 { next }
+  {
+    split($1, lat, " "); split($2, lon, " ")
+    name = substr($3, 3, length($3) - 4); gsub(/"/, "\"\"", name)
+    mac = substr($5, 3, length($5) - 4)
+    printf "%s%s,%s%s,\"%s\",\"%s\"\n", lat[1] == "S" ? "-" : "", lat[2],
+      lon[1] == "W" ? "-" : "", lon[2], name, mac
+  }' survey.txt > points.csv
+for ((r = 0; r < runs; r++)); do
+  rm -rf pages && mkdir pages
+  timed plain.times plain.memory "$build/quorvel"
+  if [ "$maps" -eq 1 ]; then
+    rm -rf pages && mkdir pages
+    timed maps.times maps.memory "$build/quorvel" --kml --gpx
+  fi
+  if command -v gpsbabel > /dev/null; then
+    timed babel.times babel.memory \
+      gpsbabel -i unicsv -f points.csv -o kml -F babel.kml
+  fi
+done
+printf '%10s %-34s %10s %10s\n' "APs" "run" "seconds" "peak MiB"
+report() {  # one line of the table; leaves the median in $seconds
+  local peak
+  seconds=$(median < "$2.times")
+  peak=$(sort -n "$2.memory" | tail -1)
+  printf '%10d %-34s %10.3f %10.2f\n' "$mapsCount" "$1" "$seconds" \
+    "$(calc "$peak / 1024")"
+}
+report "pages" plain
+plainSeconds=$seconds
+if [ "$maps" -eq 1 ]; then
+  report "pages, --kml --gpx" maps
+  mapsSeconds=$seconds
+  printf 'pages and both maps against pages alone: %.2f times the time\n' \
+    "$(calc "$mapsSeconds / $plainSeconds")"
+  ls -l pages/out.kml pages/out.gpx |
+    awk '{ printf "%s: %.1f MiB\n", $9, $5 / 1048576 }'
+else
+  echo "maps: skipped (no --kml option)"
+fi
+if [ -s babel.times ]; then
+  report "GPSBabel, unicsv to KML" babel
+  babelSeconds=$seconds
+  if [ "$maps" -eq 1 ]; then
+    printf 'GPSBabel KML alone against Quorvel pages and both maps: %.2f\n' \
+      "$(calc "$babelSeconds / $mapsSeconds")"
+  else
+    printf 'GPSBabel KML alone against Quorvel pages alone: %.2f\n' \
+      "$(calc "$babelSeconds / $plainSeconds")"
+  fi
+else
+  echo "GPSBabel: skipped (gpsbabel is not installed)"
+fi
+rm -rf pages points.csv babel.kml
+
+if [ -x "$build/quorvel_lookup_bench" ]; then
   echo
   "$build/quorvel_lookup_bench" --benchmark_min_time=0.5
 fi
 
-# Hostile inputs: each run in a folder of its own beside the table above;
-# a line (or an access point's columns) past 1 MiB is refused as a read
-# error, devices and FIFOs as files that cannot be opened, so the peak
-# memory stays small whatever the input.
-echo
-echo "hostile input (peak memory of one run each)"
-printf '%-46s %6s %9s %9s\n' "input" "status" "seconds" "peak MiB"
-# N bytes of the character C.
-xs() { head -c "$1" /dev/zero | tr '\0' "$2"; }
-dataLine() {  # SSID
-  printf 'N 40.1\tW 75.1\t( %s )\tBSS\t( 00:06:25:00:00:01 )\t14:00:00 (GMT)\t' "$1"
-  printf '[ 30 -65 -95 ]\t# (  )\t0011\t00000040\t100\t110\t6\r\n'
-}
-hostile() {  # NAME COMMAND...: COMMAND writes survey.txt or changes the others
-  local name=$1
-  shift
-  rm -rf hostile && mkdir hostile
-  cp macs.dat hostile/macs.dat
-  printf 'survey.txt\nout\nhtm\n25\nHostile input\n' > hostile/quorvel.ini
-  (cd hostile && set +o pipefail && "$@")  # yes | head ends by a broken pipe
-  local start end status=0
-  start=$(now)
-  (cd hostile && /usr/bin/time -f '%M' -o ../rss.txt "$build/quorvel" \
-    < /dev/null > /dev/null 2>&1) || status=$?
-  end=$(now)
-  printf '%-46s %6d %9.3f %9.2f\n' "$name" "$status" \
-    "$(calc "$end - $start")" "$(calc "$(tail -1 rss.txt) / 1024")"
-  rm -rf hostile
-}
-longLine() { xs 300000000 x > survey.txt; }
-longLineAfterWord() { { printf 'N '; xs 300000000 x; } > survey.txt; }
-shortLines() { yes abc | head -c 300000000 > survey.txt; }
-zeroSummary() { ln -s /dev/zero survey.txt; }
-zeroTable() { "$build/make-survey" 100 > survey.txt && ln -sf /dev/zero macs.dat; }
-quoteSsid() { dataLine "$(xs $((1048576 - 200)) '"')" > survey.txt; }
-longSsid() { dataLine "$(xs 1048576 S)" > survey.txt; }
-longTitle() {
-  "$build/make-survey" 100 > survey.txt
-  { printf 'survey.txt\nout\nhtm\n25\n'
-    yes $'\xdf\xbf' | tr -d '\n' | head -c $((1048576 - 1000)); echo; } > quorvel.ini
-}
-titleAndSsid() { longTitle && quoteSsid; }
-tabs() { { printf 'N '; xs 100000 '\t'; echo; } > survey.txt; }
-utf16Survey() {
-  { printf '\377\376'
-    "$build/make-survey" 100000 5 | iconv -f WINDOWS-1252 -t UTF-16LE; } > survey.txt
-}
-hostile "a 300 MB line without white space" longLine
-hostile "a 300 MB line after 'N '" longLineAfterWord
-hostile "300 MB of short lines without white space" shortLines
-hostile "/dev/zero as the summary" zeroSummary
-hostile "/dev/zero as macs.dat" zeroTable
-hostile "an SSID of 1 MiB less 200 bytes, all quotes" quoteSsid
-hostile "an SSID of 1 MiB (refused)" longSsid
-hostile "a title of 1 MiB less 1,000 bytes, U+07FF" longTitle
-hostile "that title and that SSID of quotes" titleAndSsid
-hostile "100,000 tabs after a first word" tabs
-hostile "a UTF-16 survey of 100,000 access points" utf16Survey
+hostileInputs

@@ -1,10 +1,13 @@
 // The maps read back by the readers people use: GPSBabel and GDAL must see
 // every point with its name and position, one layer per KML folder, and
 // xmllint must find both files well-formed, hostile network names and all.
+// Each check runs on maps made by the writers from records, and on maps
+// made by a whole run on the disk from a summary of the same points.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "maps/kml_writer.h"
 #include "platform/file_system.h"
 #include "program_runner.h"
+#include "summary_text.h"
 #include "test_util.h"
 
 namespace quorvel::testing {
@@ -81,6 +85,38 @@ AccessPointRecord recordOf(const FixturePoint& p, int index) {
   return record;
 }
 
+// The fixture as a summary, for a run: the same texts as recordOf gives,
+// in the survey's columns, with the date line between the two days.  A
+// point with empty position columns is left out: the survey tool always
+// writes both.
+std::string summaryOf(const FixturePoint* points, std::size_t count) {
+  std::string text =
+      summaryHeaderLines("\r\n") + summaryDateLine("2004-06-13") + "\r\n";
+  for (std::size_t i = 0; i < count; ++i) {
+    const FixturePoint& p = points[i];
+    if (i == 8) text += summaryDateLine("2004-06-14") + "\r\n";
+    if (*p.lat == '\0') continue;
+    const AccessPointRecord record = recordOf(p, static_cast<int>(i));
+    SummaryLine line;
+    line.latitude = p.lat;
+    line.longitude = p.lon;
+    line.ssid = p.ssid.substr(0, p.ssid.size() - 1);
+    line.type = p.type;
+    line.mac.clear();
+    for (const std::string& octet : record.macOctets) {
+      line.mac += (line.mac.empty() ? "" : ":") + octet;
+    }
+    line.time = record.firstSeen.substr(0, record.firstSeen.find(' '));
+    line.snr = record.snr;
+    line.flags = record.flagsText;
+    line.channelBits = record.channelBits;
+    text += summaryDataLine(line) + "\r\n";
+  }
+  return text;
+}
+
+// The working directory changed for the life of the object: the run takes
+// every name relative to it.
 // The full name of `program` on the search path, or empty.
 std::string findProgram(const std::string& program) {
   const char* path = std::getenv("PATH");
@@ -177,21 +213,31 @@ std::vector<ReadPoint> unicsvPoints(const std::string& csv) {
   return points;
 }
 
-class MapReadersTest : public ::testing::Test {
+enum class MapSource { kWriters, kRun };
+
+class MapReadersTest : public ::testing::TestWithParam<MapSource> {
  protected:
   void SetUp() override {
     kml_ = dir_.file("survey.kml");
     gpx_ = dir_.file("survey.gpx");
+    if (GetParam() == MapSource::kWriters) {
+      writeMaps();
+    } else {
+      runConversionWithMaps();
+    }
+  }
+
+  void writeMaps() {
     KmlWriter kml(files_, kml_);
     GpxWriter gpx(files_, gpx_, "1.0");
     for (MapWriter* writer :
          {static_cast<MapWriter*>(&kml), static_cast<MapWriter*>(&gpx)}) {
-      ASSERT_TRUE(writer->begin("Wardrive <b>Results</b> & \"more\"").isOk());
+      ASSERT_TRUE(writer->begin(kTitle).isOk());
       int index = 0;
       for (const FixturePoint& p : kFixture) {
         // A maker name with markup in it as well.
         const Status status =
-            writer->add(recordOf(p, index), index % 3 == 0 ? "A<B> & C" : "",
+            writer->add(recordOf(p, index), index % 3 == 0 ? kMaker : "",
                         index < 8 ? "2004-06-13" : "2004-06-14");
         ASSERT_TRUE(status.isOk()) << status.toString();
         ++index;
@@ -199,6 +245,27 @@ class MapReadersTest : public ::testing::Test {
       ASSERT_TRUE(writer->finish().isOk());
     }
   }
+
+  // The built program run as `quorvel --kml --gpx` in the temporary folder.
+  void runConversionWithMaps() {
+    writeFile(dir_.file("survey.txt"),
+              summaryOf(kFixture, std::size(kFixture)));
+    writeFile(dir_.file("macs.dat"), std::string("000625\n") + kMaker + "\n");
+    writeFile(dir_.file("quorvel.ini"),
+              std::string("survey.txt\nsurvey\nhtm\n25\n") + kTitle + "\n");
+    ProgramResult run =
+        runProgram(QUORVEL_BINARY, dir_.path(), "", {}, {"--kml", "--gpx"});
+    ASSERT_EQ(0, run.status) << run.errors;
+    // Out of range, 0,0 and not a number.
+    EXPECT_NE(std::string::npos,
+              run.output.find(
+                  "\n3 access points without a position left off the maps\n"
+                  "Log Parcing Complete!\n"))
+        << run.output;
+  }
+
+  static constexpr const char* kTitle = "Wardrive <b>Results</b> & \"more\"";
+  static constexpr const char* kMaker = "A<B> & C";
 
   // The fixture's points that have a position, in fixture order.
   static std::vector<const FixturePoint*> expectedPoints() {
@@ -238,7 +305,7 @@ class MapReadersTest : public ::testing::Test {
   std::string gpx_;
 };
 
-TEST_F(MapReadersTest, XmllintFindsBothWellFormed) {
+TEST_P(MapReadersTest, XmllintFindsBothWellFormed) {
   for (const std::string& file : {kml_, gpx_}) {
     ProgramResult result = runReader("xmllint", {"--noout", file}, dir_.path());
     EXPECT_EQ(0, result.status) << file << "\n" << result.errors;
@@ -246,7 +313,7 @@ TEST_F(MapReadersTest, XmllintFindsBothWellFormed) {
   }
 }
 
-TEST_F(MapReadersTest, GpsbabelReadsEveryPoint) {
+TEST_P(MapReadersTest, GpsbabelReadsEveryPoint) {
   const std::pair<std::string, std::string> kReads[] = {{"kml", kml_},
                                                         {"gpx", gpx_}};
   for (const auto& [format, file] : kReads) {
@@ -273,7 +340,7 @@ std::map<std::string, int> layerCounts(const std::string& listing) {
   return counts;
 }
 
-TEST_F(MapReadersTest, GdalSeesOneLayerPerFolder) {
+TEST_P(MapReadersTest, GdalSeesOneLayerPerFolder) {
   ProgramResult result =
       runReader("ogrinfo", {"-ro", "-al", "-so", kml_}, dir_.path());
   ASSERT_EQ(0, result.status) << result.errors;
@@ -305,9 +372,12 @@ TEST_F(MapReadersTest, GdalSeesOneLayerPerFolder) {
   }
   EXPECT_NE(std::string::npos,
             result.output.find("Channels (String) = 1, 6, 11"));
+  EXPECT_NE(std::string::npos,
+            result.output.find(std::string("Maker (String) = ") + kMaker))
+      << result.output;
 }
 
-TEST_F(MapReadersTest, GdalOpensTheGpxWithoutAWarning) {
+TEST_P(MapReadersTest, GdalOpensTheGpxWithoutAWarning) {
   ProgramResult result = runReader(
       "ogrinfo", {"-ro", "-al", "--config", "GPX_USE_EXTENSIONS", "YES", gpx_},
       dir_.path());
@@ -318,6 +388,15 @@ TEST_F(MapReadersTest, GdalOpensTheGpxWithoutAWarning) {
             layerCounts(result.output)["waypoints"])
       << result.output;
 }
+
+INSTANTIATE_TEST_SUITE_P(Maps, MapReadersTest,
+                         ::testing::Values(MapSource::kWriters,
+                                           MapSource::kRun),
+                         [](const ::testing::TestParamInfo<MapSource>& info) {
+                           return info.param == MapSource::kWriters
+                                      ? "FromWriters"
+                                      : "FromRun";
+                         });
 
 }  // namespace
 }  // namespace quorvel::testing

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace quorvel::testing {
 namespace {
@@ -46,14 +49,24 @@ class MemoryReadableFile : public ReadableFile {
 
 class MemoryWritableFile : public WritableFile {
  public:
+  // `appends` receives the size of each append; `open` holds the name
+  // until the file is closed or dropped.
   MemoryWritableFile(std::string path, std::shared_ptr<Node> node,
-                     std::function<void(Node&)> touch)
+                     std::function<void(Node&)> touch,
+                     std::vector<std::size_t>& appends,
+                     std::multiset<std::string>& open)
       : path_(std::move(path)),
         node_(std::move(node)),
-        touch_(std::move(touch)) {}
+        touch_(std::move(touch)),
+        appends_(appends),
+        open_(open) {
+    open_.insert(normal(path_));
+  }
+  ~MemoryWritableFile() override { markClosed(); }
 
   Status append(std::string_view data) override {
     if (closed_) return Status::error(path_, "Bad file descriptor");
+    appends_.push_back(data.size());
     std::size_t room = node_->writeLimit > node_->content.size()
                            ? node_->writeLimit - node_->content.size()
                            : 0;
@@ -65,7 +78,7 @@ class MemoryWritableFile : public WritableFile {
 
   Status close() override {
     if (closed_) return Status::error(path_, "Bad file descriptor");
-    closed_ = true;
+    markClosed();
     if (!node_->closeFailure.empty()) {
       return Status::error(path_, node_->closeFailure);
     }
@@ -73,9 +86,17 @@ class MemoryWritableFile : public WritableFile {
   }
 
  private:
+  void markClosed() {
+    if (closed_) return;
+    closed_ = true;
+    open_.erase(open_.find(normal(path_)));
+  }
+
   std::string path_;
   std::shared_ptr<Node> node_;
   std::function<void(Node&)> touch_;
+  std::vector<std::size_t>& appends_;
+  std::multiset<std::string>& open_;
   bool closed_ = false;
 };
 
@@ -155,8 +176,27 @@ std::vector<std::string> MemoryFileSystem::names() const {
   return all;
 }
 
+std::vector<std::size_t> MemoryFileSystem::appendSizes(
+    const std::string& path) const {
+  auto found = appendSizes_.find(normal(path));
+  return found == appendSizes_.end() ? std::vector<std::size_t>()
+                                     : found->second;
+}
+
+std::vector<std::string> MemoryFileSystem::openForWriting() const {
+  return std::vector<std::string>(openForWriting_.begin(),
+                                  openForWriting_.end());
+}
+
+const std::string* MemoryFileSystem::failure(const char* operation,
+                                             const std::string& path) const {
+  auto found = failures_.find({operation, normal(path)});
+  return found == failures_.end() ? nullptr : &found->second;
+}
+
 void MemoryFileSystem::failReadsAfter(const std::string& path,
                                       std::size_t bytes, std::string reason) {
+  if (!find(path)) addFile(path, "");
   auto node = find(path);
   node->readLimit = bytes;
   node->readFailure = std::move(reason);
@@ -171,7 +211,15 @@ void MemoryFileSystem::failWritesAfter(const std::string& path,
 }
 
 void MemoryFileSystem::failCreate(const std::string& path, std::string reason) {
-  createFailures_[normal(path)] = std::move(reason);
+  failures_[{"create", normal(path)}] = std::move(reason);
+}
+
+void MemoryFileSystem::failOpen(const std::string& path, std::string reason) {
+  failures_[{"open", normal(path)}] = std::move(reason);
+}
+
+void MemoryFileSystem::failRemove(const std::string& path, std::string reason) {
+  failures_[{"remove", normal(path)}] = std::move(reason);
 }
 
 void MemoryFileSystem::failClose(const std::string& path, std::string reason) {
@@ -183,6 +231,9 @@ Status MemoryFileSystem::openForReading(const std::string& path,
                                         std::unique_ptr<ReadableFile>* file,
                                         FileIdentity* identity) {
   access("open", path);
+  if (const std::string* reason = failure("open", path)) {
+    return Status::error(path, *reason);
+  }
   auto node = find(path);
   if (!node) return notFound(path);
   if (node->kind != FileKind::kRegular) return notRegular(path, node->kind);
@@ -195,9 +246,8 @@ Status MemoryFileSystem::createForWriting(const std::string& path,
                                           std::unique_ptr<WritableFile>* file,
                                           FileIdentity* identity) {
   access("create", path);
-  auto failure = createFailures_.find(normal(path));
-  if (failure != createFailures_.end()) {
-    return Status::error(path, failure->second);
+  if (const std::string* reason = failure("create", path)) {
+    return Status::error(path, *reason);
   }
   auto node = find(path);
   if (node && node->kind != FileKind::kRegular) {
@@ -210,8 +260,10 @@ Status MemoryFileSystem::createForWriting(const std::string& path,
   node->content.clear();
   touch(*node);
   if (identity != nullptr) identityOf(path, identity);
-  *file = std::make_unique<MemoryWritableFile>(path, node,
-                                               [this](Node& n) { touch(n); });
+  std::vector<std::size_t>& appends = appendSizes_[normal(path)];
+  appends.clear();
+  *file = std::make_unique<MemoryWritableFile>(
+      path, node, [this](Node& n) { touch(n); }, appends, openForWriting_);
   return Status::ok();
 }
 
@@ -241,6 +293,9 @@ Status MemoryFileSystem::replace(const std::string& from,
 
 Status MemoryFileSystem::remove(const std::string& path) {
   access("remove", path);
+  if (const std::string* reason = failure("remove", path)) {
+    return Status::error(path, *reason);
+  }
   if (!find(path)) return notFound(path);
   names_.erase(normal(path));
   return Status::ok();

@@ -2,14 +2,18 @@
 // runs without the disk.  Names are plain keys ("./a" is "a"); two names
 // can be made to reach one file, as a link does.  Faults can be injected:
 // a read that fails part way, a write that fails once a file holds so many
-// bytes (a full disk), a create or a close that fails.
+// bytes (a full disk), an open, a create, a close or a remove that fails.
+// It also keeps the size of every append and which files are open for
+// writing, for tests of how a writer uses its files.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -35,8 +39,14 @@ class MemoryFileSystem : public FileSystem {
   std::string content(const std::string& path) const;
   // Every name, sorted.
   std::vector<std::string> names() const;
+  // The size of each append to the file last created as `path`, in order;
+  // kept when the file is removed.
+  std::vector<std::size_t> appendSizes(const std::string& path) const;
+  // The names of the files created for writing and not yet closed, sorted.
+  std::vector<std::string> openForWriting() const;
 
-  // Reads of `path` fail once `bytes` of it were read.
+  // Reads of `path` fail once `bytes` of it were read (also when the file
+  // is created later under this name).
   void failReadsAfter(const std::string& path, std::size_t bytes,
                       std::string reason = "Input/output error");
   // Writes to `path` fail once it holds `bytes`; the bytes that fit stay.
@@ -44,6 +54,10 @@ class MemoryFileSystem : public FileSystem {
                        std::string reason = "No space left on device");
   void failCreate(const std::string& path,
                   std::string reason = "Permission denied");
+  void failOpen(const std::string& path,
+                std::string reason = "Permission denied");
+  void failRemove(const std::string& path,
+                  std::string reason = "Device or resource busy");
   void failClose(const std::string& path,
                  std::string reason = "Input/output error");
 
@@ -85,7 +99,12 @@ class MemoryFileSystem : public FileSystem {
   void access(const char* operation, const std::string& path);
 
   std::map<std::string, std::shared_ptr<Node>> names_;
-  std::map<std::string, std::string> createFailures_;
+  // Reasons by operation ("open", "create", "remove") and name.
+  std::map<std::pair<std::string, std::string>, std::string> failures_;
+  const std::string* failure(const char* operation,
+                             const std::string& path) const;
+  std::map<std::string, std::vector<std::size_t>> appendSizes_;
+  std::multiset<std::string> openForWriting_;
   std::uint64_t nextInode_ = 1;
   std::int64_t clock_ = 0;
   std::size_t readChunk_ = 64 * 1024;

@@ -4,126 +4,16 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <vector>
 
 #include "maps/gpx_writer.h"
 #include "maps/kml_writer.h"
+#include "memory_file_system.h"
 
 namespace quorvel {
 namespace {
 
-// Files in memory, with one fault that can be set for a path.
-class FakeFiles : public FileSystem {
- public:
-  enum class Fault { kNone, kCreate, kAppend, kClose, kOpen, kRead, kRemove };
-
-  void failOn(const std::string& path, Fault fault, int afterAppends = 0) {
-    faultPath_ = path;
-    fault_ = fault;
-    appendsBeforeFault_ = afterAppends;
-  }
-
-  std::map<std::string, std::string> files;
-  std::map<std::string, std::vector<std::size_t>> appends;
-  std::set<std::string> open;  // written files not yet closed
-
-  Status openForReading(const std::string& path,
-                        std::unique_ptr<ReadableFile>* file,
-                        FileIdentity* = nullptr) override {
-    if (faults(path, Fault::kOpen)) return Status::error(path, "cannot open");
-    auto found = files.find(path);
-    if (found == files.end()) return Status::notFound(path, "no such file");
-    *file = std::make_unique<Reader>(this, path);
-    return Status::ok();
-  }
-
-  Status createForWriting(const std::string& path,
-                          std::unique_ptr<WritableFile>* file,
-                          FileIdentity* = nullptr) override {
-    if (faults(path, Fault::kCreate)) return Status::error(path, "read-only");
-    files[path].clear();
-    appends[path].clear();
-    open.insert(path);
-    *file = std::make_unique<Writer>(this, path);
-    return Status::ok();
-  }
-
-  Status identityOf(const std::string& path, FileIdentity*) override {
-    return Status::error(path, "not in this fake");
-  }
-  Status replace(const std::string& from, const std::string&) override {
-    return Status::error(from, "not in this fake");
-  }
-
-  Status remove(const std::string& path) override {
-    if (faults(path, Fault::kRemove)) return Status::error(path, "busy");
-    if (files.erase(path) == 0) return Status::notFound(path, "no such file");
-    return Status::ok();
-  }
-
- private:
-  class Writer : public WritableFile {
-   public:
-    Writer(FakeFiles* files, std::string path)
-        : files_(files), path_(std::move(path)) {}
-    ~Writer() override { files_->open.erase(path_); }
-    Status append(std::string_view data) override {
-      if (files_->faults(path_, Fault::kAppend)) {
-        return Status::error(path_, "disk full");
-      }
-      files_->files[path_].append(data);
-      files_->appends[path_].push_back(data.size());
-      return Status::ok();
-    }
-    Status close() override {
-      files_->open.erase(path_);
-      if (files_->faults(path_, Fault::kClose)) {
-        return Status::error(path_, "deferred write failed");
-      }
-      return Status::ok();
-    }
-
-   private:
-    FakeFiles* files_;
-    std::string path_;
-  };
-
-  class Reader : public ReadableFile {
-   public:
-    Reader(FakeFiles* files, std::string path)
-        : files_(files), path_(std::move(path)) {}
-    Status read(char* buffer, std::size_t size, std::size_t* got) override {
-      if (files_->faults(path_, Fault::kRead)) {
-        return Status::error(path_, "read error");
-      }
-      // Small pieces, so that a copy must loop.
-      const std::string& text = files_->files[path_];
-      *got = std::min({size, text.size() - offset_, std::size_t{100000}});
-      std::copy_n(text.data() + offset_, *got, buffer);
-      offset_ += *got;
-      return Status::ok();
-    }
-
-   private:
-    FakeFiles* files_;
-    std::string path_;
-    std::size_t offset_ = 0;
-  };
-
-  bool faults(const std::string& path, Fault fault) {
-    if (path != faultPath_ || fault != fault_) return false;
-    if (fault == Fault::kAppend && appendsBeforeFault_ > 0) {
-      --appendsBeforeFault_;
-      return false;
-    }
-    return true;
-  }
-
-  std::string faultPath_;
-  Fault fault_ = Fault::kNone;
-  int appendsBeforeFault_ = 0;
-};
+using testing::MemoryFileSystem;
 
 struct Point {
   const char* lat;  // hemisphere and degrees
@@ -211,7 +101,7 @@ const std::string kKmlHead =
     "</IconStyle></Style>\n";
 
 TEST(MapWriterTest, SmallKmlDocument) {
-  FakeFiles files;
+  MemoryFileSystem files;
   KmlWriter writer(files, "out.kml");
   ASSERT_TRUE(writeAll(writer, kSmallSurvey, std::size(kSmallSurvey)).isOk());
   EXPECT_EQ(4, writer.pointsWritten());
@@ -273,13 +163,14 @@ TEST(MapWriterTest, SmallKmlDocument) {
                 "</coordinates></Point></Placemark>\n"
                 "</Folder>\n"
                 "</Document>\n</kml>\n",
-            files.files["out.kml"]);
-  EXPECT_EQ(1u, files.files.size()) << "part files are removed";
-  EXPECT_TRUE(files.open.empty());
+            files.content("out.kml"));
+  EXPECT_EQ(std::vector<std::string>{"out.kml"}, files.names())
+      << "part files are removed";
+  EXPECT_TRUE(files.openForWriting().empty());
 }
 
 TEST(MapWriterTest, SmallGpxDocument) {
-  FakeFiles files;
+  MemoryFileSystem files;
   GpxWriter writer(files, "out.gpx", "1.0 \"beta\"");
   ASSERT_TRUE(writeAll(writer, kSmallSurvey, std::size(kSmallSurvey)).isOk());
   EXPECT_EQ(4, writer.pointsWritten());
@@ -310,8 +201,8 @@ TEST(MapWriterTest, SmallGpxDocument) {
       "<desc>MAC 00:06:25:a1:b2:04; maker Linksys &amp; Co; SNR 4; "
       "flags 0401; channels 11</desc><sym>Open</sym><type>BSS</type></wpt>\n"
       "</gpx>\n",
-      files.files["out.gpx"]);
-  EXPECT_TRUE(files.open.empty());
+      files.content("out.gpx"));
+  EXPECT_TRUE(files.openForWriting().empty());
 }
 
 TEST(MapWriterTest, GpxEdgesOfAWaypoint) {
@@ -321,13 +212,13 @@ TEST(MapWriterTest, GpxEdgesOfAWaypoint) {
       {"N 10", "E 180", "x ", "", 0x0001, 30, ""},
       {"N 10", "E 179.99999999", "y ", "BSS", 0x0001, 30, ""},
   };
-  FakeFiles files;
+  MemoryFileSystem files;
   GpxWriter writer(files, "out.gpx", "1.0");
   ASSERT_TRUE(writer.begin("").isOk());
   ASSERT_TRUE(writer.add(recordOf(points[0]), "", "").isOk());
   ASSERT_TRUE(writer.add(recordOf(points[1]), "", "2004-06-13").isOk());
   ASSERT_TRUE(writer.finish().isOk());
-  const std::string& gpx = files.files["out.gpx"];
+  const std::string gpx = files.content("out.gpx");
   EXPECT_NE(std::string::npos,
             gpx.find("<wpt lat=\"10\" lon=\"-180\"><name>x</name><desc>MAC "
                      "00:06:25:a1:b2:00; SNR 30; flags 0001</desc>"
@@ -364,7 +255,7 @@ std::map<std::string, std::vector<std::string>> folders(
 // large appends before it is copied in.
 TEST(MapWriterTest, LargeKmlKeepsFileOrderInEachFolder) {
   const int kPoints = 30000;
-  FakeFiles files;
+  MemoryFileSystem files;
   KmlWriter writer(files, "big.kml");
   ASSERT_TRUE(writer.begin("Wardrive Results").isOk());
   std::map<std::string, std::vector<std::string>> expected;
@@ -381,7 +272,7 @@ TEST(MapWriterTest, LargeKmlKeepsFileOrderInEachFolder) {
     ASSERT_TRUE(writer.add(record, "Maker", "2004-06-13").isOk());
   }
   ASSERT_TRUE(writer.finish().isOk());
-  const std::string& kml = files.files["big.kml"];
+  const std::string kml = files.content("big.kml");
   EXPECT_EQ(expected, folders(kml));
   EXPECT_EQ(0u, kml.find(kKmlHead));
   EXPECT_EQ("</Folder>\n</Document>\n</kml>\n", kml.substr(kml.size() - 29));
@@ -389,19 +280,22 @@ TEST(MapWriterTest, LargeKmlKeepsFileOrderInEachFolder) {
   EXPECT_LT(kml.find("<name>Ad-hoc</name>"), kml.find("<name>Open</name>"));
   EXPECT_LT(kml.find("<name>Open</name>"), kml.find("<name>Encrypted</name>"));
 
-  EXPECT_EQ(1u, files.files.size()) << "part files are removed";
+  EXPECT_EQ(std::vector<std::string>{"big.kml"}, files.names())
+      << "part files are removed";
   // Every append but the last to each file is a whole buffer or more.
   ASSERT_GT(kml.size(), 4 * BufferedFile::kFlushSize);
-  for (const auto& [path, sizes] : files.appends) {
+  for (const char* path : {"big.kml", "big.kml.encrypted.part",
+                           "big.kml.open.part", "big.kml.adhoc.part"}) {
+    const std::vector<std::size_t> sizes = files.appendSizes(path);
     for (std::size_t i = 0; i + 1 < sizes.size(); ++i) {
       EXPECT_GE(sizes[i], BufferedFile::kFlushSize) << path << " " << i;
     }
   }
-  EXPECT_GT(files.appends["big.kml.encrypted.part"].size(), 1u);
+  EXPECT_GT(files.appendSizes("big.kml.encrypted.part").size(), 1u);
 }
 
 TEST(MapWriterTest, EmptySurveys) {
-  FakeFiles files;
+  MemoryFileSystem files;
   KmlWriter kml(files, "out.kml");
   GpxWriter gpx(files, "out.gpx", "1.0");
   const Point noFix = {"N 0", "E 0", "x ", "BSS", 1, 1, ""};
@@ -416,71 +310,105 @@ TEST(MapWriterTest, EmptySurveys) {
   EXPECT_EQ(kKmlHead.substr(0, kKmlHead.find("<name>")) + "<name>T</name>" +
                 kKmlHead.substr(kKmlHead.find("</name>") + 7) +
                 "</Document>\n</kml>\n",
-            files.files["out.kml"]);
-  EXPECT_EQ("</metadata>\n</gpx>\n",
-            files.files["out.gpx"].substr(files.files["out.gpx"].size() - 19));
+            files.content("out.kml"));
+  const std::string gpxText = files.content("out.gpx");
+  EXPECT_EQ("</metadata>\n</gpx>\n", gpxText.substr(gpxText.size() - 19));
 }
 
 // Every failure of the file system reaches the caller, naming the file, and
-// sticks: later calls return it again.  No part file stays behind.
+// sticks: later calls return it again.  No part file stays behind, and no
+// file is left open.
 TEST(MapWriterTest, WriteErrorsAreReturned) {
-  using Fault = FakeFiles::Fault;
-  static const struct {
+  // Encrypted first, then open points: open ones go to a part file.
+  std::vector<Point> points(
+      8000, {"N 40.5", "W 75.5", "name ", "BSS", 0x0001, 30, "00000040"});
+  points[0].flags = 0x0011;
+  struct Result {
+    Status failure;
+    Status again;
+  };
+  auto write = [&](MemoryFileSystem& files, bool kml) {
+    std::unique_ptr<MapWriter> writer;
+    if (kml) {
+      writer = std::make_unique<KmlWriter>(files, "m.kml");
+    } else {
+      writer = std::make_unique<GpxWriter>(files, "m.gpx", "1.0");
+    }
+    Result result;
+    result.failure = writeAll(*writer, points.data(), points.size());
+    result.again = writer->finish();
+    return result;
+  };
+  // The whole map's size, so that a write can fail at its last byte.
+  MemoryFileSystem clean;
+  ASSERT_TRUE(write(clean, true).failure.isOk());
+  const std::size_t kmlSize = clean.content("m.kml").size();
+  const std::size_t kFlush = BufferedFile::kFlushSize;
+
+  enum class Fault { kCreate, kWrite, kClose, kOpen, kRead, kRemove };
+  const struct {
     const char* name;
     bool kml;
     const char* path;
     Fault fault;
-    int afterAppends;
+    std::size_t bytes;  // for kWrite and kRead: where the file fails
   } kCases[] = {
       {"kml cannot be created", true, "m.kml", Fault::kCreate, 0},
       {"part cannot be created", true, "m.kml.open.part", Fault::kCreate, 0},
-      {"kml append fails at a flush", true, "m.kml", Fault::kAppend, 0},
-      {"kml append fails while copying", true, "m.kml", Fault::kAppend, 1},
-      {"kml append fails at the last flush", true, "m.kml", Fault::kAppend, 3},
-      {"part append fails", true, "m.kml.open.part", Fault::kAppend, 0},
+      {"kml append fails at the first flush", true, "m.kml", Fault::kWrite, 0},
+      {"kml append fails while copying", true, "m.kml", Fault::kWrite,
+       2 * kFlush},
+      {"kml append fails at the last flush", true, "m.kml", Fault::kWrite,
+       kmlSize - 1},
+      {"part append fails", true, "m.kml.open.part", Fault::kWrite, 0},
       {"part close fails", true, "m.kml.open.part", Fault::kClose, 0},
       {"part cannot be reopened", true, "m.kml.open.part", Fault::kOpen, 0},
-      {"part read fails", true, "m.kml.open.part", Fault::kRead, 0},
+      {"part read fails part way", true, "m.kml.open.part", Fault::kRead,
+       kFlush},
       {"part cannot be removed", true, "m.kml.open.part", Fault::kRemove, 0},
       {"kml close fails", true, "m.kml", Fault::kClose, 0},
       {"gpx cannot be created", false, "m.gpx", Fault::kCreate, 0},
-      {"gpx append fails", false, "m.gpx", Fault::kAppend, 0},
-      {"gpx append fails later", false, "m.gpx", Fault::kAppend, 1},
+      {"gpx append fails", false, "m.gpx", Fault::kWrite, 0},
+      {"gpx append fails later", false, "m.gpx", Fault::kWrite, 2 * kFlush},
       {"gpx close fails", false, "m.gpx", Fault::kClose, 0},
   };
   for (const auto& c : kCases) {
-    FakeFiles files;
-    files.failOn(c.path, c.fault, c.afterAppends);
-    Status failure;
-    Status again;
-    {
-      std::unique_ptr<MapWriter> writer;
-      if (c.kml) {
-        writer = std::make_unique<KmlWriter>(files, "m.kml");
-      } else {
-        writer = std::make_unique<GpxWriter>(files, "m.gpx", "1.0");
-      }
-      // Encrypted first, then open points: open ones go to a part file.
-      std::vector<Point> points(
-          8000, {"N 40.5", "W 75.5", "name ", "BSS", 0x0001, 30, "00000040"});
-      points[0].flags = 0x0011;
-      failure = writeAll(*writer, points.data(), points.size());
-      again = writer->finish();
+    MemoryFileSystem files;
+    switch (c.fault) {
+      case Fault::kCreate:
+        files.failCreate(c.path);
+        break;
+      case Fault::kWrite:
+        files.failWritesAfter(c.path, c.bytes);
+        break;
+      case Fault::kClose:
+        files.failClose(c.path);
+        break;
+      case Fault::kOpen:
+        files.failOpen(c.path);
+        break;
+      case Fault::kRead:
+        files.failReadsAfter(c.path, c.bytes);
+        break;
+      case Fault::kRemove:
+        files.failRemove(c.path);
+        break;
     }
-    EXPECT_FALSE(failure.isOk()) << c.name;
-    EXPECT_EQ(c.path, failure.path()) << c.name;
-    EXPECT_EQ(failure.toString(), again.toString()) << c.name;
-    for (const auto& [path, text] : files.files) {
+    const Result result = write(files, c.kml);
+    EXPECT_FALSE(result.failure.isOk()) << c.name;
+    EXPECT_EQ(c.path, result.failure.path()) << c.name;
+    EXPECT_EQ(result.failure.toString(), result.again.toString()) << c.name;
+    for (const std::string& path : files.names()) {
       if (c.fault != Fault::kRemove) {
         EXPECT_EQ(std::string::npos, path.find(".part")) << c.name << path;
       }
     }
-    EXPECT_TRUE(files.open.empty()) << c.name;
+    EXPECT_TRUE(files.openForWriting().empty()) << c.name;
   }
 }
 
 TEST(MapWriterTest, CallsOutOfOrderFail) {
-  FakeFiles files;
+  MemoryFileSystem files;
   GpxWriter early(files, "a.gpx", "1.0");
   EXPECT_FALSE(early.add(AccessPointRecord(), "", "").isOk());
   EXPECT_FALSE(early.begin("x").isOk()) << "the failure sticks";

@@ -1,6 +1,8 @@
 // Windows: the console is cleared through the console API when standard
 // output is a console; text goes out with CR LF line ends, as the C
-// runtime's text mode would store it.
+// runtime's text mode would store it.  The final key is the console's own
+// single-key read, which does not echo.
+#include <conio.h>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -14,6 +16,7 @@ namespace quorvel {
 namespace {
 
 HANDLE output() { return GetStdHandle(STD_OUTPUT_HANDLE); }
+HANDLE input() { return GetStdHandle(STD_INPUT_HANDLE); }
 
 ConsoleKind kindOf(HANDLE handle) {
   DWORD mode;
@@ -72,9 +75,19 @@ void SystemConsole::clearWindow() {
   SetConsoleCursorPosition(handle, home);
 }
 
-bool SystemConsole::readInput() {
-  char c;
-  return ::_read(::_fileno(stdin), &c, 1) == 1;
+bool SystemConsole::inputIsTerminal() {
+  DWORD mode;
+  return GetConsoleMode(input(), &mode) != 0;
+}
+
+void SystemConsole::readKey() {
+  // What was typed before the question is no answer to it, and the rest of
+  // what came with the key must not reach the shell.
+  FlushConsoleInputBuffer(input());
+  const int key = ::_getch();
+  // A function or arrow key arrives as a prefix and a second code.
+  if (key == 0 || key == 0xE0) ::_getch();
+  FlushConsoleInputBuffer(input());
 }
 
 }  // namespace quorvel

@@ -6,6 +6,7 @@
 
 #include "registry/registry_reader.h"
 #include "registry/table_writer.h"
+#include "version.h"
 
 namespace quorvel {
 namespace {
@@ -22,6 +23,7 @@ constexpr const char* kUsage =
     "Keys are written in lower case, as the survey writes MAC addresses.\n"
     "  --upper   also write a copy of every pair with its key in capitals\n"
     "  --help    show this text\n"
+    "  --version show the version\n"
     "\n"
     "An existing OUTPUT is replaced only once the new table is complete.\n";
 
@@ -82,6 +84,10 @@ int runMacs(const std::vector<std::string>& args, FileSystem& files,
   for (const std::string& arg : args) {
     if (arg == "--help" || arg == "-h") {
       output.out += kUsage;
+      return 0;
+    } else if (arg == "--version") {
+      output.out += "quorvel-macs " + std::string(kVersion) + "\n" +
+                    std::string(kVersionNotice);
       return 0;
     } else if (arg == "--upper") {
       options.upperCaseCopies = true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "memory_file_system.h"
+#include "version.h"
 
 namespace quorvel::testing {
 namespace {
@@ -47,6 +48,33 @@ TEST(MacsRunTest, ReplacesTheTableOnlyWhenComplete) {
         << c.name << ": " << output.errors;
     EXPECT_EQ(std::vector<std::string>({"macs.dat", "oui.csv"}), files.names())
         << c.name;
+  }
+}
+
+// --help and --version answer before anything is read or written, also
+// when other arguments stand beside them.
+TEST(MacsRunTest, HelpAndVersionTouchNoFile) {
+  const std::string version = "quorvel-macs " + std::string(kVersion) + "\n";
+  static const struct {
+    std::vector<std::string> args;
+    std::string out;  // the start of standard output
+  } kCases[] = {
+      {{"--version"}, version},
+      {{"oui.csv", "--version"}, version},
+      {{"--help"}, "Usage: quorvel-macs [--upper] SOURCE [OUTPUT]\n"},
+  };
+  for (const auto& c : kCases) {
+    MemoryFileSystem files;
+    files.addFile("oui.csv", kRegistry);
+    int accesses = 0;
+    files.onAccess = [&](const std::string&, const std::string&) {
+      ++accesses;
+    };
+    MacsOutput output;
+    EXPECT_EQ(0, runMacs(c.args, files, output)) << c.args[0];
+    EXPECT_EQ(c.out, output.out.substr(0, c.out.size())) << c.args[0];
+    EXPECT_EQ("", output.errors) << c.args[0];
+    EXPECT_EQ(0, accesses) << c.args[0];
   }
 }
 

@@ -1,10 +1,8 @@
 #include "run/conversion_run.h"
 
-#include <map>
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "input/field_reader.h"
 #include "input/input_stream.h"
@@ -13,6 +11,8 @@
 #include "input/summary_reader.h"
 #include "pages/page_template.h"
 #include "pages/page_writer.h"
+#include "run/map_exports.h"
+#include "run/protected_files.h"
 
 namespace quorvel {
 namespace {
@@ -23,6 +23,8 @@ constexpr std::string_view kNoInput = "Error 1: Unable to open input file!";
 constexpr std::string_view kCannotWrite =
     "Error 5: Unable to write output file!";
 constexpr std::string_view kCannotRead = "Error 6: Unable to read input file!";
+constexpr std::string_view kCannotWriteMap =
+    "Error 7: Unable to write map file!";
 
 // The console message of an error that ends the run, and the reason on
 // standard error.
@@ -34,53 +36,15 @@ ExitStatus fail(Console& console, std::string_view message, const Status& why) {
   return ExitStatus::kFailed;
 }
 
-// The files a page must never replace: the run's inputs, and the pages
-// the run has already written.
-class ProtectedFiles {
- public:
-  void addInput(const FileIdentity& identity, std::string what) {
-    inputs_.push_back({identity, std::move(what)});
-  }
-  void addPage(const FileIdentity& identity, std::int64_t pageNumber) {
-    pages_.insert({{identity.device, identity.inode}, pageNumber});
-  }
-
-  // Why `target` may not be written, or nothing.  `table` is the
-  // manufacturer table as it is now.
-  std::optional<std::string> refusal(
-      const FileIdentity& target,
-      const std::optional<FileIdentity>& table) const {
-    for (const auto& [identity, what] : inputs_) {
-      if (identity.sameFileAs(target)) return "refused: it is " + what;
-    }
-    if (table && table->sameFileAs(target)) {
-      return "refused: it is the manufacturer table";
-    }
-    auto page = pages_.find({target.device, target.inode});
-    if (page != pages_.end()) {
-      return "refused: it is page " + std::to_string(page->second) +
-             " of this run";
-    }
-    return std::nullopt;
-  }
-
- private:
-  std::vector<std::pair<FileIdentity, std::string>> inputs_;
-  std::map<std::pair<std::uint64_t, std::uint64_t>, std::int64_t> pages_;
-};
-
 // Creates a page file, unless the name reaches a protected file.  The one
 // status check of the name happens before anything is emptied.
 Status createPage(FileSystem& files, ProtectedFiles& protectedFiles,
                   ManufacturerTable& table, const PageWriter& pages,
                   std::unique_ptr<WritableFile>* file) {
   const std::string name = pages.pageName();
-  FileIdentity existing;
-  if (files.identityOf(name, &existing).isOk()) {
-    if (std::optional<std::string> why =
-            protectedFiles.refusal(existing, table.identity())) {
-      return Status::error(name, *why);
-    }
+  if (Status refused = protectedFiles.check(files, name, table);
+      !refused.isOk()) {
+    return refused;
   }
   FileIdentity created;
   Status status = files.createForWriting(name, file, &created);
@@ -159,6 +123,13 @@ ExitStatus runConversion(FileSystem& files, Console& console,
     }
     pages.beginPage(std::move(file));
   }
+  MapExports maps(files, protectedFiles, manufacturers);
+  if (Status begun =
+          maps.begin(options, settings.outputBase, settings.pageTitle);
+      !begun.isOk()) {
+    pages.abandon();
+    return fail(console, kCannotWriteMap, begun);
+  }
 
   AccessPointRecord record;
   std::string currentDate;
@@ -185,9 +156,12 @@ ExitStatus runConversion(FileSystem& files, Console& console,
         !written.isOk()) {
       return fail(console, kCannotWrite, written);
     }
-    console.clear();
-    console.write(std::to_string(pages.processedCount()) +
-                  " Access Points Processed");
+    if (Status mapped = maps.add(record, maker, currentDate); !mapped.isOk()) {
+      pages.abandon();
+      return fail(console, kCannotWriteMap, mapped);
+    }
+    console.showProgress(std::to_string(pages.processedCount()) +
+                         " Access Points Processed");
 
     if (pages.pageFull()) {
       if (Status ended = pages.endPage(); !ended.isOk()) {
@@ -215,15 +189,21 @@ ExitStatus runConversion(FileSystem& files, Console& console,
   if (Status finished = pages.finish(); !finished.isOk()) {
     return fail(console, kCannotWrite, finished);
   }
+  if (Status finished = maps.finish(); !finished.isOk()) {
+    return fail(console, kCannotWriteMap, finished);
+  }
 
   console.clear();
+  if (std::optional<std::string> line = maps.leftOffLine()) {
+    console.write(*line + "\n");
+  }
   console.write("Log Parcing Complete!\n");
   console.write("Thanks for using Quorvel\n");
   console.write("For the latest version visit " + std::string(kProgramAddress) +
                 "\n");
   console.write("\n");
   console.write("Press any key to continue.\n");
-  if (options.waitForKey) console.readCharacter();
+  if (options.waitForKey) console.waitForKey();
   return pageMissing ? ExitStatus::kPagesMissing : ExitStatus::kComplete;
 }
 

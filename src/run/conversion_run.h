@@ -1,11 +1,12 @@
 // One whole conversion, as the user sees it: greeting, settings from
 // "quorvel.ini", the counting pass and the page pass over the summary it
 // names, progress on the console, farewell, and the wait for one
-// character.  The run opens the settings file and the summary, creates the
-// page files (never over one of its inputs or an earlier page of the same
-// run), and looks each row's maker up in "macs.dat"; every name is taken
-// relative to the file system it is given.  A failed status from any of
-// them becomes the console message and the line on standard error here.
+// key.  The run opens the settings file and the summary, creates the
+// page files and the maps the options ask for (never over one of its
+// inputs or another page or map of the same run), and looks each row's
+// maker up in "macs.dat"; every name is taken relative to the file system
+// it is given.  A failed status from any of them becomes the console
+// message and the line on standard error here.
 #pragma once
 
 #include <optional>

@@ -5,17 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "console_text.h"
 #include "input/input_stream.h"
 #include "memory_file_system.h"
 #include "recording_console.h"
+#include "summary_text.h"
 #include "survey_fixture.h"
 #include "test_util.h"
 
 namespace quorvel::testing {
 namespace {
-
-const std::string kGreeting =
-    "Welcome to the NetStumbler Summary to HTML converter app by OSKAVIR\n";
 
 struct RunResult {
   ExitStatus status;
@@ -23,10 +24,27 @@ struct RunResult {
   std::string errors;
 };
 
-RunResult convert(MemoryFileSystem& files) {
+RunResult convert(MemoryFileSystem& files, const RunOptions& options = {}) {
   RecordingConsole console;
-  ExitStatus status = runConversion(files, console);
+  ExitStatus status = runConversion(files, console, options);
   return {status, console.transcript(), console.errors()};
+}
+
+// The run options of `--kml[=FILE] --gpx[=FILE]`; null: no such option.
+RunOptions mapOptions(const char* kml, const char* gpx) {
+  RunOptions options;
+  if (kml != nullptr) options.kmlPath = kml;
+  if (gpx != nullptr) options.gpxPath = gpx;
+  return options;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos;
+       at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
 }
 
 void addSurvey(MemoryFileSystem& files, int accessPoints,
@@ -265,6 +283,312 @@ TEST(ConversionRunTest, TableRemovedBetweenRows) {
   const std::string page = files.content("out.htm");
   const std::string cellOpen = "    <td><div align=\"center\">";
   EXPECT_EQ(cellOpen, page.substr(page.size() - cellOpen.size()));
+}
+
+// On a terminal the progress line is redrawn at most every 50 ms.  With
+// the clock standing still, what shows is the first count, each count that
+// " Next File" continues, and the last count before the farewell.
+TEST(ConversionRunTest, ProgressOnATerminalIsThinnedOut) {
+  MemoryFileSystem files;
+  addSurvey(files, 60);
+  RecordingConsole console(ConsoleKind::kTerminal);
+  console.stopClock();
+  RunOptions options;
+  options.waitForKey = false;
+  EXPECT_EQ(ExitStatus::kComplete, runConversion(files, console, options));
+  const std::string clear = "\x1b[H\x1b[2J";
+  EXPECT_EQ(kGreeting + clear + "1 Access Points Processed" + clear +
+                "25 Access Points Processed Next File\n" + clear +
+                "50 Access Points Processed Next File\n" + clear +
+                "60 Access Points Processed" + clear + kFarewell,
+            console.transcript());
+}
+
+// The farewell asks for a key either way; the run takes one only on a
+// terminal and without --no-wait.
+TEST(ConversionRunTest, FinalWait) {
+  static const struct {
+    const char* name;
+    ConsoleKind kind;
+    bool waitForKey;
+    const char* left;  // the keyboard's input afterwards
+  } kCases[] = {
+      {"terminal", ConsoleKind::kTerminal, true, "k"},
+      {"terminal, no wait", ConsoleKind::kTerminal, false, "ok"},
+      {"log", ConsoleKind::kFile, true, "ok"},
+  };
+  for (const auto& c : kCases) {
+    MemoryFileSystem files;
+    addSurvey(files, 3);
+    RecordingConsole console(c.kind, "ok");
+    RunOptions options;
+    options.waitForKey = c.waitForKey;
+    EXPECT_EQ(ExitStatus::kComplete, runConversion(files, console, options))
+        << c.name;
+    EXPECT_EQ(c.left, console.unreadInput()) << c.name;
+    const std::string& t = console.transcript();
+    EXPECT_EQ(kFarewell,
+              t.substr(t.size() - std::min(t.size(), kFarewell.size())))
+        << c.name;
+  }
+}
+
+// The maps come from the page pass beside the pages, under the names the
+// options give, with every access point, its maker and its date.
+TEST(ConversionRunTest, MapsBesideThePages) {
+  static const struct {
+    const char* name;
+    const char* base;  // the settings' base name
+    const char* kml;   // the options, as for mapOptions
+    const char* gpx;
+    std::vector<std::string> maps;  // the map files written: KML, then GPX
+  } kCases[] = {
+      {"both beside page 1", "out", "", "", {"out.kml", "out.gpx"}},
+      {"base in a folder",
+       "pages/out",
+       "",
+       "",
+       {"pages/out.kml", "pages/out.gpx"}},
+      {"named files", "out", "a.kml", "maps/b.xml", {"a.kml", "maps/b.xml"}},
+      {"kml only", "out", "", nullptr, {"out.kml"}},
+      {"gpx only", "out", nullptr, "", {"out.gpx"}},
+  };
+  for (const auto& c : kCases) {
+    MemoryFileSystem files;
+    addSurvey(files, 30);
+    files.addFile("quorvel.ini",
+                  std::string("survey.txt\n") + c.base + "\nhtm\n25\nTitle\n");
+    RunResult result = convert(files, mapOptions(c.kml, c.gpx));
+    EXPECT_EQ(ExitStatus::kComplete, result.status) << c.name;
+    EXPECT_EQ("", result.errors) << c.name;
+    std::vector<std::string> expected = {
+        "macs.dat", "quorvel.ini", "survey.txt", std::string(c.base) + ".htm",
+        std::string(c.base) + "_2.htm"};
+    expected.insert(expected.end(), c.maps.begin(), c.maps.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, files.names()) << c.name;
+    for (const std::string& map : c.maps) {
+      const std::string text = files.content(map);
+      const bool kml = map == c.maps[0] && c.kml != nullptr;
+      EXPECT_EQ(kml ? "</kml>\n" : "</gpx>\n", text.substr(text.size() - 7))
+          << c.name << " " << map;
+      EXPECT_EQ(30u, occurrences(text, kml ? "<Placemark>" : "<wpt "))
+          << c.name << " " << map;
+      // The makers the rows show; an unknown maker is left out, not " ".
+      EXPECT_NE(std::string::npos, text.find("Netgear, Inc.")) << c.name;
+      EXPECT_EQ(std::string::npos,
+                text.find(kml ? "<value> </value>" : "maker  "))
+          << c.name;
+      // Both survey days.
+      EXPECT_NE(std::string::npos,
+                text.find(kml ? ">2004-06-05<" : "2004-06-05T"))
+          << c.name;
+      EXPECT_NE(std::string::npos,
+                text.find(kml ? ">2004-06-06<" : "2004-06-06T"))
+          << c.name;
+    }
+    EXPECT_TRUE(files.openForWriting().empty()) << c.name;
+  }
+}
+
+// A survey of `fixes` access points with a position; after each of the
+// first `noFixes` of them comes one without (noFixes <= fixes).
+std::string surveyWithoutFixes(int fixes, int noFixes) {
+  static const char* const kNoFix[][2] = {{"N 0.0000000", "E 0.0000000"},
+                                          {"N 360.0000000", "E 720.0000000"},
+                                          {"S 91.5", "E 10.0"},
+                                          {"N 12.x", "W 75.1"}};
+  std::string text = withCrlf(summaryHeader("2004-06-05"));
+  for (int i = 0; i < fixes; ++i) {
+    text += surveyDataLine(i) + "\r\n";
+    if (i < noFixes) {
+      SummaryLine line;
+      line.latitude = kNoFix[i % 4][0];
+      line.longitude = kNoFix[i % 4][1];
+      text += summaryDataLine(line) + "\r\n";
+    }
+  }
+  return text;
+}
+
+// The points left off are counted in one line before the farewell, only
+// when a map was asked for; the pages are the same with maps or without.
+TEST(ConversionRunTest, PointsLeftOffTheMaps) {
+  MemoryFileSystem plain;
+  addSurvey(plain, 0);
+  plain.addFile("survey.txt", surveyWithoutFixes(20, 7));
+  const RunResult without = convert(plain);
+  ASSERT_EQ(ExitStatus::kComplete, without.status);
+
+  static const struct {
+    const char* name;
+    int noFixes;
+    const char* kml;
+    const char* gpx;
+    const char* line;  // before "Log Parcing Complete!"; empty: none
+  } kCases[] = {
+      {"no map options", 7, nullptr, nullptr, ""},
+      {"none left off", 0, "", "", ""},
+      {"one left off", 1, "", "",
+       "1 access point without a position left off "
+       "the maps\n"},
+      {"seven left off", 7, "", "",
+       "7 access points without a position left "
+       "off the maps\n"},
+      {"gpx only", 7, nullptr, "",
+       "7 access points without a position left "
+       "off the maps\n"},
+  };
+  for (const auto& c : kCases) {
+    MemoryFileSystem files;
+    addSurvey(files, 0);
+    files.addFile("survey.txt", surveyWithoutFixes(20, c.noFixes));
+    RunResult result = convert(files, mapOptions(c.kml, c.gpx));
+    EXPECT_EQ(ExitStatus::kComplete, result.status) << c.name;
+    EXPECT_EQ("", result.errors) << c.name;
+    const std::string farewell = "Log Parcing Complete!\n";
+    const std::size_t at = result.transcript.find(farewell);
+    ASSERT_NE(std::string::npos, at) << c.name;
+    const std::string line = c.line;
+    EXPECT_EQ("Processed\n" + line,
+              result.transcript.substr(at - 10 - line.size(), 10 + line.size()))
+        << c.name << ":\n"
+        << result.transcript;
+    if (c.noFixes == 7) {
+      std::string expected = without.transcript;
+      expected.insert(without.transcript.find(farewell), line);
+      EXPECT_EQ(expected, result.transcript) << c.name;
+      EXPECT_EQ(plain.content("out.htm"), files.content("out.htm")) << c.name;
+      EXPECT_EQ(plain.content("out_2.htm"), files.content("out_2.htm"))
+          << c.name;
+    }
+    if (c.gpx != nullptr) {
+      EXPECT_EQ(20u, occurrences(files.content("out.gpx"), "<wpt ")) << c.name;
+    }
+    if (c.kml == nullptr && c.gpx == nullptr) {
+      EXPECT_EQ(plain.names(), files.names()) << c.name;
+    }
+  }
+}
+
+// A map that cannot be created or written ends the run with Error 7 and
+// the reason; a map never replaces an input, a page or the other map, and
+// a failed run leaves no part file behind and no file open.
+TEST(ConversionRunTest, MapFailures) {
+  static constexpr const char* kError7 = "Error 7: Unable to write map file!\n";
+  // The KML's first part file ("out.kml.open.part") is created at the
+  // second access point; the hooks fail the run after that.
+  static const struct {
+    const char* name;
+    const char* kml;
+    const char* gpx;
+    std::function<void(MemoryFileSystem&)> fault;
+    ExitStatus status;
+    const char* message;  // the end of the transcript
+    const char* errors;
+  } kCases[] = {
+      {"kml cannot be created", "", "",
+       [](MemoryFileSystem& f) { f.failCreate("out.kml"); },
+       ExitStatus::kFailed, kError7, "quorvel: out.kml: Permission denied\n"},
+      {"gpx in a folder that is a device", "", "x/y.gpx",
+       [](MemoryFileSystem& f) { f.addSpecial("x/y.gpx"); },
+       ExitStatus::kFailed, kError7, "quorvel: x/y.gpx: not a regular file\n"},
+      {"kml part cannot be created", "", "",
+       [](MemoryFileSystem& f) { f.failCreate("out.kml.open.part"); },
+       ExitStatus::kFailed, kError7,
+       "quorvel: out.kml.open.part: Permission denied\n"},
+      {"disk full while writing the gpx", "", "",
+       [](MemoryFileSystem& f) { f.failWritesAfter("out.gpx", 1000); },
+       ExitStatus::kFailed, kError7,
+       "quorvel: out.gpx: No space left on device\n"},
+      {"closing the kml fails", "", "",
+       [](MemoryFileSystem& f) { f.failClose("out.kml"); }, ExitStatus::kFailed,
+       kError7, "quorvel: out.kml: Input/output error\n"},
+      {"kml is the summary", "survey.txt", "", [](MemoryFileSystem&) {},
+       ExitStatus::kFailed, kError7,
+       "quorvel: survey.txt: refused: it is the summary file\n"},
+      {"gpx is the settings file under another name", "", "settings",
+       [](MemoryFileSystem& f) { f.link("settings", "quorvel.ini"); },
+       ExitStatus::kFailed, kError7,
+       "quorvel: settings: refused: it is the settings file\n"},
+      {"kml is the table", "macs.dat", nullptr, [](MemoryFileSystem&) {},
+       ExitStatus::kFailed, kError7,
+       "quorvel: macs.dat: refused: it is the manufacturer table\n"},
+      {"kml is page 1", "out.htm", "", [](MemoryFileSystem&) {},
+       ExitStatus::kFailed, kError7,
+       "quorvel: out.htm: refused: it is page 1 of this run\n"},
+      {"gpx is the kml", "", "out.kml", [](MemoryFileSystem&) {},
+       ExitStatus::kFailed, kError7,
+       "quorvel: out.kml: refused: it is the KML map of this run\n"},
+      {"a kml part file is the summary", "", nullptr,
+       [](MemoryFileSystem& f) { f.link("out.kml.open.part", "survey.txt"); },
+       ExitStatus::kFailed, kError7,
+       "quorvel: out.kml.open.part: refused: it is the summary file\n"},
+      {"page 2 is the kml", "out_2.htm", "", [](MemoryFileSystem&) {},
+       ExitStatus::kPagesMissing, "Press any key to continue.\n",
+       "quorvel: out_2.htm: refused: it is the KML map of this run\n"},
+      {"page 2 is a kml part file", "out_2.htm", "",
+       [](MemoryFileSystem& f) {
+         f.addFile("quorvel.ini", "survey.txt\nout\nhtm.open.part\n25\nT\n");
+       },
+       ExitStatus::kPagesMissing, "Press any key to continue.\n",
+       "quorvel: out_2.htm.open.part: refused: it is a part file of the KML "
+       "map of this run\n"},
+      // Errors of the pages end a run with maps as they end one without.
+      {"table gone after the part file was made", "", "",
+       [](MemoryFileSystem& f) {
+         f.onAccess = [&f](const std::string& operation,
+                           const std::string& path) {
+           if (operation == "create" && path == "out.kml.open.part") {
+             f.removeName("macs.dat");
+           }
+         };
+       },
+       ExitStatus::kFailed, "Error 3: Unable to open macs.dat!\n",
+       "quorvel: macs.dat: No such file or directory (make one with: "
+       "quorvel-macs /usr/share/ieee-data/oui.txt)\n"},
+      {"disk full while writing a page", "", "",
+       [](MemoryFileSystem& f) { f.failWritesAfter("out.htm", 4096); },
+       ExitStatus::kFailed, "Error 5: Unable to write output file!\n",
+       "quorvel: out.htm: No space left on device\n"},
+      {"summary read fails after the part file was made", "", "",
+       [](MemoryFileSystem& f) {
+         f.setReadChunk(512);
+         f.onAccess = [&f](const std::string& operation,
+                           const std::string& path) {
+           if (operation == "create" && path == "out.kml.open.part") {
+             f.failReadsAfter("survey.txt", 0);
+           }
+         };
+       },
+       ExitStatus::kFailed, "Error 6: Unable to read input file!\n",
+       "quorvel: survey.txt: Input/output error\n"},
+  };
+  for (const auto& c : kCases) {
+    MemoryFileSystem files;
+    addSurvey(files, 30);
+    c.fault(files);
+    RunResult result = convert(files, mapOptions(c.kml, c.gpx));
+    files.onAccess = nullptr;
+    EXPECT_EQ(c.status, result.status) << c.name;
+    const std::string& t = result.transcript;
+    const std::string message = c.message;
+    ASSERT_GE(t.size(), message.size()) << c.name;
+    EXPECT_EQ(message, t.substr(t.size() - message.size()))
+        << c.name << ":\n"
+        << t.substr(t.size() > 300 ? t.size() - 300 : 0);
+    EXPECT_EQ(c.errors, result.errors) << c.name;
+    EXPECT_EQ(withCrlf(surveyText(30)), files.content("survey.txt")) << c.name;
+    if (files.exists("macs.dat")) {
+      EXPECT_EQ(manufacturerTable(), files.content("macs.dat")) << c.name;
+    }
+    // Page 1 of one case ends so, as the pages' extension says.
+    for (const std::string& name : files.names()) {
+      EXPECT_TRUE(!name.ends_with(".part") || name == "out.htm.open.part")
+          << c.name << ": " << name << " left behind";
+    }
+    EXPECT_TRUE(files.openForWriting().empty()) << c.name;
+  }
 }
 
 }  // namespace
