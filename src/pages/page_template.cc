@@ -72,17 +72,18 @@ constexpr std::string_view kFooterEnd =
 
 }  // namespace
 
-void writePageHead(std::string& page, std::string_view pageTitle,
-                   PageHeadKind kind) {
-  // The title is the user's, markup and all; only its UTF-8 characters are
-  // turned into references, for the ISO-8859-1 the head declares.  It is
-  // written once and copied from the page, with no second copy held.
+// The title is the user's, markup and all; only its UTF-8 characters are
+// turned into references, for the ISO-8859-1 the head declares.
+void writePageHeadToTitleEnd(std::string& page, std::string_view pageTitle) {
   page.append(kHeadStart);
-  const std::size_t titleStart = page.size();
   appendUtf8AsReferences(page, pageTitle);
-  const std::size_t titleLength = page.size() - titleStart;
   page.append(kHeadAfterTitle);
-  page.append(page, titleStart, titleLength).append(kBannerEnd);
+}
+
+void writePageHeadFromBanner(std::string& page, std::string_view pageTitle,
+                             PageHeadKind kind) {
+  appendUtf8AsReferences(page, pageTitle);
+  page.append(kBannerEnd);
   if (kind == PageHeadKind::kFirstPage) {
     page.append(kCreatedByLinkStart)
         .append(kProgramAddress)

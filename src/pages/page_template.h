@@ -17,9 +17,12 @@ inline constexpr std::string_view kProgramAddress = "https://quorvel.example/";
 enum class PageHeadKind { kFirstPage, kLaterPage };
 
 // The head, up to and including the table's header row, appended to
-// `page`.
-void writePageHead(std::string& page, std::string_view pageTitle,
-                   PageHeadKind kind);
+// `page` in two parts, so that a writer can send the first out before the
+// second: up to the <title> element's end, then the rest.  The title
+// stands once in each part.
+void writePageHeadToTitleEnd(std::string& page, std::string_view pageTitle);
+void writePageHeadFromBanner(std::string& page, std::string_view pageTitle,
+                             PageHeadKind kind);
 
 // Ends every page; the last thing written is "</html>" with no line break.
 void writePageFooter(std::string& page);

@@ -50,13 +50,18 @@ std::string PageWriter::pageName() const {
 
 void PageWriter::beginPage(std::unique_ptr<WritableFile> file) {
   page_.emplace(std::move(file));
+  // The title stands twice in the head: a long one goes out after each,
+  // so the text holds it only once.  A failed write is kept by the page
+  // and reported by its next call.
   constexpr std::size_t kHeadMarkup = 8192;  // the head's own text
-  makeRoom(*page_, 2 * 4 * names_.pageTitle.size() + kHeadMarkup);
-  writePageHead(page_->text(), names_.pageTitle,
-                pages_.pageNumber == 1 ? PageHeadKind::kFirstPage
-                                       : PageHeadKind::kLaterPage);
-  // A head grown long by its title goes out at once; a failed write is
-  // kept by the page and reported by its next call.
+  const std::size_t worstTitle = 4 * names_.pageTitle.size();
+  makeRoom(*page_, worstTitle + kHeadMarkup);
+  writePageHeadToTitleEnd(page_->text(), names_.pageTitle);
+  (void)page_->flushIfFull();
+  makeRoom(*page_, worstTitle + kHeadMarkup);
+  writePageHeadFromBanner(page_->text(), names_.pageTitle,
+                          pages_.pageNumber == 1 ? PageHeadKind::kFirstPage
+                                                 : PageHeadKind::kLaterPage);
   (void)page_->flushIfFull();
 }
 
