@@ -264,6 +264,45 @@ TEST(ConversionRunTest, MarkedInputsConvertLikeTheirTwins) {
   }
 }
 
+// A title or a row far longer than the page text's usual room is sent out
+// in parts; the pages read exactly as with short texts in their place.
+TEST(ConversionRunTest, LongTitleAndRowReadTheSame) {
+  const std::string shortTitle = "TITLE-MARK";
+  const std::string shortSsid = "SSID-MARK";
+  std::string longTitle;
+  for (int i = 0; i < 100000; ++i) longTitle += "\xC3\xA9";  // é
+  const std::string longSsid(300000, '"');
+  const auto run = [](const std::string& title, const std::string& ssid) {
+    MemoryFileSystem files;
+    files.addFile("quorvel.ini", "survey.txt\nout\nhtm\n2\n" + title + "\n");
+    files.addFile("survey.txt",
+                  surveyText(1) + "N 1\tW 2\t( " + ssid +
+                      " )\tBSS\t( 00:06:25:00:00:01 )\tt\t[ 5 1 1 ]\t#\t1\t\n" +
+                      surveyDataLine(2) + "\n");
+    files.addFile("macs.dat", manufacturerTable());
+    EXPECT_EQ(ExitStatus::kComplete, convert(files).status);
+    return files.content("out.htm") + files.content("out_2.htm");
+  };
+  const auto replaced = [](std::string text, const std::string& from,
+                           const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+      text.replace(at, from.size(), to);
+    }
+    return text;
+  };
+  std::string titleReferences;
+  for (int i = 0; i < 100000; ++i) titleReferences += "&#233;";
+  std::string ssidReferences;
+  for (int i = 0; i < 300000; ++i) ssidReferences += "&quot;";
+  const std::string shortPages = run(shortTitle, shortSsid);
+  ASSERT_EQ(4u, occurrences(shortPages, shortTitle));  // twice on two pages
+  const std::string expected =
+      replaced(replaced(shortPages, shortTitle, titleReferences), shortSsid,
+               ssidReferences);
+  EXPECT_TRUE(expected == run(longTitle, longSsid));
+}
+
 // The table removed between two rows is noticed at the next row; the page
 // keeps the rows before it and the third row up to its maker cell.
 TEST(ConversionRunTest, TableRemovedBetweenRows) {
