@@ -1,6 +1,10 @@
 #include "program_runner.h"
 
 #include <fcntl.h>
+#ifdef __linux__
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#endif
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,7 +17,8 @@ ProgramResult runProgram(
     const std::string& program, const std::string& workingDir,
     std::string_view input,
     const std::function<void(const std::string&)>& onOutput,
-    const std::vector<std::string>& args, int outputPipeSize) {
+    const std::vector<std::string>& args, int outputPipeSize,
+    bool fileRightsBindRoot) {
   std::vector<char*> argv = {const_cast<char*>(program.c_str())};
   for (const std::string& arg : args)
     argv.push_back(const_cast<char*>(arg.c_str()));
@@ -31,6 +36,16 @@ ProgramResult runProgram(
     ::dup2(err[1], STDERR_FILENO);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
     if (::chdir(workingDir.c_str()) != 0) ::_exit(126);
+#ifdef __linux__
+    // Dropped from the bounding set, the two are not granted at exec.
+    if (fileRightsBindRoot && ::geteuid() == 0 &&
+        (::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE) != 0 ||
+         ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH) != 0)) {
+      ::_exit(kNoRightsDrop);
+    }
+#else
+    (void)fileRightsBindRoot;
+#endif
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }

@@ -21,10 +21,17 @@ struct ProgramResult {
 // standard output so far each time more of it arrives; while it runs,
 // nothing more is read, so a program that writes on blocks once the pipe
 // of its standard output is full (`outputPipeSize` bytes, when given).
+// With `fileRightsBindRoot`, a program run by root on Linux runs without
+// the capabilities that let root read and search whatever the rights say,
+// so a file's rights count for it too; where that cannot be done the
+// program does not run, and the status is kNoRightsDrop.
 ProgramResult runProgram(
     const std::string& program, const std::string& workingDir,
     std::string_view input = "",
     const std::function<void(const std::string&)>& onOutput = {},
-    const std::vector<std::string>& args = {}, int outputPipeSize = 0);
+    const std::vector<std::string>& args = {}, int outputPipeSize = 0,
+    bool fileRightsBindRoot = false);
+
+inline constexpr int kNoRightsDrop = 125;
 
 }  // namespace quorvel::testing
