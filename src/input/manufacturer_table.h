@@ -33,6 +33,7 @@ std::string manufacturerKey(const AccessPointRecord& record);
 // The name of each key.  Keys of six hexadecimal digits, as tables hold
 // them, are found by one hash of their 24-bit value and their letters'
 // case, with no key text built; any other key through a map of texts.
+// Lookups share a buffer: one thread at a time.
 class MakerIndex {
  public:
   // Makes `name` the name of `key`, in place of any earlier one.

@@ -145,8 +145,10 @@ class InotifyWatch final : public FileWatch {
     if (signals == seenSignals_) return false;
     seenSignals_ = signals;
     if (!eventsMatter()) return false;
-    // From now on the names may reach other files.
+    // From now on the names may reach other files.  A watch that cannot
+    // follow them says "may have changed" from now on.
     broken_ = !arm();
+    if (broken_) closeDescriptor();
     return true;
   }
 
