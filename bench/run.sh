@@ -3,8 +3,8 @@
 # access points: the median wall time of RUNS runs (5 unless set), the peak
 # resident memory, the copy floor (copying the pages the run produced into a
 # new folder, the least any converter writing them must spend), the median
-# and the largest ratio of a run to its copy, and the time per access
-# point.  At 100,000 access points it also times GPSBabel writing its HTML
+# and the largest ratio of a run to its copy, the time per access point,
+# and the user time per access point.  At 100,000 access points it also times GPSBabel writing its HTML
 # page of the same points and counts the run's system calls with strace;
 # the targets stand next to the figures.  Then, on 100,000 access points,
 # the run with both maps (--kml --gpx) against the run without them and
@@ -62,21 +62,21 @@ surveyAsCsv() {
     }' survey.txt
 }
 
-printf '%10s %10s %10s %10s %8s %8s %12s\n' "APs" "seconds" "peak MiB" \
-  "copy s" "ratio" "largest" "us per AP"
-declare -A perAp rss ratio largestRatio
+printf '%10s %10s %10s %10s %8s %8s %12s %12s\n' "APs" "seconds" \
+  "peak MiB" "copy s" "ratio" "largest" "us per AP" "user us/AP"
+declare -A perAp rss ratio largestRatio userPerAp
 for n in "${counts[@]}"; do
   "$build/make-survey" "$n" 5 > survey.txt
-  : > times; : > copies; : > memory; : > ratios
+  : > times; : > copies; : > memory; : > ratios; : > user
   for ((r = 0; r < runs; r++)); do
     rm -rf pages copy && mkdir pages
     sync
     start=$(now)
-    /usr/bin/time -f '%M' -o rss.txt "$build/quorvel" < /dev/null > /dev/null
+    /usr/bin/time -f '%M %U' -o rss.txt "$build/quorvel" < /dev/null > /dev/null
     end=$(now)
     run=$(calc "$end - $start")
     echo "$run" >> times
-    cat rss.txt >> memory
+    awk '{ print $1 >> "memory"; print $2 >> "user" }' rss.txt
     start=$(now)
     cp -r pages copy
     end=$(now)
@@ -91,9 +91,10 @@ for n in "${counts[@]}"; do
   rss[$n]=$peak
   ratio[$n]=$(calc "$seconds / $floor")
   largestRatio[$n]=$(sort -g ratios | tail -1)
-  printf '%10d %10.3f %10.2f %10.3f %8.2f %8.2f %12.3f\n' "$n" "$seconds" \
-    "$(calc "$peak / 1024")" "$floor" \
-    "${ratio[$n]}" "${largestRatio[$n]}" "${perAp[$n]}"
+  userPerAp[$n]=$(calc "$(median < user) * 1000000 / $n")
+  printf '%10d %10.3f %10.2f %10.3f %8.2f %8.2f %12.3f %12.3f\n' "$n" \
+    "$seconds" "$(calc "$peak / 1024")" "$floor" \
+    "${ratio[$n]}" "${largestRatio[$n]}" "${perAp[$n]}" "${userPerAp[$n]}"
 
   if [ "$n" -eq 100000 ]; then
     # GPSBabel's HTML page of the same points, timed beside these runs.
@@ -132,6 +133,13 @@ if [ -n "${quorvel100k:-}" ]; then
     "$syscalls" "$(verdict "$syscalls < 20000")"
   echo "  the biggest: $biggest"
 fi
+# The user time of a run is counted in clock ticks: the larger the run,
+# the finer the figure.
+for n in "${counts[@]}"; do
+  [ "$n" -ge 100000 ] || continue
+  printf 'user time per AP at %d APs: %.3f us (target at most 1 us: %s)\n' \
+    "$n" "${userPerAp[$n]}" "$(verdict "${userPerAp[$n]} <= 1")"
+done
 if [ ${#rss[@]} -gt 0 ]; then
   top=$(printf '%s\n' "${rss[@]}" | sort -n | tail -1)
   printf 'peak memory, largest over the sizes: %.2f MiB (target under 16 MiB: %s)\n' \
