@@ -1,6 +1,7 @@
-// The cost of one maker lookup with a small and a full-size table: the
-// table's version is checked on disk for every lookup, and the index makes
-// the rest independent of the table's size.
+// The cost of one maker lookup with a small and a full-size table, by key
+// and by a record's octets: the table's version is checked through the
+// file watch (on disk where there is none), and the index makes the rest
+// independent of the table's size.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -43,6 +44,24 @@ void lookup(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(lookup)->Arg(10)->Arg(32000);
+
+void lookupByOctets(benchmark::State& state) {
+  const std::string path = writeTable(static_cast<int>(state.range(0)));
+  quorvel::SystemFileSystem files;
+  quorvel::ManufacturerTable table(files, path);
+  quorvel::AccessPointRecord known, unknown;
+  known.macOctets = {"00", "06", "25", "01", "02", "03"};
+  unknown.macOctets = {"ff", "ff", "ff", "01", "02", "03"};
+  std::string_view name;
+  table.lookupManufacturer(known, &name);  // builds the index
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(table.lookupManufacturer(known, &name));
+    benchmark::DoNotOptimize(table.lookupManufacturer(unknown, &name));
+  }
+  state.SetItemsProcessed(state.iterations() * 2);
+  std::filesystem::remove(path);
+}
+BENCHMARK(lookupByOctets)->Arg(10)->Arg(32000);
 
 }  // namespace
 

@@ -2,10 +2,13 @@
 # Times whole conversions at survey scale and prints, for each number of
 # access points: the median wall time of RUNS runs (5 unless set), the peak
 # resident memory, the copy floor (copying the pages the run produced into a
-# new folder, the least any converter writing them must spend), the ratio
-# of the two, and the time per access point.  Then, on 100,000 access
-# points, the run with both maps (--kml --gpx) against the run without them
-# and GPSBabel writing only the KML from the same points; then the lookup
+# new folder, the least any converter writing them must spend), the median
+# and the largest ratio of a run to its copy, the time per access point,
+# and the user time per access point.  At 100,000 access points it also
+# times GPSBabel writing its HTML page of the same points and counts the run's system calls with strace;
+# the targets stand next to the figures.  Then, on 100,000 access points,
+# the run with both maps (--kml --gpx) against the run without them and
+# GPSBabel writing only the KML from the same points; then the lookup
 # micro-benchmark with a small and a full-size manufacturer table; last
 # the hostile inputs: the exit status, wall time and peak resident memory
 # of a run on each (overlong lines, devices, a UTF-16 survey, ...).
@@ -19,8 +22,8 @@ runs=${RUNS:-5}
 counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(10000 100000 1000000)
 
-"$root/tools/install-deps.sh" time libgtest-dev libbenchmark-dev libxml2-utils \
-  gpsbabel
+"$root/tools/install-deps.sh" time strace gpsbabel ieee-data libgtest-dev \
+  libbenchmark-dev libxml2-utils
 (cd "$root" && cmake --preset release > /dev/null &&
   cmake --build --preset release -j "$(nproc)" > /dev/null)
 
@@ -45,6 +48,8 @@ printf 'survey.txt\npages/out\nhtm\n25\nBenchmark survey\n' > quorvel.ini
 median() { sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 now() { echo "$EPOCHREALTIME"; }
 calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
+# "met" or "MISSED", by an awk condition.
+verdict() { awk "BEGIN { print (($1) ? \"met\" : \"MISSED\") }"; }
 
 # Hostile inputs, each run in a folder of its own with the table above:
 # a line (or an access point's columns) past 1 MiB is refused as a read
@@ -111,23 +116,41 @@ if [ "${1:-}" = hostile ]; then
   exit 0
 fi
 
-printf '%10s %10s %10s %10s %8s %12s\n' "APs" "seconds" "peak MiB" "copy s" "ratio" "us per AP"
-declare -A perAp rss ratio
+# The survey's points as GPSBabel's unicsv: latitude, longitude, network
+# name and MAC address.
+surveyAsCsv() {
+  awk -F '\t' 'BEGIN { print "lat,lon,name,desc" }
+    /^#/ || NF < 5 { next }
+    {
+      split($1, lat, " "); split($2, lon, " ")
+      name = substr($3, 3, length($3) - 4); gsub(/"/, "\"\"", name)
+      mac = substr($5, 3, length($5) - 4)
+      printf "%s%s,%s%s,\"%s\",\"%s\"\n", lat[1] == "S" ? "-" : "", lat[2],
+        lon[1] == "W" ? "-" : "", lon[2], name, mac
+    }' survey.txt
+}
+
+printf '%10s %10s %10s %10s %8s %8s %12s %12s\n' "APs" "seconds" \
+  "peak MiB" "copy s" "ratio" "largest" "us per AP" "user us/AP"
+declare -A perAp rss ratio largestRatio userPerAp
 for n in "${counts[@]}"; do
   "$build/make-survey" "$n" 5 > survey.txt
-  : > times; : > copies; : > memory
+  : > times; : > copies; : > memory; : > ratios; : > user
   for ((r = 0; r < runs; r++)); do
     rm -rf pages copy && mkdir pages
     sync
     start=$(now)
-    /usr/bin/time -f '%M' -o rss.txt "$build/quorvel" < /dev/null > /dev/null
+    /usr/bin/time -f '%M %U' -o rss.txt "$build/quorvel" < /dev/null > /dev/null
     end=$(now)
-    calc "$end - $start" >> times; echo >> times
-    cat rss.txt >> memory
+    run=$(calc "$end - $start")
+    echo "$run" >> times
+    awk '{ print $1 >> "memory"; print $2 >> "user" }' rss.txt
     start=$(now)
     cp -r pages copy
     end=$(now)
-    calc "$end - $start" >> copies; echo >> copies
+    copy=$(calc "$end - $start")
+    echo "$copy" >> copies
+    calc "$run / $copy" >> ratios; echo >> ratios
   done
   seconds=$(median < times)
   floor=$(median < copies)
@@ -135,11 +158,61 @@ for n in "${counts[@]}"; do
   perAp[$n]=$(calc "$seconds * 1000000 / $n")
   rss[$n]=$peak
   ratio[$n]=$(calc "$seconds / $floor")
-  printf '%10d %10.3f %10.2f %10.3f %8.2f %12.3f\n' "$n" "$seconds" \
-    "$(calc "$peak / 1024")" "$floor" \
-    "${ratio[$n]}" "${perAp[$n]}"
+  largestRatio[$n]=$(sort -g ratios | tail -1)
+  userPerAp[$n]=$(calc "$(median < user) * 1000000 / $n")
+  printf '%10d %10.3f %10.2f %10.3f %8.2f %8.2f %12.3f %12.3f\n' "$n" \
+    "$seconds" "$(calc "$peak / 1024")" "$floor" \
+    "${ratio[$n]}" "${largestRatio[$n]}" "${perAp[$n]}" "${userPerAp[$n]}"
+
+  if [ "$n" -eq 100000 ]; then
+    # GPSBabel's HTML page of the same points, timed beside these runs.
+    quorvel100k=$seconds
+    surveyAsCsv > points.csv
+    : > babel
+    for ((r = 0; r < runs; r++)); do
+      rm -f babel.html
+      sync
+      start=$(now)
+      gpsbabel -i unicsv -f points.csv -o html -F babel.html
+      end=$(now)
+      calc "$end - $start" >> babel; echo >> babel
+    done
+    babel100k=$(median < babel)
+    rm -f points.csv babel.html
+    rm -rf pages && mkdir pages
+    strace -c -f -S calls -o strace.txt "$build/quorvel" < /dev/null > /dev/null
+    syscalls=$(awk '$NF == "total" { print $4 }' strace.txt)
+    # The biggest: the first rows between the two rules, by count.
+    biggest=$(awk '/^-/ { rule++; next } rule == 1 && NF >= 5 {
+                     printf "%s%s %s", sep, $NF, $4; sep = ", "
+                     if (++shown == 5) exit }' strace.txt)
+  fi
 done
 rm -rf pages copy
+
+if [ -n "${quorvel100k:-}" ]; then
+  printf 'ratio to the copy floor at 100,000 APs: median %.2f, largest of %d runs %.2f (target at most 1.5 in every run: %s)\n' \
+    "${ratio[100000]}" "$runs" "${largestRatio[100000]}" \
+    "$(verdict "${largestRatio[100000]} <= 1.5")"
+  printf 'GPSBabel, HTML page of the same 100,000 points from unicsv: %.3f s; Quorvel %.3f s: %.2f times as fast (target at least 1.5: %s)\n' \
+    "$babel100k" "$quorvel100k" "$(calc "$babel100k / $quorvel100k")" \
+    "$(verdict "$babel100k / $quorvel100k >= 1.5")"
+  printf 'system calls at 100,000 APs (strace -c -f): %d (target under 20,000: %s)\n' \
+    "$syscalls" "$(verdict "$syscalls < 20000")"
+  echo "  the biggest: $biggest"
+fi
+# The user time of a run is counted in clock ticks: the larger the run,
+# the finer the figure.
+for n in "${counts[@]}"; do
+  [ "$n" -ge 100000 ] || continue
+  printf 'user time per AP at %d APs: %.3f us (target at most 1 us: %s)\n' \
+    "$n" "${userPerAp[$n]}" "$(verdict "${userPerAp[$n]} <= 1")"
+done
+if [ ${#rss[@]} -gt 0 ]; then
+  top=$(printf '%s\n' "${rss[@]}" | sort -n | tail -1)
+  printf 'peak memory, largest over the sizes: %.2f MiB (target under 16 MiB: %s)\n' \
+    "$(calc "$top / 1024")" "$(verdict "$top < 16 * 1024")"
+fi
 
 if [ -n "${perAp[100000]:-}" ] && [ -n "${perAp[1000000]:-}" ]; then
   printf 'time per AP at 1,000,000 against 100,000: %+.1f%%\n' \
@@ -148,12 +221,14 @@ fi
 # The machine's speed drifts between the sizes' runs; the ratio to the copy
 # floor measured beside them cancels most of that drift.
 if [ -n "${ratio[100000]:-}" ] && [ -n "${ratio[1000000]:-}" ]; then
-  printf 'ratio to the copy floor at 1,000,000 against 100,000: %+.1f%%\n' \
-    "$(calc "(${ratio[1000000]} / ${ratio[100000]} - 1) * 100")"
+  change=$(calc "(${ratio[1000000]} / ${ratio[100000]} - 1) * 100")
+  printf 'ratio to the copy floor at 1,000,000 against 100,000: %+.1f%% (target within 20%%: %s)\n' \
+    "$change" "$(verdict "$change <= 20 && $change >= -20")"
 fi
 if [ -n "${rss[10000]:-}" ] && [ -n "${rss[1000000]:-}" ]; then
-  printf 'peak memory at 1,000,000 against 10,000: %+.2f MiB\n' \
-    "$(calc "(${rss[1000000]} - ${rss[10000]}) / 1024")"
+  growth=$(calc "(${rss[1000000]} - ${rss[10000]}) / 1024")
+  printf 'peak memory at 1,000,000 against 10,000: %+.2f MiB (target flat, within 1 MiB: %s)\n' \
+    "$growth" "$(verdict "$growth < 1 && $growth > -1")"
 fi
 
 # The maps, on 100,000 access points: the run with both maps and the run
@@ -179,15 +254,7 @@ timed() {  # times one command into the files $1 (seconds) and $2 (KiB)
 : > plain.times; : > plain.memory; : > maps.times; : > maps.memory
 : > babel.times; : > babel.memory
 case "$help" in *--kml*) maps=1 ;; *) maps=0 ;; esac
-awk -F '\t' 'BEGIN { print "lat,lon,name,desc" }
-  /^#/ || NF < 5 { next }
-  {
-    split($1, lat, " "); split($2, lon, " ")
-    name = substr($3, 3, length($3) - 4); gsub(/"/, "\"\"", name)
-    mac = substr($5, 3, length($5) - 4)
-    printf "%s%s,%s%s,\"%s\",\"%s\"\n", lat[1] == "S" ? "-" : "", lat[2],
-      lon[1] == "W" ? "-" : "", lon[2], name, mac
-  }' survey.txt > points.csv
+surveyAsCsv > points.csv
 for ((r = 0; r < runs; r++)); do
   rm -rf pages && mkdir pages
   timed plain.times plain.memory "$build/quorvel"

@@ -1,6 +1,10 @@
 #include "program_runner.h"
 
 #include <fcntl.h>
+#ifdef __linux__
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#endif
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +39,14 @@ ProgramResult run(const std::string& program, const std::string& workingDir,
     // A pending alarm survives the exec.
     if (setup.timeLimit > 0) ::alarm(setup.timeLimit);
     if (::chdir(workingDir.c_str()) != 0) ::_exit(126);
+#ifdef __linux__
+    // Dropped from the bounding set, the two are not granted at exec.
+    if (setup.fileRightsBindRoot && ::geteuid() == 0 &&
+        (::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE) != 0 ||
+         ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH) != 0)) {
+      ::_exit(kNoRightsDrop);
+    }
+#endif
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
@@ -103,9 +115,11 @@ ProgramResult runProgram(
     const std::string& program, const std::string& workingDir,
     std::string_view input,
     const std::function<void(const std::string&)>& onOutput,
-    const std::vector<std::string>& args, int outputPipeSize) {
-  return run(program, workingDir, input, onOutput, args, outputPipeSize,
-             ProgramSetup());
+    const std::vector<std::string>& args, int outputPipeSize,
+    bool fileRightsBindRoot) {
+  ProgramSetup setup;
+  setup.fileRightsBindRoot = fileRightsBindRoot;
+  return run(program, workingDir, input, onOutput, args, outputPipeSize, setup);
 }
 
 ProgramResult runProgramWith(const std::string& program,

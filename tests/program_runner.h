@@ -21,11 +21,18 @@ struct ProgramResult {
 // standard output so far each time more of it arrives; while it runs,
 // nothing more is read, so a program that writes on blocks once the pipe
 // of its standard output is full (`outputPipeSize` bytes, when given).
+// With `fileRightsBindRoot`, a program run by root on Linux runs without
+// the capabilities that let root read and search whatever the rights say,
+// so a file's rights count for it too; where that cannot be done the
+// program does not run, and the status is kNoRightsDrop.
 ProgramResult runProgram(
     const std::string& program, const std::string& workingDir,
     std::string_view input = "",
     const std::function<void(const std::string&)>& onOutput = {},
-    const std::vector<std::string>& args = {}, int outputPipeSize = 0);
+    const std::vector<std::string>& args = {}, int outputPipeSize = 0,
+    bool fileRightsBindRoot = false);
+
+inline constexpr int kNoRightsDrop = 125;
 
 // What runProgramWith changes about a run.
 struct ProgramSetup {
@@ -34,6 +41,7 @@ struct ProgramSetup {
   unsigned timeLimit = 0;   // seconds before the program is killed (0: no
                             // limit), so a program that hangs fails a test
                             // with status -1 instead of stopping it
+  bool fileRightsBindRoot = false;  // as for runProgram
 };
 
 // As runProgram with no input, set up as `setup` says.

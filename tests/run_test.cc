@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <iostream>
 #include <thread>
 
 #include "console_text.h"
@@ -147,15 +148,17 @@ TEST(RunTest, ThreeAccessPoints) {
 }
 
 TEST(RunTest, UnwritablePageFolder) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
   ScopedTempDir dir;
   writeFile(dir.file("survey.txt"), surveyText(3));
   writeFile(dir.file("quorvel.ini"), settingsText("survey.txt", "pages/out"));
   std::filesystem::create_directory(dir.file("pages"));
   ::chmod(dir.file("pages").c_str(), 0500);
-  ProgramResult result = runIn(dir);
+  ProgramResult result =
+      runProgram(QUORVEL_BINARY, dir.path(), "", {}, {}, 0, true);
+  if (result.status == kNoRightsDrop) GTEST_SKIP() << "root writes anywhere";
   EXPECT_EQ(kGreeting + "Error 2: Unable to open output file!\n",
             result.output);
+  EXPECT_EQ("quorvel: pages/out.htm: Permission denied\n", result.errors);
   EXPECT_EQ(1, result.status);
 }
 
@@ -253,6 +256,7 @@ TEST(RunTest, TableChangedBetweenRows) {
     std::function<void(const ScopedTempDir&)> change;
     bool error3;
     const char* makerAfter;  // the maker cell of rows after the change
+    bool rightsBindRoot = false;
   } kCases[] = {
       {"removed",
        [](const ScopedTempDir& d) {
@@ -274,6 +278,21 @@ TEST(RunTest, TableChangedBetweenRows) {
          std::filesystem::rename(d.file("new.dat"), d.file("macs.dat"));
        },
        false, "Renamed Maker"},
+      {"rewritten in place, same size",
+       [](const ScopedTempDir& d) {
+         std::fstream file(d.file("macs.dat"),
+                           std::ios::in | std::ios::out | std::ios::binary);
+         std::string table = readFile(d.file("macs.dat"));
+         for (std::size_t at = 0;
+              (at = table.find("First", at)) != std::string::npos;) {
+           table.replace(at, 5, "Other");
+         }
+         file.write(table.data(), static_cast<std::streamsize>(table.size()));
+       },
+       false, "Other Maker"},
+      {"made unreadable",
+       [](const ScopedTempDir& d) { ::chmod(d.file("macs.dat").c_str(), 0); },
+       true, nullptr, true},
   };
   for (const auto& c : kCases) {
     ScopedTempDir dir;
@@ -296,7 +315,12 @@ TEST(RunTest, TableChangedBetweenRows) {
           std::this_thread::sleep_for(std::chrono::milliseconds(400));
           c.change(dir);
         },
-        {}, 4096);
+        {}, 4096, c.rightsBindRoot);
+    if (result.status == kNoRightsDrop) {
+      std::cout << "note: case \"" << c.name
+                << "\" skipped: run by root, which reads the file anyway\n";
+      continue;
+    }
     const std::string& out = result.output;
     const std::size_t error = out.find("Error 3: Unable to open macs.dat!\n");
     const std::string page = readFile(dir.file("out.htm"));

@@ -253,11 +253,18 @@ bool InputStream::refill() {
     }
 
     char* data = buffer_.get();
+    char* const stop = data + total;
     char* out = static_cast<char*>(std::memchr(data, '\r', total));
     if (out != nullptr) {
-      for (char* in = out; in < data + total; ++in) {
-        if (*in == '\r' && in + 1 < data + total && in[1] == '\n') continue;
-        *out++ = *in;
+      // From one carriage return to the next, the text moves in one piece.
+      for (char* in = out; in < stop;) {
+        if (in + 1 < stop && in[1] == '\n') ++in;  // drops the CR of CR LF
+        char* next =
+            static_cast<char*>(std::memchr(in + 1, '\r', stop - in - 1));
+        if (next == nullptr) next = stop;
+        std::memmove(out, in, static_cast<std::size_t>(next - in));
+        out += next - in;
+        in = next;
       }
       total = static_cast<std::size_t>(out - data);
     }

@@ -34,6 +34,8 @@ TEST(InputStreamTest, CarriageReturnsAcrossChunkBoundaries) {
       {"cr as the file's last byte", chunk - 1, "\r", "\r"},
       {"two crs split, then lf", chunk - 1, "\r\r\n", "\r\n"},
       {"crlf inside a chunk", 10, "\r\n\r\n", "\n\n"},
+      {"lone crs around crlfs inside a chunk", 10, "x\r\r\ny\r\n\rz\r",
+       "x\r\ny\n\rz\r"},
   };
   testing::ScopedTempDir dir;
   SystemFileSystem disk;

@@ -1,8 +1,49 @@
 #include "input/manufacturer_table.h"
 
+#include <algorithm>
+#include <array>
+
 #include "input/field_reader.h"
 
 namespace quorvel {
+namespace {
+
+// For each byte: its value as a hexadecimal digit, plus 0x10 for an
+// upper-case letter; 0xFF for any other byte.
+constexpr std::array<std::uint8_t, 256> kHexDigits = [] {
+  std::array<std::uint8_t, 256> digits{};
+  for (auto& d : digits) d = 0xFF;
+  for (int c = '0'; c <= '9'; ++c)
+    digits[c] = static_cast<std::uint8_t>(c - '0');
+  for (int c = 'a'; c <= 'f'; ++c) {
+    digits[c] = static_cast<std::uint8_t>(c - 'a' + 10);
+  }
+  for (int c = 'A'; c <= 'F'; ++c) {
+    digits[c] = static_cast<std::uint8_t>(0x10 | (c - 'A' + 10));
+  }
+  return digits;
+}();
+
+// A number that stands for a text of six hexadecimal digits and for no
+// other text: the 24-bit value, and above it one bit per digit written as
+// an upper-case letter.  False for any other text.
+bool hexCode(const char* text, std::uint32_t* code) {
+  std::uint32_t value = 0, upper = 0, bad = 0;
+  for (int i = 0; i < 6; ++i) {
+    const std::uint32_t d = kHexDigits[static_cast<unsigned char>(text[i])];
+    bad |= d & 0x80;
+    value = (value << 4) | (d & 0x0F);
+    upper |= ((d >> 4) & 1) << i;
+  }
+  *code = value | upper << 24;
+  return bad == 0;
+}
+
+bool hexCode(std::string_view text, std::uint32_t* code) {
+  return text.size() == 6 && hexCode(text.data(), code);
+}
+
+}  // namespace
 
 std::string manufacturerKey(const AccessPointRecord& record) {
   std::string key = record.macOctets[0];
@@ -10,28 +51,155 @@ std::string manufacturerKey(const AccessPointRecord& record) {
   return key;
 }
 
-Status ManufacturerTable::lookupManufacturer(std::string_view key,
-                                             std::string_view* name) {
+std::size_t MakerIndex::slotOf(std::uint32_t code) const {
+  return static_cast<std::size_t>((code * 0x9E3779B97F4A7C15ull) >> shift_);
+}
+
+const MakerIndex::Slot* MakerIndex::findCode(std::uint32_t code) const {
+  if (slots_.empty()) return nullptr;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = slotOf(code);; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.code == code) return &slot;
+    if (slot.code == kEmpty) return nullptr;
+  }
+}
+
+void MakerIndex::reserve(std::size_t keys) {
+  std::size_t size = 1024;
+  while (size * 3 < keys * 4) size *= 2;
+  if (size > slots_.size()) grow(size);
+}
+
+void MakerIndex::grow(std::size_t size) {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(size, Slot{kEmpty, 0, 0});
+  shift_ = 64;
+  for (std::size_t s = size; s > 1; s >>= 1) --shift_;
+  for (const Slot& slot : old) {
+    if (slot.code == kEmpty) continue;
+    std::size_t i = slotOf(slot.code);
+    while (slots_[i].code != kEmpty) i = (i + 1) & (size - 1);
+    slots_[i] = slot;
+  }
+}
+
+void MakerIndex::assign(std::string_view key, std::string_view name) {
+  std::uint32_t code;
+  if (!hexCode(key, &code)) {
+    others_.insert_or_assign(std::string(key), std::string(name));
+    return;
+  }
+  // At most three quarters full, so a search soon meets an empty slot.
+  if ((used_ + 1) * 4 > slots_.size() * 3) {
+    grow(slots_.empty() ? 1024 : slots_.size() * 2);
+  }
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = slotOf(code);
+  while (slots_[i].code != kEmpty && slots_[i].code != code) {
+    i = (i + 1) & mask;
+  }
+  if (slots_[i].code == kEmpty) ++used_;
+  // A replaced name stays in names_ unused; tables repeat few keys.
+  slots_[i] = {code, static_cast<std::uint32_t>(name.size()), names_.size()};
+  names_.append(name);
+}
+
+void MakerIndex::clear() {
+  slots_.clear();
+  used_ = 0;
+  shift_ = 64;
+  names_.clear();
+  others_.clear();
+}
+
+std::optional<std::string_view> MakerIndex::find(std::string_view key) const {
+  std::uint32_t code;
+  if (hexCode(key, &code)) {
+    const Slot* slot = findCode(code);
+    if (slot == nullptr) return std::nullopt;
+    return std::string_view(names_).substr(slot->nameAt, slot->nameSize);
+  }
+  auto found = others_.find(key);
+  if (found == others_.end()) return std::nullopt;
+  return std::string_view(found->second);
+}
+
+std::optional<std::string_view> MakerIndex::find(std::string_view first,
+                                                 std::string_view second,
+                                                 std::string_view third) const {
+  if (first.size() == 2 && second.size() == 2 && third.size() == 2) {
+    const char key[6] = {first[0],  first[1], second[0],
+                         second[1], third[0], third[1]};
+    std::uint32_t code;
+    if (!hexCode(key, &code)) {
+      // Six characters, not all digits: not a key of the fast kind.
+      if (others_.empty()) return std::nullopt;
+      return find(std::string_view(key, 6));
+    }
+    const Slot* slot = findCode(code);
+    if (slot == nullptr) return std::nullopt;
+    return std::string_view(names_).substr(slot->nameAt, slot->nameSize);
+  }
+  // Pieces of other lengths may still join into six digits ("0", "006",
+  // "25"), or into any other key.
+  joined_.assign(first).append(second).append(third);
+  return find(joined_);
+}
+
+Status ManufacturerTable::refresh() {
+  // The watch is made before the file is first looked at, and asked before
+  // it is looked at again: a change after the answer is reported next time.
+  if (!watchTaken_) {
+    watch_ = files_.watch(path_);
+    watchTaken_ = true;
+  }
+  const bool quiet = watch_ != nullptr && !watch_->mayHaveChanged();
+  if (quiet && parsedVersion_) return Status::ok();
+
   // The file's status answers both questions a lookup asks: can the table
   // be opened, and is it the version already in the index.  It changes
   // whenever the content or the rights do, so only a changed table is
   // opened and read again.
   FileIdentity current;
   Status status = files_.identityOf(path_, &current);
-  if (!status.isOk()) return status;
+  if (!status.isOk()) {
+    // The watch has told of this change already: the next lookup must
+    // look at the file again.
+    parsedVersion_.reset();
+    return status;
+  }
   if (!parsedVersion_ || !current.sameVersionAs(*parsedVersion_)) {
     parsedVersion_.reset();
     index_.clear();
     FileIdentity opened;
     InputStream stream = InputStream::open(files_, path_, &opened);
     if (!stream.opened()) return stream.status();
+    // A pair of the registry's takes some 28 bytes; a table much larger
+    // than the registry grows the index as it goes.
+    index_.reserve(static_cast<std::size_t>(
+        std::min<std::int64_t>(opened.size / 28, 1 << 16)));
     parse(stream, index_);
     if (!stream.status().isOk()) return stream.status();
     parsedVersion_ = opened;
   }
-  auto found = index_.find(key);
-  *name = found == index_.end() ? std::string_view(" ")
-                                : std::string_view(found->second);
+  return Status::ok();
+}
+
+Status ManufacturerTable::lookupManufacturer(std::string_view key,
+                                             std::string_view* name) {
+  Status status = refresh();
+  if (!status.isOk()) return status;
+  *name = index_.find(key).value_or(" ");
+  return Status::ok();
+}
+
+Status ManufacturerTable::lookupManufacturer(const AccessPointRecord& record,
+                                             std::string_view* name) {
+  Status status = refresh();
+  if (!status.isOk()) return status;
+  const auto& octets = record.macOctets;
+  *name = index_.find(octets[0], octets[1], octets[2]).value_or(" ");
   return Status::ok();
 }
 
@@ -49,7 +217,7 @@ void ManufacturerTable::parse(InputStream& stream, Index& index) {
     if (!readContentLine(stream, '/', key)) return;
     // A final key line with no name line after it matches nothing.
     if (!readContentLine(stream, '/', name)) return;
-    index.insert_or_assign(key, name);
+    index.assign(key, name);
   }
 }
 

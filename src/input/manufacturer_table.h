@@ -2,18 +2,23 @@
 // octets of a MAC address, joined without separators) and a name line,
 // with "/" comment lines and empty lines allowed anywhere.
 //
-// Every lookup asks the file system whether the table is still there and
-// still the version parsed before, so a table that disappears, changes or
-// becomes unreadable during a run is noticed at the row that needs it.
-// Its content is parsed into an index only when it changed; the answers are
-// those of reading the whole file for each lookup: the last pair of a key
-// wins, keys compare exactly, case counting.
+// Every lookup finds out whether the table is still there and still the
+// version parsed before, so a table that disappears, changes or becomes
+// unreadable during a run is noticed at the row that needs it.  Where the
+// file system can watch the file, a lookup asks the watch, which answers
+// without a system call while nothing changes; elsewhere it asks for the
+// file's status.  The content is parsed into an index only when it
+// changed; the answers are those of reading the whole file for each
+// lookup: the last pair of a key wins, keys compare exactly, case counting.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "input/input_stream.h"
 #include "input/summary_reader.h"
@@ -25,6 +30,54 @@ namespace quorvel {
 // The key a record's maker is looked up by: its first three octets joined.
 std::string manufacturerKey(const AccessPointRecord& record);
 
+// The name of each key.  Keys of six hexadecimal digits, as tables hold
+// them, are found by one hash of their 24-bit value and their letters'
+// case, with no key text built; any other key through a map of texts.
+// Lookups share a buffer: one thread at a time.
+class MakerIndex {
+ public:
+  // Makes `name` the name of `key`, in place of any earlier one.
+  void assign(std::string_view key, std::string_view name);
+  void clear();
+  // Makes room for about `keys` keys, so filling it needs no regrowth.
+  void reserve(std::size_t keys);
+
+  // The name of `key`, or nothing.  It stays valid until the index
+  // changes.
+  std::optional<std::string_view> find(std::string_view key) const;
+  // The name of the key first + second + third.
+  std::optional<std::string_view> find(std::string_view first,
+                                       std::string_view second,
+                                       std::string_view third) const;
+
+ private:
+  struct Slot {
+    std::uint32_t code;  // kEmpty, or what hexCode gives for the key
+    std::uint32_t nameSize;
+    std::size_t nameAt;  // in names_
+  };
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+
+  const Slot* findCode(std::uint32_t code) const;
+  std::size_t slotOf(std::uint32_t code) const;
+  void grow(std::size_t size);
+
+  std::vector<Slot> slots_;  // a power of two of them, or none
+  std::size_t used_ = 0;
+  int shift_ = 64;
+  std::string names_;  // the names of the six-digit keys, end to end
+
+  struct TransparentHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>{}(text);
+    }
+  };
+  std::unordered_map<std::string, std::string, TransparentHash, std::equal_to<>>
+      others_;
+  mutable std::string joined_;  // a key of other text, for a lookup
+};
+
 class ManufacturerTable {
  public:
   ManufacturerTable(FileSystem& files, std::string path)
@@ -35,25 +88,27 @@ class ManufacturerTable {
   // read.  The name stays valid until the next lookup.
   Status lookupManufacturer(std::string_view key, std::string_view* name);
 
+  // As lookupManufacturer(manufacturerKey(record), name).
+  Status lookupManufacturer(const AccessPointRecord& record,
+                            std::string_view* name);
+
   // The identity of the table as last seen, asking the file system when no
   // lookup has seen it yet; nothing when there is no table.
   std::optional<FileIdentity> identity();
 
-  struct TransparentHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-      return std::hash<std::string_view>{}(text);
-    }
-  };
-  using Index = std::unordered_map<std::string, std::string, TransparentHash,
-                                   std::equal_to<>>;
+  using Index = MakerIndex;
 
   // Fills `index` from a table's text: the name of each key's last pair.
   static void parse(InputStream& stream, Index& index);
 
  private:
+  // Makes the index that of the table as it is now.
+  Status refresh();
+
   FileSystem& files_;
   std::string path_;
+  bool watchTaken_ = false;
+  std::unique_ptr<FileWatch> watch_;
   std::optional<FileIdentity> parsedVersion_;
   Index index_;
 };

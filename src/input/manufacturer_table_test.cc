@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
 #include "input/field_reader.h"
 #include "memory_file_system.h"
 
@@ -97,6 +102,114 @@ TEST(ManufacturerTableTest, EachLookupSeesTheTableAsItIsNow) {
   files.failReadsAfter("macs.dat", 5000);
   EXPECT_EQ("macs.dat: Input/output error", lookup(table, "000625"))
       << "a read error is not the end of the table";
+}
+
+// A record's first three octets find what their joined text finds, with
+// keys of six hex digits, keys of any other text, and a table large enough
+// to make the index grow.
+TEST(ManufacturerTableTest, OctetsFindWhatTheirJoinedKeyFinds) {
+  std::string table =
+      "000625\nLinksys\n00A0F8\nSymbol Upper\n00a0f8\nSymbol Lower\n"
+      "00a0F8\nSymbol Mixed\n00062\nShort\nzz0625\nLetters\n"
+      "00 625\nSpaced\n0006250\nLong\n00601d\nFirst\n00601d\nLast\n";
+  char key[8];
+  for (int i = 0; i < 3000; ++i) {
+    std::snprintf(key, sizeof key, "%06x", (i * 2654435761u) & 0xffffff);
+    table += std::string(key) + "\nMaker " + std::to_string(i) + "\n";
+  }
+  static const struct {
+    const char* name;
+    std::array<const char*, 3> octets;
+  } kCases[] = {
+      {"plain", {"00", "06", "25"}},
+      {"upper case", {"00", "A0", "F8"}},
+      {"lower case", {"00", "a0", "f8"}},
+      {"mixed case", {"00", "a0", "F8"}},
+      {"case of no key", {"00", "A0", "f8"}},
+      {"last pair wins", {"00", "60", "1d"}},
+      {"pieces of other lengths", {"0", "006", "25"}},
+      {"five characters", {"00", "06", "2"}},
+      {"seven characters", {"00", "06", "250"}},
+      {"not hex digits", {"zz", "06", "25"}},
+      {"a space", {"00", " 6", "25"}},
+      {"no such key", {"ff", "ff", "ff"}},
+      {"empty octets", {"", "", ""}},
+      {"from the large part", {"9e", "37", "79"}},
+  };
+  testing::MemoryFileSystem files;
+  files.addFile("macs.dat", table);
+  ManufacturerTable manufacturers(files, "macs.dat");
+  for (const auto& c : kCases) {
+    AccessPointRecord record;
+    for (int i = 0; i < 3; ++i) record.macOctets[i] = c.octets[i];
+    const std::string joined = manufacturerKey(record);
+    std::string_view name;
+    ASSERT_TRUE(manufacturers.lookupManufacturer(record, &name).isOk());
+    EXPECT_EQ(fullScan(table, joined), name) << c.name;
+    EXPECT_EQ(fullScan(table, joined), lookup(manufacturers, joined)) << c.name;
+  }
+  for (int i = 0; i < 3000; i += 7) {
+    std::snprintf(key, sizeof key, "%06x", (i * 2654435761u) & 0xffffff);
+    EXPECT_EQ("Maker " + std::to_string(i), lookup(manufacturers, key)) << key;
+  }
+}
+
+// A file watch the test sets, made by a memory file system.
+class WatchedFiles : public testing::MemoryFileSystem {
+ public:
+  struct Watch : FileWatch {
+    explicit Watch(WatchedFiles& files) : files_(files) {}
+    bool mayHaveChanged() override {
+      files_.log.push_back("asked");
+      return std::exchange(files_.changed, false);
+    }
+    WatchedFiles& files_;
+  };
+  std::unique_ptr<FileWatch> watch(const std::string& path) override {
+    log.push_back("watch " + path);
+    return std::make_unique<Watch>(*this);
+  }
+  WatchedFiles() {
+    onAccess = [this](const std::string& operation, const std::string& path) {
+      log.push_back(operation + " " + path);
+    };
+  }
+  std::vector<std::string> log;
+  bool changed = false;  // the watch's next answer
+};
+
+// With a watch, the table is looked at only when the watch says it may
+// have changed, and the watch is made before the first look.
+TEST(ManufacturerTableTest, AsksTheWatchBeforeTheFile) {
+  WatchedFiles files;
+  files.addFile("macs.dat", "000625\nLinksys\n");
+  ManufacturerTable table(files, "macs.dat");
+  using Log = std::vector<std::string>;
+
+  // (The memory file system's open takes the identity as well.)
+  const Log lookedAt = {"identity macs.dat", "open macs.dat",
+                        "identity macs.dat"};
+  EXPECT_EQ("Linksys", lookup(table, "000625"));
+  Log expected = {"watch macs.dat", "asked"};
+  expected.insert(expected.end(), lookedAt.begin(), lookedAt.end());
+  EXPECT_EQ(expected, std::exchange(files.log, {}));
+
+  files.rewrite("macs.dat", "000625\nCisco-Linksys\n");
+  EXPECT_EQ("Linksys", lookup(table, "000625")) << "the watch said no";
+  EXPECT_EQ((Log{"asked"}), std::exchange(files.log, {}));
+
+  files.changed = true;
+  EXPECT_EQ("Cisco-Linksys", lookup(table, "000625"));
+  expected = {"asked"};
+  expected.insert(expected.end(), lookedAt.begin(), lookedAt.end());
+  EXPECT_EQ(expected, std::exchange(files.log, {}));
+
+  files.changed = true;
+  files.removeName("macs.dat");
+  EXPECT_EQ("macs.dat: No such file or directory", lookup(table, "000625"));
+  files.addFile("macs.dat", "000625\nBack\n");
+  EXPECT_EQ("Back", lookup(table, "000625"))
+      << "after a failure the file is looked at again";
 }
 
 }  // namespace

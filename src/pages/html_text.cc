@@ -1,5 +1,6 @@
 #include "pages/html_text.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 
@@ -60,22 +61,37 @@ std::size_t utf8SequenceAt(std::string_view text, std::size_t i,
   return length;
 }
 
-void appendWithReferences(std::string& out, std::string_view text,
-                          bool escapeMarkup) {
+// The markup characters, by byte.
+constexpr std::array<bool, 256> kMarkup = [] {
+  std::array<bool, 256> markup{};
+  for (char c : {'&', '<', '>', '"', '\''}) {
+    markup[static_cast<unsigned char>(c)] = true;
+  }
+  return markup;
+}();
+
+template <bool kEscapeMarkup>
+void appendWithReferences(std::string& out, std::string_view text) {
   std::size_t runStart = 0;
   for (std::size_t i = 0; i < text.size();) {
-    const std::string_view markup =
-        escapeMarkup ? referenceFor(text[i]) : std::string_view();
-    char32_t codePoint = 0;
-    std::size_t taken = 1;
-    if (markup.empty() && (static_cast<unsigned char>(text[i]) < 0x80 ||
-                           (taken = utf8SequenceAt(text, i, codePoint)) == 0)) {
+    // Plain text, the common case, is only scanned, then copied at once.
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80 && !(kEscapeMarkup && kMarkup[b])) {
       ++i;
       continue;
     }
+    const std::string_view reference =
+        kEscapeMarkup ? referenceFor(text[i]) : std::string_view();
+    char32_t codePoint = 0;
+    std::size_t taken = 1;
+    if (reference.empty() &&
+        (taken = utf8SequenceAt(text, i, codePoint)) == 0) {
+      ++i;  // a byte above 127 that starts no sequence stays as it is
+      continue;
+    }
     out.append(text, runStart, i - runStart);
-    if (!markup.empty()) {
-      out.append(markup);
+    if (!reference.empty()) {
+      out.append(reference);
     } else {
       char digits[16];
       const auto end = std::to_chars(digits, digits + sizeof digits,
@@ -92,11 +108,11 @@ void appendWithReferences(std::string& out, std::string_view text,
 }  // namespace
 
 void appendEscaped(std::string& out, std::string_view text) {
-  appendWithReferences(out, text, true);
+  appendWithReferences<true>(out, text);
 }
 
 void appendUtf8AsReferences(std::string& out, std::string_view text) {
-  appendWithReferences(out, text, false);
+  appendWithReferences<false>(out, text);
 }
 
 }  // namespace quorvel

@@ -72,14 +72,16 @@ class WritableFile {
   virtual Status close() = 0;
 };
 
-// Tells whether a file may have changed since it was last asked, where the
-// operating system can say so without being asked for the file's status
-// each time.
+// Tells whether what a name reaches may have changed since it was last
+// asked, where the operating system can say so without being asked for the
+// file's status each time.  A change is anything identityOf or a read could
+// tell: the file the name reaches, its content, its rights, its kind.
 class FileWatch {
  public:
   virtual ~FileWatch() = default;
   // False only when the file has certainly not changed since the last call
-  // (or since the watch was made, at the first call).
+  // (or since the watch was made, at the first call).  Asked on the thread
+  // that made the watch.
   virtual bool mayHaveChanged() = 0;
 };
 
@@ -100,6 +102,20 @@ class FileSystem {
                                   std::unique_ptr<WritableFile>* file,
                                   FileIdentity* identity = nullptr) = 0;
 
+  // Creates `path` as a new, empty regular file when nothing at all is at
+  // that name (not even a link to nothing), in one step, and sets
+  // `*created`.  When `*created` is false and the status is OK, the name is
+  // taken, or this file system cannot tell it cheaply (the default), and
+  // nothing was changed: the caller goes the way of createForWriting.  A
+  // failed status says why a free name could not be created.
+  virtual Status createIfAbsent(const std::string& path,
+                                std::unique_ptr<WritableFile>* file,
+                                FileIdentity* identity, bool* created) {
+    (void)path, (void)file, (void)identity;
+    *created = false;
+    return Status::ok();
+  }
+
   // The identity of what `path` reaches (following links); fails when
   // there is nothing there.
   virtual Status identityOf(const std::string& path,
@@ -110,15 +126,18 @@ class FileSystem {
 
   virtual Status remove(const std::string& path) = 0;
 
-  // A watch on `path`, or null when this file system cannot tell about
-  // changes (the caller then asks identityOf each time).
+  // A watch on `path`, made before the caller first looks at the file, or
+  // null when this file system cannot tell about changes there (the caller
+  // then asks identityOf each time).
   virtual std::unique_ptr<FileWatch> watch(const std::string& path) {
     (void)path;
     return nullptr;
   }
 };
 
-// The disk, relative to the working directory.
+// The disk, relative to the working directory.  On Linux, watch() works
+// through inotify where the file system reports every change (see
+// platform/inotify_watch.h); elsewhere it gives null.
 class SystemFileSystem : public FileSystem {
  public:
   Status openForReading(const std::string& path,
@@ -127,6 +146,11 @@ class SystemFileSystem : public FileSystem {
   Status createForWriting(const std::string& path,
                           std::unique_ptr<WritableFile>* file,
                           FileIdentity* identity = nullptr) override;
+#ifndef _WIN32
+  Status createIfAbsent(const std::string& path,
+                        std::unique_ptr<WritableFile>* file,
+                        FileIdentity* identity, bool* created) override;
+#endif
   Status identityOf(const std::string& path, FileIdentity* identity) override;
   Status replace(const std::string& from, const std::string& to) override;
   Status remove(const std::string& path) override;

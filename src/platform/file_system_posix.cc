@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/file_system.h"
+#include "platform/inotify_watch.h"
 
 namespace quorvel {
 namespace {
@@ -58,10 +59,8 @@ Status checkRegular(const std::string& path, int fd, FileIdentity* identity) {
   if (::fstat(fd, &st) != 0) return systemError(path, errno);
   FileIdentity id = fromStat(st);
   if (id.kind != FileKind::kRegular) return notRegular(path, id.kind);
-  int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    return systemError(path, errno);
-  }
+  // Of the flags F_SETFL sets, openName gave only O_NONBLOCK.
+  if (::fcntl(fd, F_SETFL, 0) != 0) return systemError(path, errno);
   if (identity != nullptr) *identity = id;
   return Status::ok();
 }
@@ -173,6 +172,32 @@ Status SystemFileSystem::createForWriting(const std::string& path,
   return Status::ok();
 }
 
+Status SystemFileSystem::createIfAbsent(const std::string& path,
+                                        std::unique_ptr<WritableFile>* file,
+                                        FileIdentity* identity, bool* created) {
+  *created = false;
+  // O_EXCL makes only a new regular file: there is nothing to empty, no
+  // other kind of file to refuse, and a link at the name, even one to
+  // nothing, is left alone.
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno == EEXIST ? Status::ok() : systemError(path, errno);
+  if (identity != nullptr) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+      const int error = errno;
+      ::close(fd);
+      return systemError(path, error);
+    }
+    *identity = fromStat(st);
+  }
+  *created = true;
+  *file = std::make_unique<PosixWritableFile>(path, fd);
+  return Status::ok();
+}
+
 Status SystemFileSystem::identityOf(const std::string& path,
                                     FileIdentity* identity) {
   struct stat st;
@@ -193,8 +218,12 @@ Status SystemFileSystem::remove(const std::string& path) {
 }
 
 std::unique_ptr<FileWatch> SystemFileSystem::watch(const std::string& path) {
+#ifdef __linux__
+  return makeInotifyWatch(path);
+#else
   (void)path;
   return nullptr;
+#endif
 }
 
 }  // namespace quorvel

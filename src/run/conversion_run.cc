@@ -1,5 +1,8 @@
 #include "run/conversion_run.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <optional>
 #include <string>
 #include <utility>
@@ -36,20 +39,36 @@ ExitStatus fail(Console& console, std::string_view message, const Status& why) {
   return ExitStatus::kFailed;
 }
 
-// Creates a page file, unless the name reaches a protected file.  The one
+// Creates a page file, unless the name reaches a protected file.  A new
+// file at a free name cannot be one; for a name that is taken, the one
 // status check of the name happens before anything is emptied.
 Status createPage(FileSystem& files, ProtectedFiles& protectedFiles,
                   ManufacturerTable& table, const PageWriter& pages,
                   std::unique_ptr<WritableFile>* file) {
   const std::string name = pages.pageName();
+  FileIdentity created;
+  bool isNew = false;
+  if (Status status = files.createIfAbsent(name, file, &created, &isNew);
+      !status.isOk() || isNew) {
+    if (isNew) protectedFiles.addPage(created, pages.pageNumber());
+    return status;
+  }
   if (Status refused = protectedFiles.check(files, name, table);
       !refused.isOk()) {
     return refused;
   }
-  FileIdentity created;
   Status status = files.createForWriting(name, file, &created);
   if (status.isOk()) protectedFiles.addPage(created, pages.pageNumber());
   return status;
+}
+
+// "N Access Points Processed", in `buffer`.
+std::string_view progressLine(std::int64_t count,
+                              std::array<char, 48>& buffer) {
+  constexpr std::string_view kText = " Access Points Processed";
+  char* end = std::to_chars(buffer.data(), buffer.data() + 20, count).ptr;
+  end = std::copy(kText.begin(), kText.end(), end);
+  return std::string_view(buffer.data(), end - buffer.data());
 }
 
 }  // namespace
@@ -132,6 +151,7 @@ ExitStatus runConversion(FileSystem& files, Console& console,
   }
 
   AccessPointRecord record;
+  std::array<char, 48> progress;
   std::string currentDate;
   bool pageMissing = false;
   for (;;) {
@@ -140,8 +160,7 @@ ExitStatus runConversion(FileSystem& files, Console& console,
     if (kind == LineKind::kHeader) continue;
 
     std::string_view maker;
-    Status lookup =
-        manufacturers.lookupManufacturer(manufacturerKey(record), &maker);
+    Status lookup = manufacturers.lookupManufacturer(record, &maker);
     if (!lookup.isOk()) {
       pages.abandonAtMaker(record);  // the page keeps what it has
       if (lookup.isNotFound()) {
@@ -160,8 +179,7 @@ ExitStatus runConversion(FileSystem& files, Console& console,
       pages.abandon();
       return fail(console, kCannotWriteMap, mapped);
     }
-    console.showProgress(std::to_string(pages.processedCount()) +
-                         " Access Points Processed");
+    console.showProgress(progressLine(pages.processedCount(), progress));
 
     if (pages.pageFull()) {
       if (Status ended = pages.endPage(); !ended.isOk()) {

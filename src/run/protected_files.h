@@ -45,8 +45,29 @@ class ProtectedFiles {
     return {identity.device, identity.inode};
   }
 
+  // The pages, tens of thousands in a large run, by inode in an
+  // open-addressing table of 12-byte slots, for the device of the first
+  // page; the rare others in a map.
+  class PageSet {
+   public:
+    void add(const FileIdentity& identity, std::int64_t pageNumber);
+    // The number of the page `identity` is, or 0.
+    std::int64_t find(const FileIdentity& identity) const;
+
+   private:
+    std::size_t slotOf(std::uint64_t inode) const;
+    void grow();
+
+    std::optional<std::uint64_t> device_;
+    std::vector<std::uint64_t> inodes_;
+    std::vector<std::uint32_t> numbers_;  // 0 for an empty slot
+    std::size_t used_ = 0;
+    int shift_ = 64;
+    std::map<Key, std::int64_t> others_;
+  };
+
   std::vector<std::pair<FileIdentity, std::string>> inputs_;
-  std::map<Key, std::int64_t> pages_;
+  PageSet pages_;
   std::map<Key, std::string> maps_;
 };
 
