@@ -16,7 +16,9 @@
 #include "maps/kml_writer.h"
 #include "platform/file_system.h"
 #include "program_runner.h"
+#include "registry/registry_reader.h"
 #include "summary_text.h"
+#include "survey_fixture.h"
 #include "test_util.h"
 
 namespace quorvel::testing {
@@ -65,22 +67,11 @@ const FixturePoint kFixture[] = {
 };
 
 AccessPointRecord recordOf(const FixturePoint& p, int index) {
-  AccessPointRecord record;
-  std::string_view lat = p.lat;
-  const std::size_t space = lat.find(' ');
-  record.latHemisphere = lat.substr(0, std::min(space, lat.size()));
-  if (space != std::string_view::npos) record.latitude = lat.substr(space + 1);
-  record.longitude = p.lon;
-  record.ssid = p.ssid;
-  record.networkType = p.type;
+  AccessPointRecord record = recordWith(p.lat, p.lon, p.ssid, p.type, p.flags);
   record.macOctets = {"00", "06", "25", "a1", "b2", std::to_string(10 + index)};
   record.firstSeen = "17:05:" + std::to_string(10 + index) + " (GMT)";
   record.snr = index * 3;
   record.snrText = std::to_string(record.snr);
-  record.flags = p.flags;
-  char flags[8];
-  std::snprintf(flags, sizeof flags, "%04x", static_cast<unsigned>(p.flags));
-  record.flagsText = flags;
   record.channelBits = "00000842";
   return record;
 }
@@ -143,45 +134,6 @@ ProgramResult runReader(const std::string& program,
   return runProgram(full, dir, "", {}, args);
 }
 
-// One CSV record per line, with quoted fields as CSV writes them.
-std::vector<std::vector<std::string>> csvRows(const std::string& text) {
-  std::vector<std::vector<std::string>> rows;
-  std::vector<std::string> row;
-  std::string field;
-  bool quoted = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-        field.push_back('"');
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        field.push_back(c);
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      row.push_back(field);
-      field.clear();
-    } else if (c == '\n' || c == '\r') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      row.push_back(field);
-      field.clear();
-      rows.push_back(row);
-      row.clear();
-    } else {
-      field.push_back(c);
-    }
-  }
-  if (!field.empty() || !row.empty()) {
-    row.push_back(field);
-    rows.push_back(row);
-  }
-  return rows;
-}
-
 struct ReadPoint {
   std::string name;
   double latitude = 0;
@@ -190,7 +142,7 @@ struct ReadPoint {
 
 // The points of GPSBabel's unicsv output, by the names of its header.
 std::vector<ReadPoint> unicsvPoints(const std::string& csv) {
-  std::vector<std::vector<std::string>> rows = csvRows(csv);
+  std::vector<std::vector<std::string>> rows = csvRecords(csv);
   std::vector<ReadPoint> points;
   if (rows.empty()) return points;
   std::map<std::string, std::size_t> column;

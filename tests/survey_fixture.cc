@@ -65,6 +65,23 @@ std::string withCrlf(const std::string& text) {
   return out;
 }
 
+AccessPointRecord recordWith(std::string_view lat, std::string_view lon,
+                             std::string_view ssid, std::string_view type,
+                             std::int32_t flags) {
+  AccessPointRecord record;
+  const std::size_t space = lat.find(' ');
+  record.latHemisphere = lat.substr(0, std::min(space, lat.size()));
+  if (space != std::string_view::npos) record.latitude = lat.substr(space + 1);
+  record.longitude = lon;
+  record.ssid = ssid;
+  record.networkType = type;
+  record.flags = flags;
+  char text[16];
+  std::snprintf(text, sizeof text, "%04x", static_cast<unsigned>(flags));
+  record.flagsText = text;
+  return record;
+}
+
 std::string manufacturerTable() {
   return "// Manufacturer table for the tests\n"
          "000625\nLinksys Group, Inc.\n"

@@ -3,7 +3,11 @@
 // and flags, deterministic for a given count.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "input/summary_reader.h"
 
 namespace quorvel::testing {
 
@@ -20,6 +24,14 @@ std::string surveyText(int count);
 
 // `text` with every line feed stored as carriage return and line feed.
 std::string withCrlf(const std::string& text);
+
+// A record as the summary reader makes it from a line with these columns:
+// `lat` and `lon` as the survey writes them ("N 40.1"), the SSID as the
+// record holds it (with its trailing space), the type, and the flags,
+// written as four hex digits; the other fields are the caller's.
+AccessPointRecord recordWith(std::string_view lat, std::string_view lon,
+                             std::string_view ssid, std::string_view type,
+                             std::int32_t flags);
 
 // A manufacturer table that knows the makers of some of the addresses of
 // surveyDataLine.

@@ -9,6 +9,7 @@
 #include "maps/gpx_writer.h"
 #include "maps/kml_writer.h"
 #include "memory_file_system.h"
+#include "survey_fixture.h"
 
 namespace quorvel {
 namespace {
@@ -26,14 +27,8 @@ struct Point {
 };
 
 AccessPointRecord recordOf(const Point& p, int index = 0) {
-  AccessPointRecord record;
-  std::string_view lat = p.lat;
-  const std::size_t space = lat.find(' ');
-  record.latHemisphere = lat.substr(0, std::min(space, lat.size()));
-  if (space != std::string_view::npos) record.latitude = lat.substr(space + 1);
-  record.longitude = p.lon;
-  record.ssid = p.ssid;
-  record.networkType = p.type;
+  AccessPointRecord record =
+      testing::recordWith(p.lat, p.lon, p.ssid, p.type, p.flags);
   record.macOctets = {"00", "06", "25", "a1", "b2", "c3"};
   char last[8];
   std::snprintf(last, sizeof last, "%02x", index & 0xff);
@@ -41,10 +36,6 @@ AccessPointRecord recordOf(const Point& p, int index = 0) {
   record.firstSeen = "17:05:01 (GMT)";
   record.snr = p.snr;
   record.snrText = std::to_string(p.snr);
-  record.flags = p.flags;
-  char flags[8];
-  std::snprintf(flags, sizeof flags, "%04x", static_cast<unsigned>(p.flags));
-  record.flagsText = flags;
   record.channelBits = p.channelBits;
   return record;
 }

@@ -99,8 +99,48 @@ std::vector<Assignment> readOuiText(std::string_view text) {
   return base16.empty() ? hex : base16;
 }
 
-// The fields of every CSV record; quoted fields may hold commas, doubled
-// quotes and line breaks.
+std::vector<Assignment> readOuiCsv(std::string_view text) {
+  std::vector<Assignment> result;
+  for (const auto& fields : csvRecords(text)) {
+    if (fields.size() < 3 || fields[0] == "Registry") continue;
+    std::string_view assignment = trimmed(fields[1]);
+    if (assignment.size() != 6) continue;  // MA-M and MA-S are longer
+    std::string prefix = prefixAt(assignment);
+    if (prefix.empty()) continue;
+    result.push_back({prefix, oneLine(fields[2])});
+  }
+  return result;
+}
+
+std::vector<Assignment> readManuf(std::string_view text) {
+  std::vector<Assignment> result;
+  for (std::string_view line : linesOf(text)) {
+    if (line.empty() || line.front() == '#') continue;
+    std::size_t tab = line.find_first_of("\t ");
+    std::string_view address = line.substr(0, tab);
+    // Masked entries ("/28", "/36") name blocks inside a prefix.
+    if (address.find('/') != std::string_view::npos || address.size() != 8)
+      continue;
+    std::string prefix = prefixAt(address);
+    if (prefix.empty() || tab == std::string_view::npos) continue;
+    std::string_view rest = trimmed(line.substr(tab));
+    // "Short<TAB>Full name", or an older "Short # Full name", or just the
+    // short name.
+    std::string_view name = rest;
+    std::size_t split = rest.find('\t');
+    if (split != std::string_view::npos) {
+      name = trimmed(rest.substr(split + 1));
+    } else if ((split = rest.find(" # ")) != std::string_view::npos) {
+      name = trimmed(rest.substr(split + 3));
+    }
+    if (name.empty()) name = rest;
+    result.push_back({prefix, oneLine(name)});
+  }
+  return result;
+}
+
+}  // namespace
+
 std::vector<std::vector<std::string>> csvRecords(std::string_view text) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::vector<std::vector<std::string>> records;
@@ -145,48 +185,6 @@ std::vector<std::vector<std::string>> csvRecords(std::string_view text) {
   }
   return records;
 }
-
-std::vector<Assignment> readOuiCsv(std::string_view text) {
-  std::vector<Assignment> result;
-  for (const auto& fields : csvRecords(text)) {
-    if (fields.size() < 3 || fields[0] == "Registry") continue;
-    std::string_view assignment = trimmed(fields[1]);
-    if (assignment.size() != 6) continue;  // MA-M and MA-S are longer
-    std::string prefix = prefixAt(assignment);
-    if (prefix.empty()) continue;
-    result.push_back({prefix, oneLine(fields[2])});
-  }
-  return result;
-}
-
-std::vector<Assignment> readManuf(std::string_view text) {
-  std::vector<Assignment> result;
-  for (std::string_view line : linesOf(text)) {
-    if (line.empty() || line.front() == '#') continue;
-    std::size_t tab = line.find_first_of("\t ");
-    std::string_view address = line.substr(0, tab);
-    // Masked entries ("/28", "/36") name blocks inside a prefix.
-    if (address.find('/') != std::string_view::npos || address.size() != 8)
-      continue;
-    std::string prefix = prefixAt(address);
-    if (prefix.empty() || tab == std::string_view::npos) continue;
-    std::string_view rest = trimmed(line.substr(tab));
-    // "Short<TAB>Full name", or an older "Short # Full name", or just the
-    // short name.
-    std::string_view name = rest;
-    std::size_t split = rest.find('\t');
-    if (split != std::string_view::npos) {
-      name = trimmed(rest.substr(split + 1));
-    } else if ((split = rest.find(" # ")) != std::string_view::npos) {
-      name = trimmed(rest.substr(split + 3));
-    }
-    if (name.empty()) name = rest;
-    result.push_back({prefix, oneLine(name)});
-  }
-  return result;
-}
-
-}  // namespace
 
 RegistryFormat detectRegistryFormat(std::string_view text) {
   std::vector<std::string_view> lines = linesOf(text.substr(0, 1 << 20));

@@ -27,6 +27,11 @@ enum class RegistryFormat {
   kBlockRegistry
 };
 
+// The fields of every record of a CSV text; quoted fields may hold commas,
+// doubled quotes and line breaks.  Empty lines hold no record; a UTF-8
+// byte order mark is dropped.
+std::vector<std::vector<std::string>> csvRecords(std::string_view text);
+
 // Tells the format from the content.
 RegistryFormat detectRegistryFormat(std::string_view text);
 
