@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "input/utf8.h"
+
 namespace quorvel {
 namespace {
 
@@ -46,44 +48,13 @@ constexpr std::array<AsciiOutput, 128> makeAsciiTable() {
 }
 constexpr std::array<AsciiOutput, 128> kAscii = makeAsciiTable();
 
-char* writeUtf8(char* out, char32_t c) {
-  if (c < 0x800) {
-    *out++ = static_cast<char>(0xC0 | (c >> 6));
-  } else {
-    *out++ = static_cast<char>(0xE0 | (c >> 12));
-    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  }
-  *out++ = static_cast<char>(0x80 | (c & 0x3F));
-  return out;
-}
-
-bool inRange(unsigned char c, unsigned char low, unsigned char high) {
-  return c >= low && c <= high;
-}
+char* writeUtf8(char* out, char32_t c) { return out + putUtf8(c, out); }
 
 // The length of the well-formed UTF-8 sequence of two to four bytes that
-// begins `text` at `i`, or 0 when there is none (overlong forms, surrogates
-// and values above U+10FFFF are not well-formed).
+// begins `text` at `i`, or 0 when there is none.
 std::size_t utf8Length(std::string_view text, std::size_t i) {
-  const auto at = [&](std::size_t k) {
-    return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
-  };
-  const unsigned char lead = at(0);
-  if (inRange(lead, 0xC2, 0xDF)) return inRange(at(1), 0x80, 0xBF) ? 2 : 0;
-  if (inRange(lead, 0xE0, 0xEF)) {
-    const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
-    const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
-    return inRange(at(1), low, high) && inRange(at(2), 0x80, 0xBF) ? 3 : 0;
-  }
-  if (inRange(lead, 0xF0, 0xF4)) {
-    const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
-    const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
-    return inRange(at(1), low, high) && inRange(at(2), 0x80, 0xBF) &&
-                   inRange(at(3), 0x80, 0xBF)
-               ? 4
-               : 0;
-  }
-  return 0;
+  char32_t ignored;
+  return utf8SequenceAt(text, i, ignored);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "input/utf8.h"
+
 namespace quorvel {
 namespace {
 
@@ -22,43 +24,6 @@ std::string_view referenceFor(char c) {
     default:
       return {};
   }
-}
-
-// The length of the well-formed UTF-8 multi-byte sequence that starts at
-// text[i], with its code point; 0 when none starts there.  C0, C1 and F5
-// to FF lead no sequence, and the second byte's range rules out the other
-// overlong forms (after E0 and F0), surrogates (after ED) and code points
-// above U+10FFFF (after F4).
-std::size_t utf8SequenceAt(std::string_view text, std::size_t i,
-                           char32_t& codePoint) {
-  const auto byte = [&](std::size_t k) {
-    return static_cast<unsigned char>(text[k]);
-  };
-  const unsigned char lead = byte(i);
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() - i < length || byte(i + 1) < low || byte(i + 1) > high) {
-    return 0;
-  }
-  codePoint = lead & (0x7Fu >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    codePoint = (codePoint << 6) | (byte(i + k) & 0x3Fu);
-  }
-  return length;
 }
 
 // The markup characters, by byte.
