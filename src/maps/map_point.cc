@@ -141,7 +141,8 @@ void appendDegrees(std::string& out, double degrees) {
              static_cast<std::size_t>(writeDegrees(text, degrees) - text));
 }
 
-char* writeChannelList(char* out, std::string_view channelBits) {
+char* writeChannelList(char* out, std::string_view channelBits,
+                       std::string_view separator) {
   std::string_view digits = trimmed(channelBits);
   std::uint64_t mask = 0;
   int significant = 0;
@@ -155,19 +156,17 @@ char* writeChannelList(char* out, std::string_view channelBits) {
   char* const start = out;
   for (int channel = 0; mask != 0; ++channel, mask >>= 1) {
     if ((mask & 1) == 0) continue;
-    if (out != start) {
-      *out++ = ',';
-      *out++ = ' ';
-    }
+    if (out != start) out = std::copy(separator.begin(), separator.end(), out);
     if (channel >= 10) *out++ = static_cast<char>('0' + channel / 10);
     *out++ = static_cast<char>('0' + channel % 10);
   }
   return out;
 }
 
-std::string channelList(std::string_view channelBits) {
+std::string channelList(std::string_view channelBits,
+                        std::string_view separator) {
   char text[kChannelListSize];
-  return std::string(text, writeChannelList(text, channelBits));
+  return std::string(text, writeChannelList(text, channelBits, separator));
 }
 
 PointKind kindOf(const AccessPointRecord& record) {
@@ -203,6 +202,13 @@ std::string_view signalStyle(std::int32_t snr, bool encrypted) {
     colour = 1;
   }
   return kSignalStyles[set + colour];
+}
+
+void appendMac(std::string& out, const AccessPointRecord& record) {
+  for (std::size_t i = 0; i < record.macOctets.size(); ++i) {
+    if (i > 0) out.push_back(':');
+    out.append(record.macOctets[i]);
+  }
 }
 
 std::string_view ssidOf(const AccessPointRecord& record) {

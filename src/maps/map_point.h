@@ -43,13 +43,16 @@ inline constexpr std::size_t kDegreesSize = 32;
 char* writeDegrees(char* out, double degrees);
 
 // The channels a channel mask names, bit n for channel n, in increasing
-// order: "1, 6, 11".  Empty when the text is not a hexadecimal number of at
-// most 64 bits (leading zeros aside) or names no channel.
-std::string channelList(std::string_view channelBits);
-// As channelList, into room for kChannelListSize bytes at `out`; returns
-// the end of what was written.
+// order, each after the first preceded by `separator`: "1, 6, 11".  Empty
+// when the text is not a hexadecimal number of at most 64 bits (leading
+// zeros aside) or names no channel.
+std::string channelList(std::string_view channelBits,
+                        std::string_view separator = ", ");
+// As channelList, into room for kChannelListSize bytes at `out` (for a
+// separator of at most two bytes); returns the end of what was written.
 inline constexpr std::size_t kChannelListSize = 64 * 4;
-char* writeChannelList(char* out, std::string_view channelBits);
+char* writeChannelList(char* out, std::string_view channelBits,
+                       std::string_view separator = ", ");
 
 enum class PointKind { kEncrypted, kOpen, kAdHoc };
 inline constexpr int kPointKinds = 3;
@@ -74,6 +77,10 @@ inline constexpr std::array<std::string_view, 10> kSignalStyles = {
 // the "w" set, up to 4 in the plain one; then orange up to 9, yellow up to
 // 14, light green up to 19, green above).
 std::string_view signalStyle(std::int32_t snr, bool encrypted);
+
+// Appends the record's address as the survey writes it: the octets' texts
+// joined by ":".
+void appendMac(std::string& out, const AccessPointRecord& record);
 
 // The record's SSID without the one trailing space the record keeps.
 std::string_view ssidOf(const AccessPointRecord& record);

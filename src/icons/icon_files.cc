@@ -1,0 +1,96 @@
+#include "icons/icon_files.h"
+
+#include <memory>
+
+namespace quorvel {
+namespace {
+
+bool isSeparator(char c) {
+#ifdef _WIN32
+  return c == '/' || c == '\\' || c == ':';
+#else
+  return c == '/';
+#endif
+}
+
+// Whether the file at `path` holds exactly `bytes`; a failed status when
+// it cannot be read.
+Status holdsSameBytes(FileSystem& files, const std::string& path,
+                      std::string_view bytes, bool* same) {
+  std::unique_ptr<ReadableFile> file;
+  if (Status status = files.openForReading(path, &file); !status.isOk()) {
+    return status;
+  }
+  // One byte more than the icon, to tell a longer file.
+  std::string content(bytes.size() + 1, '\0');
+  std::size_t total = 0;
+  for (;;) {
+    std::size_t got = 0;
+    if (Status status =
+            file->read(content.data() + total, content.size() - total, &got);
+        !status.isOk()) {
+      return status;
+    }
+    total += got;
+    if (got == 0 || total == content.size()) break;
+  }
+  *same = std::string_view(content.data(), total) == bytes;
+  return Status::ok();
+}
+
+Status writeWhole(std::unique_ptr<WritableFile> file, std::string_view bytes) {
+  Status status = file->append(bytes);
+  Status closed = file->close();
+  return status.isOk() ? closed : status;
+}
+
+}  // namespace
+
+std::string folderOf(std::string_view path) {
+  for (std::size_t i = path.size(); i > 0; --i) {
+    if (isSeparator(path[i - 1])) return std::string(path.substr(0, i));
+  }
+  return {};
+}
+
+Status writeIcons(FileSystem& files, std::string_view folder,
+                  std::span<const BuiltInFile> icons,
+                  std::vector<std::string>* warnings) {
+  for (const BuiltInFile& icon : icons) {
+    const std::string path = std::string(folder) + std::string(icon.name);
+    std::unique_ptr<WritableFile> file;
+    FileIdentity identity;
+    bool created = false;
+    if (Status status = files.createIfAbsent(path, &file, &identity, &created);
+        !status.isOk()) {
+      return status;
+    }
+    if (!created && !files.identityOf(path, &identity).isOk()) {
+      // Nothing the name reaches: a file system that cannot create in one
+      // step, or a link to nothing, whose target is then made.  Neither
+      // can be a file of the run.
+      if (Status status = files.createForWriting(path, &file); !status.isOk()) {
+        return status;
+      }
+      created = true;
+    }
+    if (created) {
+      if (Status status = writeWhole(std::move(file), icon.bytes);
+          !status.isOk()) {
+        return status;
+      }
+      continue;
+    }
+    bool same = false;
+    if (Status read = holdsSameBytes(files, path, icon.bytes, &same);
+        !read.isOk()) {
+      warnings->push_back(path + ": left as it is: " + read.reason());
+    } else if (!same) {
+      warnings->push_back(path +
+                          ": left as it is: it is not the built-in icon");
+    }
+  }
+  return Status::ok();
+}
+
+}  // namespace quorvel

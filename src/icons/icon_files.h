@@ -1,0 +1,32 @@
+// Puts the built-in page icons into a folder for `--icons`, without ever
+// replacing a file: each icon goes only where nothing stands at its name,
+// and a file that stands there is left as it is, which is all that is
+// needed when it holds the same bytes.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "icons/built_in_icons.h"
+#include "platform/file_system.h"
+#include "platform/status.h"
+
+namespace quorvel {
+
+// The folder part of `path`, up to and including its last separator ("/",
+// and on Windows also "\" and a drive's ":"); empty for a bare name.
+std::string folderOf(std::string_view path);
+
+// Writes each of `icons` into `folder` (a prefix such as "pages/", or empty
+// for the working directory) where no file of its name stands.  A file at
+// the name with other bytes, or one that cannot be read or is no regular
+// file, is left as it is, and one line naming it and the reason is added
+// to `warnings`.  Fails, naming the file, only when an icon cannot be
+// created or written; the icons written before stay.
+Status writeIcons(FileSystem& files, std::string_view folder,
+                  std::span<const BuiltInFile> icons,
+                  std::vector<std::string>* warnings);
+
+}  // namespace quorvel

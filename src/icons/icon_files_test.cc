@@ -1,0 +1,135 @@
+#include "icons/icon_files.h"
+
+#include <gtest/gtest.h>
+
+#include "memory_file_system.h"
+
+namespace quorvel {
+namespace {
+
+using testing::MemoryFileSystem;
+
+TEST(IconFilesTest, FolderOf) {
+  static const struct {
+    const char* path;
+    const char* folder;
+  } kCases[] = {
+      {"survey", ""},
+      {"pages/survey", "pages/"},
+      {"/data/june/survey", "/data/june/"},
+      {"a//b", "a//"},
+      {"pages/", "pages/"},
+#ifdef _WIN32
+      {"pages\\survey", "pages\\"},
+      {"C:survey", "C:"},
+#else
+      {"odd\\name", ""},
+#endif
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(c.folder, folderOf(c.path)) << c.path;
+  }
+}
+
+const BuiltInFile kIcons[] = {
+    {"a.gif", "GIF89a-a"},
+    {"b.gif", "GIF89a-b"},
+};
+
+// Each file the folder may already hold: an icon goes only where nothing
+// stands, and whatever stands is left alone.
+TEST(IconFilesTest, WritesOnlyWhereNothingStands) {
+  enum class Before { kNothing, kSame, kOther, kLonger, kSpecial, kUnreadable };
+  const struct {
+    const char* name;
+    Before before;
+    const char* warning;  // for b.gif; empty for none
+  } kCases[] = {
+      {"free name", Before::kNothing, ""},
+      {"the same bytes", Before::kSame, ""},
+      {"other bytes", Before::kOther,
+       "out/b.gif: left as it is: it is not the built-in icon"},
+      {"the icon and more", Before::kLonger,
+       "out/b.gif: left as it is: it is not the built-in icon"},
+      {"not a regular file", Before::kSpecial, "out/b.gif: left as it is: "},
+      {"cannot be read", Before::kUnreadable,
+       "out/b.gif: left as it is: Permission denied"},
+  };
+  for (const auto& c : kCases) {
+    MemoryFileSystem files;
+    switch (c.before) {
+      case Before::kNothing:
+        break;
+      case Before::kSame:
+        files.addFile("out/b.gif", "GIF89a-b");
+        break;
+      case Before::kOther:
+        files.addFile("out/b.gif", "my own icon");
+        break;
+      case Before::kLonger:
+        files.addFile("out/b.gif", "GIF89a-bb");
+        break;
+      case Before::kSpecial:
+        files.addSpecial("out/b.gif");
+        break;
+      case Before::kUnreadable:
+        files.addFile("out/b.gif", "secret");
+        files.failOpen("out/b.gif");
+        break;
+    }
+    const std::string before = files.content("out/b.gif");
+    int creates = 0;
+    files.onAccess = [&](const std::string& operation,
+                         const std::string& path) {
+      if (operation == "create" && path == "out/b.gif") ++creates;
+    };
+    std::vector<std::string> warnings;
+    Status status = writeIcons(files, "out/", kIcons, &warnings);
+    ASSERT_TRUE(status.isOk()) << c.name << ": " << status.toString();
+    EXPECT_EQ("GIF89a-a", files.content("out/a.gif")) << c.name;
+    if (c.before == Before::kNothing) {
+      EXPECT_EQ("GIF89a-b", files.content("out/b.gif")) << c.name;
+    } else {
+      EXPECT_EQ(0, creates) << c.name;
+      EXPECT_EQ(before, files.content("out/b.gif")) << c.name;
+    }
+    if (*c.warning == '\0') {
+      EXPECT_TRUE(warnings.empty()) << c.name << ": " << warnings[0];
+    } else {
+      ASSERT_EQ(1u, warnings.size()) << c.name;
+      EXPECT_EQ(0u, warnings[0].rfind(c.warning, 0))
+          << c.name << ": " << warnings[0];
+    }
+    EXPECT_TRUE(files.openForWriting().empty()) << c.name;
+  }
+}
+
+TEST(IconFilesTest, FailuresNameTheIcon) {
+  const struct {
+    const char* name;
+    bool create;  // else the write fails
+  } kCases[] = {{"create fails", true}, {"write fails", false}};
+  for (const auto& c : kCases) {
+    MemoryFileSystem files;
+    if (c.create) {
+      files.failCreate("b.gif");
+    } else {
+      // Once the icon is being made: a full disk.
+      files.onAccess = [&](const std::string& operation,
+                           const std::string& path) {
+        if (operation == "create" && path == "b.gif") {
+          files.failWritesAfter("b.gif", 3);
+        }
+      };
+    }
+    std::vector<std::string> warnings;
+    Status status = writeIcons(files, "", kIcons, &warnings);
+    EXPECT_EQ("b.gif", status.path()) << c.name;
+    EXPECT_FALSE(status.isOk()) << c.name;
+    EXPECT_EQ("GIF89a-a", files.content("a.gif")) << c.name;
+    EXPECT_TRUE(files.openForWriting().empty()) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,73 @@
+#include "maps/geojson_writer.h"
+
+#include <charconv>
+#include <utility>
+
+#include "maps/json_text.h"
+#include "maps/xml_text.h"
+
+namespace quorvel {
+namespace {
+
+void appendMember(std::string& out, std::string_view name,
+                  std::string_view text) {
+  out.append(",\"").append(name).append("\":");
+  appendJsonString(out, text);
+}
+
+}  // namespace
+
+GeoJsonWriter::GeoJsonWriter(FileSystem& files, std::string path)
+    : files_(files), path_(std::move(path)) {}
+
+Status GeoJsonWriter::writeBegin(std::string_view title) {
+  if (Status status = file_.create(files_, path_); !status.isOk()) {
+    return status;
+  }
+  std::string head = "{\"type\":\"FeatureCollection\",\"name\":";
+  appendJsonString(head, withoutTags(title));
+  head.append(",\"features\":[\n");
+  file_.append(head);
+  return Status::ok();
+}
+
+Status GeoJsonWriter::writePoint(const MapPoint& point) {
+  const AccessPointRecord& record = point.record;
+  std::string& out = feature_;
+  out.clear();
+  if (!first_) out.append(",\n");
+  first_ = false;
+  out.append(
+      "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\","
+      "\"coordinates\":[");
+  appendDegrees(out, point.position.longitude);
+  out.push_back(',');
+  appendDegrees(out, point.position.latitude);
+  out.append("]},\"properties\":{\"Name\":");
+  appendJsonString(out, displayName(point.ssid));
+  appendMember(out, "Kind", kindName(point.kind));
+  mac_.clear();
+  appendMac(mac_, record);
+  appendMember(out, "MAC", mac_);
+  appendMember(out, "Maker", point.maker);
+  appendMember(out, "SSID", point.ssid);
+  appendMember(out, "FirstSeen", record.firstSeen);
+  appendMember(out, "Date", point.date);
+  out.append(",\"SNR\":");
+  char number[16];
+  out.append(number,
+             std::to_chars(number, number + sizeof number, record.snr).ptr);
+  appendMember(out, "Flags", record.flagsText);
+  out.append(",\"Channels\":[");
+  out.append(channelList(record.channelBits, ","));
+  out.append("]}}");
+  file_.append(out);
+  return file_.flushIfFull();
+}
+
+Status GeoJsonWriter::writeFinish() {
+  file_.append("\n]}\n");
+  return file_.close();
+}
+
+}  // namespace quorvel

@@ -1,0 +1,142 @@
+#include "maps/geojson_writer.h"
+
+#include <gtest/gtest.h>
+
+#include "maps/json_text.h"
+#include "memory_file_system.h"
+#include "survey_fixture.h"
+
+namespace quorvel {
+namespace {
+
+using testing::MemoryFileSystem;
+
+TEST(JsonTextTest, Strings) {
+  static const struct {
+    const char* name;
+    std::string text;
+    std::string json;
+  } kCases[] = {
+      {"plain", "linksys", "\"linksys\""},
+      {"empty", "", "\"\""},
+      {"quote and backslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
+      {"short escapes", "\b\t\n\f\r", "\"\\b\\t\\n\\f\\r\""},
+      {"other controls", std::string("\0\x01\x1f", 3),
+       "\"\\u0000\\u0001\\u001f\""},
+      {"delete is a character", "\x7f", "\"\x7f\""},
+      {"no closing script", "</script>", "\"\\u003c/script>\""},
+      {"line and paragraph separators",
+       "a\xE2\x80\xA8"
+       "b\xE2\x80\xA9",
+       "\"a\\u2028b\\u2029\""},
+      {"UTF-8 kept", "Z\xC3\xBCrich \xF0\x9F\x93\xB6",
+       "\"Z\xC3\xBCrich \xF0\x9F\x93\xB6\""},
+      {"Windows-1252 bytes", "caf\xE9 \x80", "\"caf\xC3\xA9 \xE2\x82\xAC\""},
+      {"undefined byte", "\x81", "\"\xEF\xBF\xBD\""},
+      {"encoded surrogate", "\xED\xA0\x80", "\"\xC3\xAD\xC2\xA0\xE2\x82\xAC\""},
+  };
+  for (const auto& c : kCases) {
+    std::string out;
+    appendJsonString(out, c.text);
+    EXPECT_EQ(c.json, out) << c.name;
+  }
+}
+
+AccessPointRecord record(std::string_view lat, std::string_view lon,
+                         std::string_view ssid, std::string_view type,
+                         std::int32_t flags, std::int32_t snr,
+                         std::string_view channelBits) {
+  AccessPointRecord r = testing::recordWith(lat, lon, ssid, type, flags);
+  r.macOctets = {"00", "06", "25", "a1", "b2", "c3"};
+  r.firstSeen = "17:05:01 (GMT)";
+  r.snr = snr;
+  r.snrText = std::to_string(snr);
+  r.channelBits = channelBits;
+  return r;
+}
+
+TEST(GeoJsonWriterTest, SmallCollection) {
+  MemoryFileSystem files;
+  GeoJsonWriter writer(files, "out.geojson");
+  ASSERT_TRUE(writer.begin("Wardrive <b>\"June\"</b>").isOk());
+  ASSERT_TRUE(writer
+                  .add(record("N 40.1234567", "W 75.1234567", "linksys ", "BSS",
+                              0x0011, 30, "00000842"),
+                       "A\\B", "2004-06-13")
+                  .isOk());
+  ASSERT_TRUE(writer
+                  .add(record("N 360.0000000", "E 720.0000000", "nofix ", "BSS",
+                              1, 4, ""),
+                       "", "2004-06-13")
+                  .isOk());
+  ASSERT_TRUE(
+      writer
+          .add(record("S 33.8688", "E 151.2093", " ", "ad-hoc", 0x0012, 0, ""),
+               "", "")
+          .isOk());
+  ASSERT_TRUE(writer.finish().isOk());
+  EXPECT_EQ(2, writer.pointsWritten());
+  EXPECT_EQ(1, writer.pointsLeftOut());
+  EXPECT_EQ(
+      "{\"type\":\"FeatureCollection\",\"name\":\"Wardrive \\\"June\\\"\","
+      "\"features\":[\n"
+      "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\","
+      "\"coordinates\":[-75.1234567,40.1234567]},\"properties\":{"
+      "\"Name\":\"linksys\",\"Kind\":\"Encrypted\",\"MAC\":"
+      "\"00:06:25:a1:b2:c3\",\"Maker\":\"A\\\\B\",\"SSID\":\"linksys\","
+      "\"FirstSeen\":\"17:05:01 (GMT)\",\"Date\":\"2004-06-13\",\"SNR\":30,"
+      "\"Flags\":\"0011\",\"Channels\":[1,6,11]}},\n"
+      "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\","
+      "\"coordinates\":[151.2093,-33.8688]},\"properties\":{"
+      "\"Name\":\"(hidden)\",\"Kind\":\"Ad-hoc\",\"MAC\":"
+      "\"00:06:25:a1:b2:c3\",\"Maker\":\"\",\"SSID\":\"\","
+      "\"FirstSeen\":\"17:05:01 (GMT)\",\"Date\":\"\",\"SNR\":0,"
+      "\"Flags\":\"0012\",\"Channels\":[]}}\n"
+      "]}\n",
+      files.content("out.geojson"));
+}
+
+TEST(GeoJsonWriterTest, EmptyCollection) {
+  MemoryFileSystem files;
+  GeoJsonWriter writer(files, "e.geojson");
+  ASSERT_TRUE(writer.begin("").isOk());
+  ASSERT_TRUE(writer.finish().isOk());
+  EXPECT_EQ(
+      "{\"type\":\"FeatureCollection\",\"name\":\"\",\"features\":[\n\n]}\n",
+      files.content("e.geojson"));
+}
+
+TEST(GeoJsonWriterTest, WriteErrorsAreReturned) {
+  enum class Fault { kCreate, kWrite, kClose };
+  const struct {
+    const char* name;
+    Fault fault;
+  } kCases[] = {
+      {"cannot be created", Fault::kCreate},
+      {"a flush fails", Fault::kWrite},
+      {"close fails", Fault::kClose},
+  };
+  const AccessPointRecord row =
+      record("N 40.5", "W 75.5", "name ", "BSS", 0x0011, 30, "00000040");
+  for (const auto& c : kCases) {
+    MemoryFileSystem files;
+    if (c.fault == Fault::kCreate) files.failCreate("g.geojson");
+    if (c.fault == Fault::kWrite) files.failWritesAfter("g.geojson", 1000);
+    if (c.fault == Fault::kClose) files.failClose("g.geojson");
+    Status failure;
+    {
+      GeoJsonWriter writer(files, "g.geojson");
+      failure = writer.begin("t");
+      for (int i = 0; i < 5000 && failure.isOk(); ++i) {
+        failure = writer.add(row, "", "2004-06-13");
+      }
+      if (failure.isOk()) failure = writer.finish();
+      EXPECT_EQ(failure.toString(), writer.finish().toString()) << c.name;
+    }
+    EXPECT_EQ("g.geojson", failure.path()) << c.name;
+    EXPECT_TRUE(files.openForWriting().empty()) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace quorvel
