@@ -40,7 +40,7 @@ void appendUtf8(std::string& out, std::string_view text) {
       i += length;
       continue;
     }
-    if (char32_t mapped = windows1252Char(c); mapped != 0) {
+    if (char32_t mapped = windows1252Character(c); mapped != 0) {
       char bytes[4];
       out.append(bytes, putUtf8(mapped, bytes));
     } else {

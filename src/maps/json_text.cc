@@ -67,7 +67,7 @@ void appendJsonString(std::string& out, std::string_view text) {
       i += length;
       continue;
     }
-    char32_t mapped = windows1252Char(c);
+    char32_t mapped = windows1252Character(c);
     if (mapped == 0) mapped = 0xFFFD;
     char bytes[4];
     out.append(bytes, putUtf8(mapped, bytes));

@@ -80,7 +80,7 @@ char* writeXmlText(char* out, std::string_view text) {
       i += length;
       continue;
     }
-    if (char32_t mapped = windows1252Char(c); mapped != 0) {
+    if (char32_t mapped = windows1252Character(c); mapped != 0) {
       out = writeUtf8(out, mapped);
     } else {
       out = std::copy(kReplacement.begin(), kReplacement.end(), out);

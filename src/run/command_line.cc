@@ -21,6 +21,12 @@ constexpr std::string_view kUsage =
     "      --kml[=FILE]     also write a KML map, to FILE or else BASE.kml\n"
     "      --gpx[=FILE]     also write GPX waypoints, to FILE or else "
     "BASE.gpx\n"
+    "      --csv[=FILE]     also write the networks as CSV, to FILE or else\n"
+    "                         BASE-networks.csv\n"
+    "      --geojson[=FILE] also write a GeoJSON map, to FILE or else\n"
+    "                         BASE.geojson\n"
+    "      --icons          also write the page icons beside the pages (and\n"
+    "                         the KML map) where no file of their name stands\n"
     "      --help           show this help and end\n"
     "      --version        show the version and end\n"
     "\n"
@@ -51,6 +57,14 @@ constexpr Option kOptions[] = {
      [](CommandLine& c, const std::string& file) { c.options.kmlPath = file; }},
     {"gpx", '\0', Argument::kOptional,
      [](CommandLine& c, const std::string& file) { c.options.gpxPath = file; }},
+    {"csv", '\0', Argument::kOptional,
+     [](CommandLine& c, const std::string& file) { c.options.csvPath = file; }},
+    {"geojson", '\0', Argument::kOptional,
+     [](CommandLine& c, const std::string& file) {
+       c.options.geojsonPath = file;
+     }},
+    {"icons", '\0', Argument::kNone,
+     [](CommandLine& c, const std::string&) { c.options.writeIcons = true; }},
     {"help", '\0', Argument::kNone,
      [](CommandLine& c, const std::string&) {
        c.action = CommandAction::kHelp;

@@ -86,6 +86,37 @@ TEST(CommandLineTest, RunOptions) {
   }
 }
 
+TEST(CommandLineTest, ExportOptions) {
+  static const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::optional<std::string> csv, geojson;
+    bool icons;
+  } kCases[] = {
+      {"none", {"--kml"}, std::nullopt, std::nullopt, false},
+      {"default names", {"--csv", "--geojson"}, "", "", false},
+      {"named", {"--csv=a,b.csv", "--geojson=-"}, "a,b.csv", "-", false},
+      {"icons", {"--icons"}, std::nullopt, std::nullopt, true},
+  };
+  for (const auto& c : kCases) {
+    const CommandLine command = parseCommandLine(c.args);
+    ASSERT_EQ(CommandAction::kRun, command.action)
+        << c.name << ": " << command.message;
+    EXPECT_EQ(printed(c.csv), printed(command.options.csvPath)) << c.name;
+    EXPECT_EQ(printed(c.geojson), printed(command.options.geojsonPath))
+        << c.name;
+    EXPECT_EQ(c.icons, command.options.writeIcons) << c.name;
+  }
+  EXPECT_EQ(
+      "quorvel: option '--icons' doesn't allow an argument\n"
+      "Try 'quorvel --help' for more information.\n",
+      parseCommandLine({"--icons=all"}).message);
+  EXPECT_EQ(
+      "quorvel: unexpected argument 'out.csv'\n"
+      "Try 'quorvel --help' for more information.\n",
+      parseCommandLine({"--csv", "out.csv"}).message);
+}
+
 // --help and --version end the reading where they stand, as with getopt:
 // an error before them counts, anything after them does not.
 TEST(CommandLineTest, HelpVersionAndErrors) {
@@ -181,8 +212,9 @@ TEST(CommandLineTest, HelpVersionAndErrors) {
 
 TEST(CommandLineTest, HelpFitsATerminal) {
   const std::string usage = parseCommandLine({"--help"}).message;
-  for (const char* option : {"-C, --directory=DIR", "--no-wait", "--kml[=FILE]",
-                             "--gpx[=FILE]", "--help", "--version"}) {
+  for (const char* option :
+       {"-C, --directory=DIR", "--no-wait", "--kml[=FILE]", "--gpx[=FILE]",
+        "--csv[=FILE]", "--geojson[=FILE]", "--icons", "--help", "--version"}) {
     EXPECT_NE(std::string::npos, usage.find(option)) << option;
   }
   std::size_t start = 0;

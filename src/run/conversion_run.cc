@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "icons/icon_files.h"
 #include "input/field_reader.h"
 #include "input/input_stream.h"
 #include "input/manufacturer_table.h"
@@ -28,6 +30,8 @@ constexpr std::string_view kCannotWrite =
 constexpr std::string_view kCannotRead = "Error 6: Unable to read input file!";
 constexpr std::string_view kCannotWriteMap =
     "Error 7: Unable to write map file!";
+constexpr std::string_view kCannotWriteReport =
+    "Error 8: Unable to write report file!";
 
 // The console message of an error that ends the run, and the reason on
 // standard error.
@@ -60,6 +64,28 @@ Status createPage(FileSystem& files, ProtectedFiles& protectedFiles,
   Status status = files.createForWriting(name, file, &created);
   if (status.isOk()) protectedFiles.addPage(created, pages.pageNumber());
   return status;
+}
+
+// The icons beside page 1 and beside the KML map when it is elsewhere,
+// once every other file of the run stands, so none of them can be at an
+// icon's name unseen: an icon is written only where nothing stands.
+Status writeIconsBesideOutputs(FileSystem& files, Console& console,
+                               const RunOptions& options,
+                               const std::string& outputBase) {
+  std::vector<std::string> folders = {folderOf(outputBase)};
+  if (options.kmlPath && !options.kmlPath->empty() &&
+      folderOf(*options.kmlPath) != folders[0]) {
+    folders.push_back(folderOf(*options.kmlPath));
+  }
+  for (const std::string& folder : folders) {
+    std::vector<std::string> warnings;
+    Status status = writeIcons(files, folder, builtInIcons(), &warnings);
+    for (const std::string& warning : warnings) {
+      console.writeError("quorvel: " + warning);
+    }
+    if (!status.isOk()) return status;
+  }
+  return Status::ok();
 }
 
 // "N Access Points Processed", in `buffer`.
@@ -209,6 +235,13 @@ ExitStatus runConversion(FileSystem& files, Console& console,
   }
   if (Status finished = maps.finish(); !finished.isOk()) {
     return fail(console, kCannotWriteMap, finished);
+  }
+  if (options.writeIcons) {
+    if (Status written = writeIconsBesideOutputs(files, console, options,
+                                                 settings.outputBase);
+        !written.isOk()) {
+      return fail(console, kCannotWriteReport, written);
+    }
   }
 
   console.clear();

@@ -32,6 +32,13 @@ struct RunOptions {
   // name otherwise; nothing for no map.
   std::optional<std::string> kmlPath;
   std::optional<std::string> gpxPath;
+  // The network table as CSV and the map as GeoJSON: empty for
+  // BASE-networks.csv / BASE.geojson, a name otherwise; nothing for none.
+  std::optional<std::string> csvPath;
+  std::optional<std::string> geojsonPath;
+  // The page icons written beside page 1 (and beside the KML map), where
+  // no file of their name stands.
+  bool writeIcons = false;
 };
 
 ExitStatus runConversion(FileSystem& files, Console& console,

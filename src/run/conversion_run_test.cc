@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <span>
 
 #include "console_text.h"
+#include "icons/built_in_icons.h"
 #include "input/input_stream.h"
 #include "memory_file_system.h"
 #include "recording_console.h"
@@ -628,6 +631,114 @@ TEST(ConversionRunTest, MapFailures) {
     }
     EXPECT_TRUE(files.openForWriting().empty()) << c.name;
   }
+}
+
+// --icons puts every built-in icon beside page 1 and beside a KML map
+// elsewhere, only where no file of its name stands: never over an input, a
+// page, a map or a file of the user's, which each get one warning line.
+TEST(ConversionRunTest, IconsBesideThePages) {
+  const std::span<const BuiltInFile> icons = builtInIcons();
+  ASSERT_FALSE(icons.empty());
+  static const struct {
+    const char* name;
+    const char* settings;  // quorvel.ini
+    const char* kml;       // as for mapOptions
+    std::function<void(MemoryFileSystem&)> before;
+    std::vector<std::string> folders;  // where the icons must stand
+    const char* errors;
+  } kCases[] = {
+      {"beside page 1",
+       "survey.txt\nout\nhtm\n25\nT\n",
+       nullptr,
+       [](MemoryFileSystem&) {},
+       {""},
+       ""},
+      {"in the pages' folder and the map's",
+       "survey.txt\npages/out\nhtm\n25\nT\n",
+       "maps/a.kml",
+       [](MemoryFileSystem&) {},
+       {"pages/", "maps/"},
+       ""},
+      {"a KML beside the pages",
+       "survey.txt\npages/out\nhtm\n25\nT\n",
+       "pages/a.kml",
+       [](MemoryFileSystem&) {},
+       {"pages/"},
+       ""},
+      {"the same icon already there",
+       "survey.txt\nout\nhtm\n25\nT\n",
+       nullptr,
+       [](MemoryFileSystem& f) {
+         f.addFile("ap.gif", std::string(builtInIcons()[0].bytes));
+       },
+       {""},
+       ""},
+      {"a file of the user's",
+       "survey.txt\nout\nhtm\n25\nT\n",
+       nullptr,
+       [](MemoryFileSystem& f) { f.addFile("red.gif", "mine"); },
+       {""},
+       "quorvel: red.gif: left as it is: it is not the built-in icon\n"},
+      {"the summary at an icon's name",
+       "red.gif\nout\nhtm\n25\nT\n",
+       nullptr,
+       [](MemoryFileSystem& f) {
+         f.addFile("red.gif", f.content("survey.txt"));
+       },
+       {""},
+       "quorvel: red.gif: left as it is: it is not the built-in icon\n"},
+      {"page 1 at an icon's name",
+       "survey.txt\nred\ngif\n25\nT\n",
+       nullptr,
+       [](MemoryFileSystem&) {},
+       {""},
+       "quorvel: red.gif: left as it is: it is not the built-in icon\n"},
+      {"the map at an icon's name",
+       "survey.txt\nout\nhtm\n25\nT\n",
+       "red.gif",
+       [](MemoryFileSystem&) {},
+       {""},
+       "quorvel: red.gif: left as it is: it is not the built-in icon\n"},
+  };
+  for (const auto& c : kCases) {
+    MemoryFileSystem files;
+    addSurvey(files, 30);
+    files.addFile("quorvel.ini", c.settings);
+    c.before(files);
+    const std::string summary = files.content("survey.txt");
+    RunOptions options = mapOptions(c.kml, nullptr);
+    options.writeIcons = true;
+    RunResult result = convert(files, options);
+    EXPECT_EQ(ExitStatus::kComplete, result.status) << c.name;
+    EXPECT_EQ(c.errors, result.errors) << c.name;
+    for (const std::string& folder : c.folders) {
+      for (const BuiltInFile& icon : icons) {
+        const std::string path = folder + std::string(icon.name);
+        if (std::string(c.errors).find(path + ":") != std::string::npos) {
+          EXPECT_NE(icon.bytes, files.content(path)) << c.name << ": " << path;
+        } else {
+          EXPECT_EQ(icon.bytes, files.content(path)) << c.name << ": " << path;
+        }
+      }
+    }
+    EXPECT_EQ(summary, files.content("survey.txt")) << c.name;
+  }
+}
+
+TEST(ConversionRunTest, IconThatCannotBeWrittenIsError8) {
+  MemoryFileSystem files;
+  addSurvey(files, 3);
+  files.failCreate("wred.gif");
+  RunOptions options;
+  options.writeIcons = true;
+  RunResult result = convert(files, options);
+  EXPECT_EQ(ExitStatus::kFailed, result.status);
+  EXPECT_TRUE(
+      result.transcript.ends_with("Error 8: Unable to write report file!\n"))
+      << result.transcript;
+  EXPECT_EQ("quorvel: wred.gif: Permission denied\n", result.errors);
+  EXPECT_EQ("</html>", files.content("out.htm").substr(
+                           files.content("out.htm").size() - 7));
 }
 
 }  // namespace
