@@ -14,6 +14,7 @@ packages=(
   libgtest-dev libbenchmark-dev  # the test and benchmark frameworks
   libxml2-utils                  # xmllint: the pages and maps well-formed
   gpsbabel gdal-bin              # the maps read back; the README's map commands
+  python3 sqlite3                # the CSV read back
   ieee-data                      # the README's recipe makes macs.dat from it
   g++-mingw-w64-x86-64-posix wine64 googletest  # tools/windows.sh
 )

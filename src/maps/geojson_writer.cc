@@ -51,7 +51,18 @@ Status GeoJsonWriter::writePoint(const MapPoint& point) {
   appendMember(out, "MAC", mac_);
   appendMember(out, "Maker", point.maker);
   appendMember(out, "SSID", point.ssid);
-  appendMember(out, "FirstSeen", record.firstSeen);
+  // The time in ISO 8601, as in the CSV, so that GIS tools read a date
+  // and time rather than a time of day.
+  out.append(",\"FirstSeen\":");
+  char time[kIsoTimeSize];
+  if (char* end = writeIsoTime(time, point.date, record.firstSeen);
+      end != time) {
+    out.push_back('"');
+    out.append(time, end);
+    out.push_back('"');
+  } else {
+    out.append("null");
+  }
   appendMember(out, "Date", point.date);
   out.append(",\"SNR\":");
   char number[16];

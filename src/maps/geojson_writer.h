@@ -12,8 +12,9 @@ namespace quorvel {
 // Writes `path` through `files`, in file order, one feature per line.  The
 // collection's "name" is the pages' title without its tags.  A feature's
 // properties: Name (the SSID, or "(hidden)"), Kind ("Encrypted", "Open",
-// "Ad-hoc"), MAC, Maker, SSID, FirstSeen (as the survey writes it), Date,
-// SNR (a number), Flags (the text), Channels (an array of numbers).
+// "Ad-hoc"), MAC, Maker, SSID, FirstSeen ("2004-06-13T17:05:01Z", null
+// without a valid date and time), Date, SNR (a number), Flags (the text),
+// Channels (an array of numbers).
 class GeoJsonWriter : public MapWriter {
  public:
   GeoJsonWriter(FileSystem& files, std::string path);

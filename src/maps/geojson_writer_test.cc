@@ -84,13 +84,14 @@ TEST(GeoJsonWriterTest, SmallCollection) {
       "\"coordinates\":[-75.1234567,40.1234567]},\"properties\":{"
       "\"Name\":\"linksys\",\"Kind\":\"Encrypted\",\"MAC\":"
       "\"00:06:25:a1:b2:c3\",\"Maker\":\"A\\\\B\",\"SSID\":\"linksys\","
-      "\"FirstSeen\":\"17:05:01 (GMT)\",\"Date\":\"2004-06-13\",\"SNR\":30,"
+      "\"FirstSeen\":\"2004-06-13T17:05:01Z\",\"Date\":\"2004-06-13\",\"SNR\":"
+      "30,"
       "\"Flags\":\"0011\",\"Channels\":[1,6,11]}},\n"
       "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\","
       "\"coordinates\":[151.2093,-33.8688]},\"properties\":{"
       "\"Name\":\"(hidden)\",\"Kind\":\"Ad-hoc\",\"MAC\":"
       "\"00:06:25:a1:b2:c3\",\"Maker\":\"\",\"SSID\":\"\","
-      "\"FirstSeen\":\"17:05:01 (GMT)\",\"Date\":\"\",\"SNR\":0,"
+      "\"FirstSeen\":null,\"Date\":\"\",\"SNR\":0,"
       "\"Flags\":\"0012\",\"Channels\":[]}}\n"
       "]}\n",
       files.content("out.geojson"));
