@@ -1,9 +1,11 @@
 // UTF-8, both ways: whether a well-formed multi-byte sequence starts at a
 // place in a text (RFC 3629: no overlong form, no surrogate, nothing above
-// U+10FFFF), and a code point written as UTF-8.  The pages, the maps and
-// the UTF-16 reader share these.
+// U+10FFFF), and a code point written as UTF-8; and the character of a byte
+// of Windows-1252, which the outputs take any other byte for.  The pages,
+// the maps, the overview and the UTF-16 reader share these.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -69,6 +71,18 @@ inline std::size_t putUtf8(char32_t codePoint, char* out) {
   out[2] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
   out[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
   return 4;
+}
+
+// The character of byte `c` in Windows-1252 (Latin-1 but for 0x80 to
+// 0x9F), or 0 for the five bytes the code page leaves undefined.
+inline char32_t windows1252Character(unsigned char c) {
+  static constexpr std::array<char16_t, 32> kHigh = {
+      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+  };
+  return c >= 0x80 && c < 0xA0 ? kHigh[c - 0x80] : c;
 }
 
 }  // namespace quorvel

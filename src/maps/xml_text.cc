@@ -12,14 +12,6 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-// Windows-1252 from 0x80 to 0x9F; 0 where the code page defines nothing.
-constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
 // What each ASCII byte becomes: itself (size 0 here) or a replacement.
 struct AsciiOutput {
   char text[7] = {};
@@ -88,9 +80,7 @@ char* writeXmlText(char* out, std::string_view text) {
       i += length;
       continue;
     }
-    if (c >= 0xA0) {
-      out = writeUtf8(out, c);
-    } else if (char16_t mapped = kCp1252High[c - 0x80]; mapped != 0) {
+    if (char32_t mapped = windows1252Character(c); mapped != 0) {
       out = writeUtf8(out, mapped);
     } else {
       out = std::copy(kReplacement.begin(), kReplacement.end(), out);

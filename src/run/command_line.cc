@@ -21,6 +21,9 @@ constexpr std::string_view kUsage =
     "      --kml[=FILE]     also write a KML map, to FILE or else BASE.kml\n"
     "      --gpx[=FILE]     also write GPX waypoints, to FILE or else "
     "BASE.gpx\n"
+    "      --overview[=FILE]  also write one offline page of totals, a map\n"
+    "                         and a searchable table, to FILE or else\n"
+    "                         BASE-overview.html\n"
     "      --help           show this help and end\n"
     "      --version        show the version and end\n"
     "\n"
@@ -51,6 +54,10 @@ constexpr Option kOptions[] = {
      [](CommandLine& c, const std::string& file) { c.options.kmlPath = file; }},
     {"gpx", '\0', Argument::kOptional,
      [](CommandLine& c, const std::string& file) { c.options.gpxPath = file; }},
+    {"overview", '\0', Argument::kOptional,
+     [](CommandLine& c, const std::string& file) {
+       c.options.overviewPath = file;
+     }},
     {"help", '\0', Argument::kNone,
      [](CommandLine& c, const std::string&) {
        c.action = CommandAction::kHelp;

@@ -16,6 +16,7 @@
 #include "pages/page_writer.h"
 #include "run/map_exports.h"
 #include "run/protected_files.h"
+#include "run/report_exports.h"
 
 namespace quorvel {
 namespace {
@@ -28,6 +29,8 @@ constexpr std::string_view kCannotWrite =
 constexpr std::string_view kCannotRead = "Error 6: Unable to read input file!";
 constexpr std::string_view kCannotWriteMap =
     "Error 7: Unable to write map file!";
+constexpr std::string_view kCannotWriteReport =
+    "Error 8: Unable to write report file!";
 
 // The console message of an error that ends the run, and the reason on
 // standard error.
@@ -149,11 +152,21 @@ ExitStatus runConversion(FileSystem& files, Console& console,
     pages.abandon();
     return fail(console, kCannotWriteMap, begun);
   }
+  ReportExports reports(files, protectedFiles, manufacturers);
+  if (Status begun = reports.begin(options, {settings.outputBase,
+                                             settings.outputExtension,
+                                             settings.pageTitle,
+                                             {settings.inputPath}});
+      !begun.isOk()) {
+    pages.abandon();
+    return fail(console, kCannotWriteReport, begun);
+  }
 
   AccessPointRecord record;
   std::array<char, 48> progress;
   std::string currentDate;
   bool pageMissing = false;
+  bool pageCreated = true;  // the page that is open has a file
   for (;;) {
     LineKind kind = readNextLine(summary, currentDate, record);
     if (kind == LineKind::kEnd) break;
@@ -179,6 +192,12 @@ ExitStatus runConversion(FileSystem& files, Console& console,
       pages.abandon();
       return fail(console, kCannotWriteMap, mapped);
     }
+    if (Status reported = reports.add(record, maker, currentDate,
+                                      pages.pageNumber(), pageCreated);
+        !reported.isOk()) {
+      pages.abandon();
+      return fail(console, kCannotWriteReport, reported);
+    }
     console.showProgress(progressLine(pages.processedCount(), progress));
 
     if (pages.pageFull()) {
@@ -188,6 +207,7 @@ ExitStatus runConversion(FileSystem& files, Console& console,
       std::unique_ptr<WritableFile> file;
       Status created =
           createPage(files, protectedFiles, manufacturers, pages, &file);
+      pageCreated = created.isOk();
       if (created.isOk()) {
         console.write(" Next File\n");
       } else {
@@ -209,6 +229,9 @@ ExitStatus runConversion(FileSystem& files, Console& console,
   }
   if (Status finished = maps.finish(); !finished.isOk()) {
     return fail(console, kCannotWriteMap, finished);
+  }
+  if (Status finished = reports.finish(); !finished.isOk()) {
+    return fail(console, kCannotWriteReport, finished);
   }
 
   console.clear();

@@ -18,6 +18,7 @@
 #include "platform/file_system.h"
 #include "platform/status.h"
 #include "run/conversion_run.h"
+#include "run/guarded_files.h"
 #include "run/protected_files.h"
 
 namespace quorvel {
@@ -52,8 +53,6 @@ class MapExports {
   std::optional<std::string> leftOffLine() const;
 
  private:
-  class GuardedFiles;
-
   std::unique_ptr<GuardedFiles> kmlFiles_;
   std::unique_ptr<GuardedFiles> gpxFiles_;
   std::unique_ptr<KmlWriter> kml_;
