@@ -54,9 +54,9 @@ std::string folderOf(std::string_view path) {
 }
 
 Status writeIcons(FileSystem& files, std::string_view folder,
-                  std::span<const BuiltInFile> icons,
+                  std::span<const EmbeddedFile> icons,
                   std::vector<std::string>* warnings) {
-  for (const BuiltInFile& icon : icons) {
+  for (const EmbeddedFile& icon : icons) {
     const std::string path = std::string(folder) + std::string(icon.name);
     std::unique_ptr<WritableFile> file;
     FileIdentity identity;

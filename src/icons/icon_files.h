@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "icons/built_in_icons.h"
+#include "pages/page_icons.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
 
@@ -26,7 +26,7 @@ std::string folderOf(std::string_view path);
 // to `warnings`.  Fails, naming the file, only when an icon cannot be
 // created or written; the icons written before stay.
 Status writeIcons(FileSystem& files, std::string_view folder,
-                  std::span<const BuiltInFile> icons,
+                  std::span<const EmbeddedFile> icons,
                   std::vector<std::string>* warnings);
 
 }  // namespace quorvel

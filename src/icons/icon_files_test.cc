@@ -31,7 +31,7 @@ TEST(IconFilesTest, FolderOf) {
   }
 }
 
-const BuiltInFile kIcons[] = {
+const EmbeddedFile kIcons[] = {
     {"a.gif", "GIF89a-a"},
     {"b.gif", "GIF89a-b"},
 };

@@ -21,6 +21,9 @@ constexpr std::string_view kUsage =
     "      --kml[=FILE]     also write a KML map, to FILE or else BASE.kml\n"
     "      --gpx[=FILE]     also write GPX waypoints, to FILE or else "
     "BASE.gpx\n"
+    "      --overview[=FILE]  also write one offline page of totals, a map\n"
+    "                         and a searchable table, to FILE or else\n"
+    "                         BASE-overview.html\n"
     "      --csv[=FILE]     also write the networks as CSV, to FILE or else\n"
     "                         BASE-networks.csv\n"
     "      --geojson[=FILE] also write a GeoJSON map, to FILE or else\n"
@@ -57,6 +60,10 @@ constexpr Option kOptions[] = {
      [](CommandLine& c, const std::string& file) { c.options.kmlPath = file; }},
     {"gpx", '\0', Argument::kOptional,
      [](CommandLine& c, const std::string& file) { c.options.gpxPath = file; }},
+    {"overview", '\0', Argument::kOptional,
+     [](CommandLine& c, const std::string& file) {
+       c.options.overviewPath = file;
+     }},
     {"csv", '\0', Argument::kOptional,
      [](CommandLine& c, const std::string& file) { c.options.csvPath = file; }},
     {"geojson", '\0', Argument::kOptional,

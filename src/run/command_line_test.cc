@@ -20,6 +20,7 @@ TEST(CommandLineTest, RunOptions) {
     bool waitForKey;
     std::optional<std::string> kml, gpx;
     std::vector<std::string> directories;
+    std::optional<std::string> overview = std::nullopt;
   } kCases[] = {
       {"no arguments", {}, true, std::nullopt, std::nullopt, {}},
       {"no wait", {"--no-wait"}, false, std::nullopt, std::nullopt, {}},
@@ -42,6 +43,20 @@ TEST(CommandLineTest, RunOptions) {
        "",
        std::nullopt,
        {}},
+      {"overview at its default name",
+       {"--overview"},
+       true,
+       std::nullopt,
+       std::nullopt,
+       {},
+       ""},
+      {"overview named, beside a map",
+       {"--overview=week 1.html", "--kml"},
+       true,
+       "",
+       std::nullopt,
+       {},
+       "week 1.html"},
       {"-C DIR",
        {"-C", "survey"},
        true,
@@ -81,6 +96,8 @@ TEST(CommandLineTest, RunOptions) {
     EXPECT_EQ(c.waitForKey, command.options.waitForKey) << c.name;
     EXPECT_EQ(printed(c.kml), printed(command.options.kmlPath)) << c.name;
     EXPECT_EQ(printed(c.gpx), printed(command.options.gpxPath)) << c.name;
+    EXPECT_EQ(printed(c.overview), printed(command.options.overviewPath))
+        << c.name;
     EXPECT_EQ(c.directories, command.directories) << c.name;
     EXPECT_EQ("", command.message) << c.name;
   }

@@ -18,6 +18,7 @@
 #include "pages/page_writer.h"
 #include "run/map_exports.h"
 #include "run/protected_files.h"
+#include "run/report_exports.h"
 
 namespace quorvel {
 namespace {
@@ -79,7 +80,7 @@ Status writeIconsBesideOutputs(FileSystem& files, Console& console,
   }
   for (const std::string& folder : folders) {
     std::vector<std::string> warnings;
-    Status status = writeIcons(files, folder, builtInIcons(), &warnings);
+    Status status = writeIcons(files, folder, kPageIcons, &warnings);
     for (const std::string& warning : warnings) {
       console.writeError("quorvel: " + warning);
     }
@@ -175,11 +176,21 @@ ExitStatus runConversion(FileSystem& files, Console& console,
     pages.abandon();
     return fail(console, kCannotWriteMap, begun);
   }
+  ReportExports reports(files, protectedFiles, manufacturers);
+  if (Status begun = reports.begin(options, {settings.outputBase,
+                                             settings.outputExtension,
+                                             settings.pageTitle,
+                                             {settings.inputPath}});
+      !begun.isOk()) {
+    pages.abandon();
+    return fail(console, kCannotWriteReport, begun);
+  }
 
   AccessPointRecord record;
   std::array<char, 48> progress;
   std::string currentDate;
   bool pageMissing = false;
+  bool pageCreated = true;  // the page that is open has a file
   for (;;) {
     LineKind kind = readNextLine(summary, currentDate, record);
     if (kind == LineKind::kEnd) break;
@@ -205,6 +216,12 @@ ExitStatus runConversion(FileSystem& files, Console& console,
       pages.abandon();
       return fail(console, kCannotWriteMap, mapped);
     }
+    if (Status reported = reports.add(record, maker, currentDate,
+                                      pages.pageNumber(), pageCreated);
+        !reported.isOk()) {
+      pages.abandon();
+      return fail(console, kCannotWriteReport, reported);
+    }
     console.showProgress(progressLine(pages.processedCount(), progress));
 
     if (pages.pageFull()) {
@@ -214,6 +231,7 @@ ExitStatus runConversion(FileSystem& files, Console& console,
       std::unique_ptr<WritableFile> file;
       Status created =
           createPage(files, protectedFiles, manufacturers, pages, &file);
+      pageCreated = created.isOk();
       if (created.isOk()) {
         console.write(" Next File\n");
       } else {
@@ -236,6 +254,9 @@ ExitStatus runConversion(FileSystem& files, Console& console,
   if (Status finished = maps.finish(); !finished.isOk()) {
     return fail(console, kCannotWriteMap, finished);
   }
+  if (Status finished = reports.finish(); !finished.isOk()) {
+    return fail(console, kCannotWriteReport, finished);
+  }
   if (options.writeIcons) {
     if (Status written = writeIconsBesideOutputs(files, console, options,
                                                  settings.outputBase);
@@ -245,7 +266,7 @@ ExitStatus runConversion(FileSystem& files, Console& console,
   }
 
   console.clear();
-  if (std::optional<std::string> line = maps.leftOffLine()) {
+  if (std::optional<std::string> line = maps.leftOffLine(reports.geojson())) {
     console.write(*line + "\n");
   }
   console.write("Log Parcing Complete!\n");

@@ -2,9 +2,9 @@
 // "quorvel.ini", the counting pass and the page pass over the summary it
 // names, progress on the console, farewell, and the wait for one
 // key.  The run opens the settings file and the summary, creates the
-// page files and the maps the options ask for (never over one of its
-// inputs or another page or map of the same run), and looks each row's
-// maker up in "macs.dat"; every name is taken relative to the file system
+// page files, the maps and the report files the options ask for (never
+// over one of its inputs or another output of the same run), and looks each
+// row's maker up in "macs.dat"; every name is taken relative to the file system
 // it is given.  A failed status from any of them becomes the console
 // message and the line on standard error here.
 #pragma once
@@ -32,6 +32,9 @@ struct RunOptions {
   // name otherwise; nothing for no map.
   std::optional<std::string> kmlPath;
   std::optional<std::string> gpxPath;
+  // The overview page: empty for BASE-overview.html, a name otherwise;
+  // nothing for none.
+  std::optional<std::string> overviewPath;
   // The network table as CSV and the map as GeoJSON: empty for
   // BASE-networks.csv / BASE.geojson, a name otherwise; nothing for none.
   std::optional<std::string> csvPath;

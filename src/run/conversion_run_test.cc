@@ -10,9 +10,9 @@
 #include <span>
 
 #include "console_text.h"
-#include "icons/built_in_icons.h"
 #include "input/input_stream.h"
 #include "memory_file_system.h"
+#include "pages/page_icons.h"
 #include "recording_console.h"
 #include "summary_text.h"
 #include "survey_fixture.h"
@@ -637,7 +637,7 @@ TEST(ConversionRunTest, MapFailures) {
 // elsewhere, only where no file of its name stands: never over an input, a
 // page, a map or a file of the user's, which each get one warning line.
 TEST(ConversionRunTest, IconsBesideThePages) {
-  const std::span<const BuiltInFile> icons = builtInIcons();
+  const std::span<const EmbeddedFile> icons = kPageIcons;
   ASSERT_FALSE(icons.empty());
   static const struct {
     const char* name;
@@ -669,7 +669,7 @@ TEST(ConversionRunTest, IconsBesideThePages) {
        "survey.txt\nout\nhtm\n25\nT\n",
        nullptr,
        [](MemoryFileSystem& f) {
-         f.addFile("ap.gif", std::string(builtInIcons()[0].bytes));
+         f.addFile("ap.gif", std::string(kPageIcons[0].bytes));
        },
        {""},
        ""},
@@ -712,7 +712,7 @@ TEST(ConversionRunTest, IconsBesideThePages) {
     EXPECT_EQ(ExitStatus::kComplete, result.status) << c.name;
     EXPECT_EQ(c.errors, result.errors) << c.name;
     for (const std::string& folder : c.folders) {
-      for (const BuiltInFile& icon : icons) {
+      for (const EmbeddedFile& icon : icons) {
         const std::string path = folder + std::string(icon.name);
         if (std::string(c.errors).find(path + ":") != std::string::npos) {
           EXPECT_NE(icon.bytes, files.content(path)) << c.name << ": " << path;

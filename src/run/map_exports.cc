@@ -6,67 +6,6 @@
 
 namespace quorvel {
 
-// The file system as one map's writer sees it: each file it creates is
-// checked against the run's protected files first and protected once it
-// exists, and forgotten again when the writer removes it.
-class MapExports::GuardedFiles : public FileSystem {
- public:
-  GuardedFiles(FileSystem& files, ProtectedFiles& protectedFiles,
-               ManufacturerTable& table, std::string mapPath, std::string what)
-      : files_(files),
-        protectedFiles_(protectedFiles),
-        table_(table),
-        mapPath_(std::move(mapPath)),
-        what_(std::move(what)) {}
-
-  Status openForReading(const std::string& path,
-                        std::unique_ptr<ReadableFile>* file,
-                        FileIdentity* identity) override {
-    return files_.openForReading(path, file, identity);
-  }
-
-  Status createForWriting(const std::string& path,
-                          std::unique_ptr<WritableFile>* file,
-                          FileIdentity* identity) override {
-    if (Status refused = protectedFiles_.check(files_, path, table_);
-        !refused.isOk()) {
-      return refused;
-    }
-    FileIdentity created;
-    if (Status status = files_.createForWriting(path, file, &created);
-        !status.isOk()) {
-      return status;
-    }
-    protectedFiles_.addMap(
-        created, path == mapPath_ ? what_ : "a part file of " + what_);
-    if (identity != nullptr) *identity = created;
-    return Status::ok();
-  }
-
-  Status identityOf(const std::string& path, FileIdentity* identity) override {
-    return files_.identityOf(path, identity);
-  }
-
-  Status replace(const std::string& from, const std::string& to) override {
-    return files_.replace(from, to);
-  }
-
-  Status remove(const std::string& path) override {
-    FileIdentity identity;
-    const bool known = files_.identityOf(path, &identity).isOk();
-    Status status = files_.remove(path);
-    if (status.isOk() && known) protectedFiles_.removeMap(identity);
-    return status;
-  }
-
- private:
-  FileSystem& files_;
-  ProtectedFiles& protectedFiles_;
-  ManufacturerTable& table_;
-  std::string mapPath_;
-  std::string what_;
-};
-
 MapExports::MapExports(FileSystem& files, ProtectedFiles& protectedFiles,
                        ManufacturerTable& table)
     : files_(files), protectedFiles_(protectedFiles), table_(table) {}
@@ -119,9 +58,11 @@ Status MapExports::finish() {
   return Status::ok();
 }
 
-std::optional<std::string> MapExports::leftOffLine() const {
+std::optional<std::string> MapExports::leftOffLine(
+    const MapWriter* other) const {
   const MapWriter* map =
       kml_ ? static_cast<const MapWriter*>(kml_.get()) : gpx_.get();
+  if (map == nullptr) map = other;
   if (map == nullptr || map->pointsLeftOut() == 0) return std::nullopt;
   const std::int64_t count = map->pointsLeftOut();
   return std::to_string(count) +

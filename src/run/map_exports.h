@@ -18,6 +18,7 @@
 #include "platform/file_system.h"
 #include "platform/status.h"
 #include "run/conversion_run.h"
+#include "run/guarded_files.h"
 #include "run/protected_files.h"
 
 namespace quorvel {
@@ -48,12 +49,13 @@ class MapExports {
 
   // The console line for the points left off the maps ("12 access points
   // without a position left off the maps"), or nothing when no map was
-  // asked for or none was left off.
-  std::optional<std::string> leftOffLine() const;
+  // asked for or none was left off.  `other` is a map written elsewhere
+  // (the GeoJSON), counted when neither KML nor GPX was asked for: every
+  // map leaves off the same points.
+  std::optional<std::string> leftOffLine(
+      const MapWriter* other = nullptr) const;
 
  private:
-  class GuardedFiles;
-
   std::unique_ptr<GuardedFiles> kmlFiles_;
   std::unique_ptr<GuardedFiles> gpxFiles_;
   std::unique_ptr<KmlWriter> kml_;

@@ -1,0 +1,874 @@
+#include "overview/overview_writer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "maps/map_point.h"
+#include "maps/xml_text.h"
+#include "overview/overview_assets.h"
+#include "overview/script_text.h"
+#include "pages/page_icons.h"
+
+namespace quorvel {
+namespace {
+
+constexpr int kChannels = 64;  // bits of a channel mask
+constexpr int kTopEntries = 15;
+
+enum Band { k24GHz, k5GHz, kOtherBand, kNoBand, kBands };
+constexpr std::string_view kBandNames[kBands] = {"2.4 GHz", "5 GHz",
+                                                 "other channels", "unknown"};
+
+// The band of a channel number: 1 to 14 are 2.4 GHz, 32 to 177 are 5 GHz.
+Band bandOf(int channel) {
+  if (channel >= 1 && channel <= 14) return k24GHz;
+  if (channel >= 32 && channel <= 177) return k5GHz;
+  return kOtherBand;
+}
+
+// The SNR classes the map draws as dots of growing size, and the upper end
+// of each class but the last.
+constexpr int kSizes = 4;
+constexpr std::int32_t kSizeLimits[kSizes - 1] = {9, 19, 29};
+constexpr int kDotWidths[kSizes] = {5, 7, 9, 12};
+int sizeOf(std::int32_t snr) {
+  int size = 0;
+  while (size < kSizes - 1 && snr > kSizeLimits[size]) ++size;
+  return size;
+}
+
+// The map's drawing area in the SVG's units.
+constexpr double kMapWidth = 1000;
+constexpr double kMapMargin = 24;
+// Metres per degree of latitude on a sphere of the Earth's mean radius.
+constexpr double kMetresPerDegree = 111195.08;
+
+// A point of the map as it waits in the points part file.
+struct StoredPoint {
+  double latitude;
+  double longitude;
+  std::int32_t snr;
+  std::uint8_t kind;
+};
+constexpr std::size_t kStoredPointSize = 8 + 8 + 4 + 1;
+
+char* writeInteger(char* out, std::int64_t value) {
+  return std::to_chars(out, out + 24, value).ptr;
+}
+
+void appendInteger(std::string& out, std::int64_t value) {
+  char text[24];
+  out.append(text, writeInteger(text, value));
+}
+
+void appendNumber(std::string& out, double value) {
+  char text[40];
+  out.append(text, std::to_chars(text, text + sizeof text, value,
+                                 std::chars_format::general, 10)
+                       .ptr);
+}
+
+void appendHtml(std::string& out, std::string_view text) {
+  appendXmlText(out, text);
+}
+
+// A valid survey date ("2004-06-05") as it stands, or nothing.
+std::string_view validDate(std::string_view date) {
+  char text[kIsoTimeSize];
+  const std::size_t first = date.find_first_not_of(' ');
+  if (writeIsoTime(text, date, "00:00:00") == text) return {};
+  return date.substr(first, 10);
+}
+
+bool isHidden(std::string_view ssid) {
+  return ssid.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// "2004-06-05 14:03:27" for a valid date and time, else the time's text.
+char* writeSeen(char* out, const OverviewRow& row, bool script) {
+  char* end = writeIsoTime(out, row.date, row.record.firstSeen);
+  if (end != out) {
+    out[10] = ' ';
+    return end - 1;  // without the "Z"
+  }
+  return script ? writeScriptText(out, row.record.firstSeen)
+                : writeXmlText(out, row.record.firstSeen);
+}
+
+std::string base64(std::string_view bytes) {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  std::size_t i = 0;
+  const auto byte = [&](std::size_t k) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[k]));
+  };
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const std::uint32_t v = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
+    for (int shift = 18; shift >= 0; shift -= 6) {
+      out.push_back(kDigits[(v >> shift) & 63]);
+    }
+  }
+  if (const std::size_t rest = bytes.size() - i; rest > 0) {
+    const std::uint32_t v = byte(i) << 16 | (rest == 2 ? byte(i + 1) << 8 : 0);
+    out.push_back(kDigits[(v >> 18) & 63]);
+    out.push_back(kDigits[(v >> 12) & 63]);
+    out.push_back(rest == 2 ? kDigits[(v >> 6) & 63] : '=');
+    out.push_back('=');
+  }
+  return out;
+}
+
+// The script's hash as the security policy names it: base64 of the digest.
+std::string scriptHash() {
+  std::string digest;
+  for (std::size_t i = 0; i + 1 < kOverviewScriptSha256.size(); i += 2) {
+    unsigned value = 0;
+    std::from_chars(kOverviewScriptSha256.data() + i,
+                    kOverviewScriptSha256.data() + i + 2, value, 16);
+    digest.push_back(static_cast<char>(value));
+  }
+  return "sha256-" + base64(digest);
+}
+
+std::string iconUri(std::string_view name) {
+  const EmbeddedFile* icon = pageIcon(name);
+  return icon == nullptr ? std::string()
+                         : "data:image/gif;base64," + base64(icon->bytes);
+}
+
+// A "nice" length for the scale bar: 1, 2 or 5 times a power of ten metres,
+// at most `most` metres.
+double scaleLength(double most) {
+  double length = std::pow(10.0, std::floor(std::log10(most)));
+  if (5 * length <= most) return 5 * length;
+  if (2 * length <= most) return 2 * length;
+  return length;
+}
+
+}  // namespace
+
+struct OverviewWriter::Counts {
+  std::int64_t networks = 0;
+  std::array<std::int64_t, kPointKinds> kinds{};
+  std::int64_t hidden = 0;
+  std::int64_t withPosition = 0;
+  std::int64_t makerKnown = 0;
+  std::array<std::int64_t, kChannels> channels{};
+  std::int64_t noChannel = 0;
+  std::array<std::int64_t, kBands> bands{};
+  struct Maker {
+    std::int64_t count = 0;
+    std::int64_t index = 0;  // in the order of first appearance
+  };
+  std::unordered_map<std::string, Maker> makers;
+  std::vector<const std::string*> makerNames;  // by index
+  std::unordered_map<std::string, std::int64_t> ssids;
+  std::map<std::string, std::int64_t, std::less<>> days;
+  std::int64_t noDate = 0;
+  double minLatitude = 0, maxLatitude = 0;
+  double minLongitude = 0, maxLongitude = 0;
+  double sumLatitude = 0;
+};
+
+OverviewWriter::OverviewWriter(FileSystem& files, std::string path)
+    : files_(files), path_(std::move(path)) {}
+
+OverviewWriter::~OverviewWriter() {
+  removeParts();
+  if (created_ && state_ != State::kFinished) {
+    page_.abandon();
+    files_.remove(path_);  // best effort: a page with no rows helps nobody
+  }
+}
+
+void OverviewWriter::removeParts() {
+  for (Part* part : {&rows_, &noScript_, &points_}) {
+    if (part->path.empty()) continue;
+    part->file.abandon();
+    files_.remove(part->path);  // best effort
+    part->path.clear();
+  }
+}
+
+Status OverviewWriter::settle(Status status, State next) {
+  if (status.isOk()) {
+    state_ = next;
+  } else {
+    state_ = State::kFailed;
+    failure_ = status;
+  }
+  return status;
+}
+
+Status OverviewWriter::begin(OverviewSetup setup) {
+  if (state_ == State::kFailed) return failure_;
+  if (state_ != State::kNew) {
+    return settle(Status::error(path_, "overview begun twice"), State::kFailed);
+  }
+  setup_ = std::move(setup);
+  counts_ = std::make_unique<Counts>();
+  state_ = State::kBegun;
+  if (Status status = page_.create(files_, path_); !status.isOk()) {
+    return settle(status, State::kFailed);
+  }
+  created_ = true;
+  const std::pair<Part*, const char*> parts[] = {{&rows_, ".rows.part"},
+                                                 {&noScript_, ".noscript.part"},
+                                                 {&points_, ".points.part"}};
+  for (const auto& [part, suffix] : parts) {
+    part->path = path_ + suffix;
+    if (Status status = part->file.create(files_, part->path); !status.isOk()) {
+      return settle(status, State::kFailed);
+    }
+  }
+  return Status::ok();
+}
+
+Status OverviewWriter::add(const OverviewRow& row) {
+  if (state_ == State::kFailed) return failure_;
+  if (state_ != State::kBegun) {
+    return settle(Status::error(path_, "row added outside begin and finish"),
+                  State::kFailed);
+  }
+  return settle(writeRow(row), State::kBegun);
+}
+
+Status OverviewWriter::writeRow(const OverviewRow& row) {
+  Counts& counts = *counts_;
+  const AccessPointRecord& record = row.record;
+  const PointKind kind = kindOf(record);
+  const std::string_view ssid = ssidOf(record);
+  const std::optional<Position> position = positionOf(record);
+  const std::int64_t number = counts.networks++;
+
+  ++counts.kinds[static_cast<std::size_t>(kind)];
+  if (isHidden(ssid)) {
+    ++counts.hidden;
+  } else {
+    ++counts.ssids[std::string(ssid)];
+  }
+
+  std::int64_t makerIndex = -1;
+  if (!row.maker.empty()) {
+    ++counts.makerKnown;
+    auto [at, added] = counts.makers.try_emplace(std::string(row.maker));
+    if (added) {
+      at->second.index = static_cast<std::int64_t>(counts.makerNames.size());
+      counts.makerNames.push_back(&at->first);
+    }
+    ++at->second.count;
+    makerIndex = at->second.index;
+  }
+
+  if (std::string_view date = validDate(row.date); !date.empty()) {
+    auto at = counts.days.find(date);
+    if (at == counts.days.end()) {
+      at = counts.days.emplace(std::string(date), 0).first;
+    }
+    ++at->second;
+  } else {
+    ++counts.noDate;
+  }
+
+  char channelText[kChannelListSize];
+  char* const channelEnd = writeChannelList(channelText, record.channelBits);
+  const std::string_view channelList(
+      channelText, static_cast<std::size_t>(channelEnd - channelText));
+  {
+    std::array<bool, kBands> inBand{};
+    int channel = -1;
+    for (char c : channelList) {
+      if (c >= '0' && c <= '9') {
+        channel = (channel < 0 ? 0 : channel * 10) + (c - '0');
+      } else if (channel >= 0) {
+        ++counts.channels[static_cast<std::size_t>(channel)];
+        inBand[bandOf(channel)] = true;
+        channel = -1;
+      }
+    }
+    if (channel >= 0) {
+      ++counts.channels[static_cast<std::size_t>(channel)];
+      inBand[bandOf(channel)] = true;
+    }
+    if (channelList.empty()) {
+      ++counts.noChannel;
+      inBand[kNoBand] = true;
+    }
+    for (int band = 0; band < kBands; ++band) {
+      if (inBand[band]) ++counts.bands[band];
+    }
+  }
+
+  if (position) {
+    if (counts.withPosition == 0) {
+      counts.minLatitude = counts.maxLatitude = position->latitude;
+      counts.minLongitude = counts.maxLongitude = position->longitude;
+    }
+    ++counts.withPosition;
+    counts.minLatitude = std::min(counts.minLatitude, position->latitude);
+    counts.maxLatitude = std::max(counts.maxLatitude, position->latitude);
+    counts.minLongitude = std::min(counts.minLongitude, position->longitude);
+    counts.maxLongitude = std::max(counts.maxLongitude, position->longitude);
+    counts.sumLatitude += position->latitude;
+    char* at = points_.file.reserve(kStoredPointSize);
+    const auto kindByte = static_cast<std::uint8_t>(kind);
+    std::memcpy(at, &position->latitude, 8);
+    std::memcpy(at + 8, &position->longitude, 8);
+    std::memcpy(at + 16, &record.snr, 4);
+    std::memcpy(at + 20, &kindByte, 1);
+    points_.file.commit(at + kStoredPointSize);
+    if (Status status = points_.file.flushIfFull(); !status.isOk()) {
+      return status;
+    }
+  }
+
+  const std::int64_t page = row.pageCreated ? row.pageNumber : -row.pageNumber;
+  // The script's row: [kind, SSID, MAC, maker index or -1, SNR, first
+  // seen, latitude, longitude, page (negative: not created), channels].
+  {
+    const std::size_t room = 256 + kScriptTextGrowth * ssid.size() +
+                             kScriptTextGrowth * record.firstSeen.size() +
+                             6 * kScriptTextGrowth * 8 + kChannelListSize +
+                             [&] {
+                               std::size_t octets = 0;
+                               for (const std::string& o : record.macOctets) {
+                                 octets += kScriptTextGrowth * o.size();
+                               }
+                               return octets;
+                             }();
+    char* const start = rows_.file.reserve(room);
+    char* out = start;
+    if (number > 0) *out++ = ',';
+    *out++ = '[';
+    *out++ = static_cast<char>('0' + static_cast<int>(kind));
+    out = std::copy_n(",\"", 2, out);
+    out = writeScriptText(out, ssid);
+    out = std::copy_n("\",\"", 3, out);
+    for (std::size_t i = 0; i < record.macOctets.size(); ++i) {
+      if (i > 0) *out++ = ':';
+      out = writeScriptText(out, record.macOctets[i]);
+    }
+    out = std::copy_n("\",", 2, out);
+    out = writeInteger(out, makerIndex);
+    *out++ = ',';
+    out = writeInteger(out, record.snr);
+    out = std::copy_n(",\"", 2, out);
+    out = writeSeen(out, row, true);
+    out = std::copy_n("\",", 2, out);
+    if (position) {
+      out = writeDegrees(out, position->latitude);
+      *out++ = ',';
+      out = writeDegrees(out, position->longitude);
+    } else {
+      out = std::copy_n("null,null", 9, out);
+    }
+    *out++ = ',';
+    out = writeInteger(out, page);
+    out = std::copy_n(",\"", 2, out);
+    out = std::copy(channelList.begin(), channelList.end(), out);
+    out = std::copy_n("\"]\n", 3, out);
+    rows_.file.commit(out);
+    if (Status status = rows_.file.flushIfFull(); !status.isOk()) {
+      return status;
+    }
+  }
+
+  if (number < kNoScriptRows) {
+    std::string text;
+    text.reserve(512);
+    text.append("<tr><td><i class=\"i-")
+        .append(signalStyle(record.snr, kind == PointKind::kEncrypted))
+        .append("\"></i>")
+        .append(kindName(kind))
+        .append("</td><td>");
+    if (isHidden(ssid)) {
+      text.append("<em>hidden</em>");
+    } else {
+      appendHtml(text, ssid);
+    }
+    text.append("</td><td>");
+    for (std::size_t i = 0; i < record.macOctets.size(); ++i) {
+      if (i > 0) text.push_back(':');
+      appendHtml(text, record.macOctets[i]);
+    }
+    text.append("</td><td>");
+    appendHtml(text, row.maker);
+    text.append("</td><td class=\"n\">");
+    appendInteger(text, record.snr);
+    text.append("</td><td>").append(channelList).append("</td><td>");
+    {
+      const std::size_t size = text.size();
+      text.resize(size + kXmlTextGrowth * record.firstSeen.size() + 32);
+      char* end = writeSeen(text.data() + size, row, false);
+      text.resize(static_cast<std::size_t>(end - text.data()));
+    }
+    text.append("</td><td class=\"n\">");
+    if (position) appendDegrees(text, position->latitude);
+    text.append("</td><td class=\"n\">");
+    if (position) appendDegrees(text, position->longitude);
+    text.append("</td><td class=\"n\">");
+    const bool link = page > 0 && !setup_.firstPage.empty();
+    if (link) {
+      text.append("<a href=\"");
+      if (page == 1) {
+        appendHtml(text, setup_.firstPage);
+      } else {
+        appendHtml(text, setup_.pageBefore);
+        appendInteger(text, page);
+        appendHtml(text, setup_.pageAfter);
+      }
+      text.append("\">");
+    }
+    appendInteger(text, row.pageNumber);
+    if (link) text.append("</a>");
+    text.append("</td></tr>\n");
+    noScript_.file.append(text);
+    if (Status status = noScript_.file.flushIfFull(); !status.isOk()) {
+      return status;
+    }
+  }
+  return Status::ok();
+}
+
+Status OverviewWriter::finish() {
+  if (state_ == State::kFailed) return failure_;
+  if (state_ != State::kBegun) {
+    return settle(Status::error(path_, state_ == State::kNew
+                                           ? "overview finished without begin"
+                                           : "overview finished twice"),
+                  State::kFailed);
+  }
+  Status status = writePage();
+  if (status.isOk()) {
+    status = page_.close();
+  }
+  if (status.isOk()) {
+    removeParts();
+  }
+  return settle(status, State::kFinished);
+}
+
+Status OverviewWriter::copyPart(Part& part) {
+  if (Status status = part.file.close(); !status.isOk()) return status;
+  std::unique_ptr<ReadableFile> file;
+  if (Status status = files_.openForReading(part.path, &file); !status.isOk()) {
+    return status;
+  }
+  return page_.appendAllOf(*file);
+}
+
+Status OverviewWriter::writePage() {
+  const Counts& counts = *counts_;
+  std::string text;
+  text.append(
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, "
+      "initial-scale=1\">\n"
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src "
+      "'none'; img-src data:; style-src 'unsafe-inline'; script-src '");
+  text.append(scriptHash());
+  text.append(
+      "'; base-uri 'none'; form-action 'none'\">\n"
+      "<meta name=\"generator\" content=\"");
+  appendHtml(text, setup_.program);
+  text.append("\">\n<title>");
+  appendHtml(text, setup_.title);
+  text.append("</title>\n<style>\n");
+  text.append(kOverviewStyle);
+  for (std::string_view style : kSignalStyles) {
+    text.append(".i-").append(style).append("{background-image:url(");
+    text.append(iconUri(std::string(style) + ".gif")).append(")}\n");
+  }
+  text.append(".t-ap{background-image:url(")
+      .append(iconUri("ap.gif"))
+      .append(")}\n.t-p2p{background-image:url(")
+      .append(iconUri("p2p.gif"))
+      .append(")}\n</style>\n</head>\n<body>\n<header>\n<h1>");
+  appendHtml(text, setup_.title);
+  text.append("</h1>\n<p class=\"about\">");
+  if (counts.days.empty()) {
+    text.append("No survey date");
+  } else {
+    text.append("Surveyed <time>");
+    text.append(counts.days.begin()->first).append("</time>");
+    if (counts.days.size() > 1) {
+      text.append(" to <time>")
+          .append(counts.days.rbegin()->first)
+          .append("</time>");
+    }
+  }
+  text.append(" · from ");
+  for (std::size_t i = 0; i < setup_.inputs.size(); ++i) {
+    if (i > 0) text.append(", ");
+    text.append("<code>");
+    appendHtml(text, setup_.inputs[i]);
+    text.append("</code>");
+  }
+  text.append(" · written by ");
+  appendHtml(text, setup_.program);
+  text.append("</p>\n</header>\n<main>\n");
+
+  // Totals.
+  const std::pair<const char*, std::int64_t> totals[] = {
+      {"networks", counts.networks},
+      {"encrypted", counts.kinds[0]},
+      {"open", counts.kinds[1]},
+      {"ad-hoc", counts.kinds[2]},
+      {"hidden SSIDs", counts.hidden},
+      {"with a position", counts.withPosition},
+      {"maker known", counts.makerKnown}};
+  text.append("<section id=\"totals\" aria-label=\"Totals\"><ul>\n");
+  for (const auto& [name, value] : totals) {
+    text.append("<li><b data-total=\"").append(name).append("\">");
+    appendInteger(text, value);
+    text.append("</b> ").append(name).append("</li>\n");
+  }
+  text.append("</ul></section>\n");
+  if (Status status = page_.flush(); !status.isOk()) return status;
+  page_.append(text);
+  text.clear();
+
+  // Breakdowns: each a list of (label as HTML, count).
+  using Entries = std::vector<std::pair<std::string, std::int64_t>>;
+  auto breakdown = [&](std::string_view id, std::string_view heading,
+                       const Entries& entries) {
+    std::int64_t most = 1;
+    for (const auto& entry : entries) most = std::max(most, entry.second);
+    text.append("<section class=\"breakdown\" id=\"by-")
+        .append(id)
+        .append("\"><h2>")
+        .append(heading)
+        .append("</h2>\n<table>\n");
+    for (const auto& [label, count] : entries) {
+      text.append("<tr><th>").append(label).append("</th><td class=\"n\">");
+      appendInteger(text, count);
+      text.append("</td><td class=\"bar\"><span style=\"width:");
+      appendNumber(text, std::round(1000.0 * static_cast<double>(count) /
+                                    static_cast<double>(most)) /
+                             10);
+      text.append("%\"></span></td></tr>\n");
+    }
+    if (entries.empty()) text.append("<tr><td>none</td></tr>\n");
+    text.append("</table></section>\n");
+  };
+  auto topOf = [](const auto& table) {
+    std::vector<std::pair<std::string_view, std::int64_t>> top;
+    for (const auto& [name, value] : table) {
+      std::int64_t count;
+      if constexpr (std::is_same_v<std::decay_t<decltype(value)>,
+                                   std::int64_t>) {
+        count = value;
+      } else {
+        count = value.count;
+      }
+      top.emplace_back(name, count);
+    }
+    std::sort(top.begin(), top.end(), [](const auto& a, const auto& b) {
+      return a.second != b.second ? a.second > b.second : a.first < b.first;
+    });
+    return top;
+  };
+  auto entriesOf = [&](const auto& top, std::int64_t unknown,
+                       const char* restName, const char* unknownName) {
+    Entries entries;
+    std::int64_t rest = 0;
+    for (std::size_t i = 0; i < top.size(); ++i) {
+      if (i < kTopEntries) {
+        std::string label;
+        appendHtml(label, top[i].first);
+        entries.emplace_back(std::move(label), top[i].second);
+      } else {
+        rest += top[i].second;
+      }
+    }
+    if (rest > 0) entries.emplace_back(restName, rest);
+    if (unknown > 0) entries.emplace_back(unknownName, unknown);
+    return entries;
+  };
+
+  text.append("<div class=\"breakdowns\">\n");
+  {
+    Entries kinds;
+    for (int kind = 0; kind < kPointKinds; ++kind) {
+      kinds.emplace_back(
+          "<i class=\"k k" + std::to_string(kind) + "\"></i>" +
+              std::string(kindName(static_cast<PointKind>(kind))),
+          counts.kinds[static_cast<std::size_t>(kind)]);
+    }
+    breakdown("kind", "By kind", kinds);
+  }
+  {
+    Entries channels;
+    for (int channel = 0; channel < kChannels; ++channel) {
+      if (counts.channels[static_cast<std::size_t>(channel)] == 0) continue;
+      channels.emplace_back(std::to_string(channel),
+                            counts.channels[static_cast<std::size_t>(channel)]);
+    }
+    if (counts.noChannel > 0) channels.emplace_back("none", counts.noChannel);
+    breakdown("channel", "By channel", channels);
+  }
+  {
+    Entries bands;
+    for (int band = 0; band < kBands; ++band) {
+      if (counts.bands[band] > 0) {
+        bands.emplace_back(kBandNames[band], counts.bands[band]);
+      }
+    }
+    breakdown("band", "By band", bands);
+  }
+  breakdown("maker", "By maker",
+            entriesOf(topOf(counts.makers), counts.networks - counts.makerKnown,
+                      "other makers", "unknown"));
+  {
+    Entries days;
+    for (const auto& [day, count] : counts.days) {
+      days.emplace_back("<time>" + day + "</time>", count);
+    }
+    if (counts.noDate > 0) days.emplace_back("no date", counts.noDate);
+    breakdown("day", "By day", days);
+  }
+  breakdown(
+      "ssid", "Most common SSIDs",
+      entriesOf(topOf(counts.ssids), counts.hidden, "other SSIDs", "hidden"));
+  text.append("</div>\n");
+  page_.append(text);
+  text.clear();
+
+  // The map: one path per kind and dot size, each dot a line of no length
+  // with round caps, so that the browser draws a few elements whatever the
+  // number of points.
+  text.append("<section id=\"map\"><h2>Map</h2>\n");
+  double scale = 0, cosine = 1, left = 0, top = 0, height = 0;
+  if (counts.withPosition > 0) {
+    const double meanLatitude =
+        counts.sumLatitude / static_cast<double>(counts.withPosition);
+    cosine = std::cos(meanLatitude * 3.14159265358979323846 / 180);
+    const double minX = counts.minLongitude * cosine;
+    const double spanX = std::max(counts.maxLongitude * cosine - minX, 1e-4);
+    const double spanY =
+        std::max(counts.maxLatitude - counts.minLatitude, 1e-4);
+    const double inner = kMapWidth - 2 * kMapMargin;
+    height = std::clamp(inner * spanY / spanX, 300.0, 800.0) + 2 * kMapMargin;
+    scale = std::min(inner / spanX, (height - 2 * kMapMargin) / spanY);
+    // Centred in the drawing area.
+    left = minX - (kMapWidth / scale - spanX) / 2;
+    top = counts.maxLatitude + (height / scale - spanY) / 2;
+    height = std::round(height);
+    text.append("<div class=\"mapbox\"><svg id=\"chart\" viewBox=\"0 0 1000 ");
+    appendInteger(text, static_cast<std::int64_t>(height));
+    text.append(
+        "\" role=\"img\" aria-label=\"Map of the networks with a position, "
+        "north up\">\n<rect class=\"sea\" width=\"1000\" height=\"");
+    appendInteger(text, static_cast<std::int64_t>(height));
+    text.append("\"/>\n");
+    page_.append(text);
+    text.clear();
+    if (Status status = points_.file.close(); !status.isOk()) return status;
+    // Open first, then encrypted, then ad-hoc on top; small dots under
+    // large ones.
+    static constexpr PointKind kOrder[] = {
+        PointKind::kOpen, PointKind::kEncrypted, PointKind::kAdHoc};
+    for (PointKind kind : kOrder) {
+      for (int size = kSizes - 1; size >= 0; --size) {
+        std::unique_ptr<ReadableFile> file;
+        if (Status status = files_.openForReading(points_.path, &file);
+            !status.isOk()) {
+          return status;
+        }
+        bool started = false;
+        char buffer[kStoredPointSize * 4096];
+        std::size_t held = 0;
+        for (;;) {
+          std::size_t got = 0;
+          if (Status status =
+                  file->read(buffer + held, sizeof buffer - held, &got);
+              !status.isOk()) {
+            return status;
+          }
+          held += got;
+          const std::size_t whole = held / kStoredPointSize;
+          for (std::size_t i = 0; i < whole; ++i) {
+            const char* p = buffer + i * kStoredPointSize;
+            StoredPoint point;
+            std::memcpy(&point.latitude, p, 8);
+            std::memcpy(&point.longitude, p + 8, 8);
+            std::memcpy(&point.snr, p + 16, 4);
+            std::memcpy(&point.kind, p + 20, 1);
+            if (point.kind != static_cast<std::uint8_t>(kind) ||
+                sizeOf(point.snr) != size) {
+              continue;
+            }
+            char* out = page_.reserve(64 + 80);
+            if (!started) {
+              started = true;
+              out = std::copy_n("<path class=\"k", 14, out);
+              *out++ = static_cast<char>('0' + static_cast<int>(kind));
+              out = std::copy_n("\" stroke-width=\"", 16, out);
+              out = writeInteger(out, kDotWidths[size]);
+              out = std::copy_n("\" d=\"", 5, out);
+            }
+            *out++ = 'M';
+            out = writeInteger(
+                out, std::llround((point.longitude * cosine - left) * scale));
+            *out++ = ' ';
+            out =
+                writeInteger(out, std::llround((top - point.latitude) * scale));
+            out = std::copy_n("h0", 2, out);
+            page_.commit(out);
+          }
+          std::memmove(buffer, buffer + whole * kStoredPointSize,
+                       held - whole * kStoredPointSize);
+          held -= whole * kStoredPointSize;
+          if (Status status = page_.flushIfFull(); !status.isOk()) {
+            return status;
+          }
+          if (got == 0) break;
+        }
+        if (started) page_.append("\"/>\n");
+      }
+    }
+    // The scale bar, bottom left, at most a fifth of the width.
+    const double metres = scaleLength(kMapWidth / 5 / scale * kMetresPerDegree);
+    const double length = metres / kMetresPerDegree * scale;
+    text.append("<g class=\"scale\"><path d=\"M24 ");
+    appendInteger(text, static_cast<std::int64_t>(height) - 24);
+    text.append("h");
+    appendNumber(text, std::round(length * 10) / 10);
+    text.append("\"/><text x=\"24\" y=\"");
+    appendInteger(text, static_cast<std::int64_t>(height) - 34);
+    text.append("\">");
+    if (metres >= 1000) {
+      appendNumber(text, metres / 1000);
+      text.append(" km");
+    } else {
+      appendNumber(text, metres);
+      text.append(" m");
+    }
+    text.append(
+        "</text></g>\n<g class=\"north\"><path d=\"M970 14l-10 26h20z\"/>"
+        "<text x=\"970\" y=\"62\">N</text></g>\n<circle id=\"mark\" r=\"9\" "
+        "cx=\"-50\" cy=\"-50\"/>\n</svg></div>\n");
+  } else {
+    text.append("<p>No network has a position.</p>\n");
+  }
+  const std::int64_t noPosition = counts.networks - counts.withPosition;
+  text.append("<p class=\"note\" id=\"no-position\">");
+  appendInteger(text, noPosition);
+  text.append(noPosition == 1 ? " network has" : " networks have");
+  text.append(
+      " no position and are not on the map.</p>\n<div id=\"popup\" "
+      "hidden></div>\n</section>\n");
+
+  // The legend.
+  text.append(
+      "<section id=\"legend\"><h2>Legend</h2>\n<ul>\n"
+      "<li><i class=\"k k0\"></i>encrypted (the privacy bit of the flags: "
+      "WEP or WPA)</li>\n<li><i class=\"k k1\"></i>open</li>\n"
+      "<li><i class=\"k k2\"></i>ad-hoc (station to station)</li>\n"
+      "<li>dot size on the map: SNR up to 9, 10 to 19, 20 to 29, 30 and "
+      "more</li>\n"
+      "<li><i class=\"i-wgreen\"></i>a padlock on the signal icon: "
+      "encrypted</li>\n"
+      "<li><i class=\"i-green\"></i>SNR 20 and more "
+      "<i class=\"i-ltgreen\"></i>15 to 19 <i class=\"i-yellow\"></i>10 to "
+      "14 <i class=\"i-orange\"></i>5 to 9 (6 to 9 encrypted) "
+      "<i class=\"i-red\"></i>up to 4 (up to 5 encrypted)</li>\n"
+      "<li><i class=\"t-ap\"></i>access point <i class=\"t-p2p\"></i>"
+      "ad-hoc network</li>\n</ul>\n</section>\n");
+
+  // The table: the script's view, and the first rows without scripts.
+  text.append(
+      "<section id=\"networks\"><h2>Networks</h2>\n"
+      "<div class=\"controls\" id=\"controls\" hidden>\n"
+      "<input type=\"search\" id=\"filter\" placeholder=\"Filter: SSID, MAC "
+      "or maker\" aria-label=\"Filter by SSID, MAC or maker\">\n"
+      "<span class=\"kinds\" role=\"group\" aria-label=\"Kind\">"
+      "<button type=\"button\" data-kind=\"-1\" aria-pressed=\"true\">All"
+      "</button><button type=\"button\" data-kind=\"0\" aria-pressed=\"false\">"
+      "Encrypted</button><button type=\"button\" data-kind=\"1\" "
+      "aria-pressed=\"false\">Open</button><button type=\"button\" "
+      "data-kind=\"2\" aria-pressed=\"false\">Ad-hoc</button></span>\n"
+      "<output id=\"shown\"></output>\n</div>\n"
+      "<div class=\"tablebox\" id=\"tablebox\">\n<table id=\"table\">\n"
+      "<colgroup><col class=\"c-kind\"><col class=\"c-ssid\"><col "
+      "class=\"c-mac\"><col class=\"c-maker\"><col class=\"c-snr\"><col "
+      "class=\"c-ch\"><col class=\"c-seen\"><col class=\"c-deg\"><col "
+      "class=\"c-deg\"><col class=\"c-page\"></colgroup>\n<thead><tr>");
+  static constexpr const char* kColumns[] = {
+      "Kind",     "SSID",       "MAC",      "Maker",     "SNR",
+      "Channels", "First seen", "Latitude", "Longitude", "Page"};
+  for (std::size_t i = 0; i < std::size(kColumns); ++i) {
+    text.append("<th scope=\"col\" data-column=\"");
+    appendInteger(text, static_cast<std::int64_t>(i));
+    text.append("\">").append(kColumns[i]).append("</th>");
+  }
+  text.append(
+      "</tr></thead>\n<tbody id=\"rows\"></tbody>\n</table>\n<noscript>");
+  text.append("<table>\n<thead><tr>");
+  for (const char* column : kColumns) {
+    text.append("<th scope=\"col\">").append(column).append("</th>");
+  }
+  text.append("</tr></thead>\n<tbody>\n");
+  page_.append(text);
+  text.clear();
+  if (Status status = copyPart(noScript_); !status.isOk()) return status;
+  text.append("</tbody>\n</table>\n");
+  if (counts.networks > kNoScriptRows) {
+    text.append("<p class=\"note\">The first ");
+    appendInteger(text, kNoScriptRows);
+    text.append(" of ");
+    appendInteger(text, counts.networks);
+    text.append(" networks; the pages list them all.</p>\n");
+  }
+  text.append("</noscript>\n</div>\n</section>\n</main>\n");
+
+  // The data, then the script that shows it.
+  text.append("<script type=\"application/json\" id=\"data\">{\"program\":\"");
+  appendScriptText(text, setup_.program);
+  text.append("\",\"firstPage\":\"");
+  appendScriptText(text, setup_.firstPage);
+  text.append("\",\"pageBefore\":\"");
+  appendScriptText(text, setup_.pageBefore);
+  text.append("\",\"pageAfter\":\"");
+  appendScriptText(text, setup_.pageAfter);
+  text.append("\",\"map\":");
+  if (counts.withPosition > 0) {
+    text.append("{\"cos\":");
+    appendNumber(text, cosine);
+    text.append(",\"left\":");
+    appendNumber(text, left);
+    text.append(",\"top\":");
+    appendNumber(text, top);
+    text.append(",\"scale\":");
+    appendNumber(text, scale);
+    text.append("}");
+  } else {
+    text.append("null");
+  }
+  text.append(",\"makers\":[");
+  for (std::size_t i = 0; i < counts.makerNames.size(); ++i) {
+    if (i > 0) text.push_back(',');
+    text.push_back('"');
+    appendScriptText(text, *counts.makerNames[i]);
+    text.push_back('"');
+    if (text.size() > BufferedFile::kFlushSize) {
+      page_.append(text);
+      text.clear();
+      if (Status status = page_.flushIfFull(); !status.isOk()) return status;
+    }
+  }
+  text.append("],\"rows\":[\n");
+  page_.append(text);
+  text.clear();
+  if (Status status = copyPart(rows_); !status.isOk()) return status;
+  page_.append("]}</script>\n<script>");
+  page_.append(kOverviewScript);
+  page_.append("</script>\n</body>\n</html>\n");
+  return Status::ok();
+}
+
+}  // namespace quorvel

@@ -1,0 +1,99 @@
+// The overview: one self-contained HTML5 page of a whole survey, with its
+// totals, breakdowns, a map drawn from the positions, and a table of every
+// access point that a small script sorts and filters.  It loads nothing
+// (its styles, icons, script and data are inside, and its security policy
+// forbids loading anything else), and without scripts it still shows the
+// totals, the breakdowns, the map and the first kNoScriptRows rows.
+//
+// Rows arrive in file order while the counts they feed are written first,
+// so the rows wait in part files beside the page (`path` + ".rows.part",
+// ".noscript.part", ".points.part") until finish copies them in; memory
+// holds only the counts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "input/summary_reader.h"
+#include "maps/map_writer.h"
+#include "platform/file_system.h"
+#include "platform/status.h"
+
+namespace quorvel {
+
+// What the page tells of the run besides its rows.
+struct OverviewSetup {
+  std::string title;                // shown as text, markup and all
+  std::vector<std::string> inputs;  // the survey files read, as named
+  std::string program;              // "Quorvel 1.1.0"
+  // The links to the pages, relative to the overview's folder and already
+  // percent-encoded: page 1 is `firstPage`, page k from 2 on `pageBefore` +
+  // k + `pageAfter`.  An empty `firstPage`: no links at all.
+  std::string firstPage;
+  std::string pageBefore;
+  std::string pageAfter;
+};
+
+// One row of the overview.
+struct OverviewRow {
+  const AccessPointRecord& record;
+  std::string_view maker;       // empty when unknown
+  std::string_view date;        // the survey date it was seen on
+  std::int64_t pageNumber = 0;  // the page that holds its row
+  bool pageCreated = false;     // false: no link to that page
+};
+
+// The calls the run makes: begin once, add for each record in file order,
+// finish once.  After a failure every later call returns that failure and
+// writes nothing more; the page is complete only when finish returns OK.
+class OverviewWriter {
+ public:
+  // Rows shown without scripts, inside the page's <noscript>.
+  static constexpr std::int64_t kNoScriptRows = 10000;
+
+  OverviewWriter(FileSystem& files, std::string path);
+  // Removes any part file left behind.
+  ~OverviewWriter();
+
+  // Creates the page and its part files.
+  Status begin(OverviewSetup setup);
+  Status add(const OverviewRow& row);
+  // Writes the page from the counts and the part files, closes it and
+  // removes the part files.
+  Status finish();
+
+ private:
+  struct Counts;
+  struct Part {
+    std::string path;
+    BufferedFile file;
+  };
+
+  Status writeRow(const OverviewRow& row);
+  Status writePage();
+  Status copyPart(Part& part);
+  void removeParts();
+
+  enum class State { kNew, kBegun, kFinished, kFailed };
+  Status settle(Status status, State next);
+
+  FileSystem& files_;
+  std::string path_;
+  OverviewSetup setup_;
+  std::unique_ptr<Counts> counts_;
+  BufferedFile page_;
+  Part rows_;      // the rows as the script's data
+  Part noScript_;  // the first kNoScriptRows rows as table rows
+  Part points_;    // the positions, for the map
+  State state_ = State::kNew;
+  bool created_ = false;  // the page's file is this writer's to remove
+  Status failure_;
+};
+
+}  // namespace quorvel
