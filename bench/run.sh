@@ -7,8 +7,9 @@
 # and the user time per access point.  At 100,000 access points it also
 # times GPSBabel writing its HTML page of the same points and counts the run's system calls with strace;
 # the targets stand next to the figures.  Then, on 100,000 access points,
-# the run with both maps (--kml --gpx) against the run without them and
-# GPSBabel writing only the KML from the same points; then the lookup
+# the run with both maps (--kml --gpx) and the run with the CSV and the
+# GeoJSON (--csv --geojson) against the run without them, and GPSBabel
+# writing only the KML from the same points; then the lookup
 # micro-benchmark with a small and a full-size manufacturer table; last
 # the hostile inputs: the exit status, wall time and peak resident memory
 # of a run on each (overlong lines, devices, a UTF-16 survey, ...).
@@ -252,12 +253,18 @@ timed() {  # times one command into the files $1 (seconds) and $2 (KiB)
   cat rss.txt >> "$memory"
 }
 : > plain.times; : > plain.memory; : > maps.times; : > maps.memory
-: > babel.times; : > babel.memory
+: > babel.times; : > babel.memory; : > exports.times; : > exports.memory
 case "$help" in *--kml*) maps=1 ;; *) maps=0 ;; esac
+case "$help" in *--geojson*) exports=1 ;; *) exports=0 ;; esac
 surveyAsCsv > points.csv
 for ((r = 0; r < runs; r++)); do
   rm -rf pages && mkdir pages
   timed plain.times plain.memory "$build/quorvel"
+  if [ "$exports" -eq 1 ]; then
+    rm -rf pages && mkdir pages
+    timed exports.times exports.memory "$build/quorvel" --csv --geojson
+    ls -l pages/out-networks.csv pages/out.geojson > exports.sizes
+  fi
   if [ "$maps" -eq 1 ]; then
     rm -rf pages && mkdir pages
     timed maps.times maps.memory "$build/quorvel" --kml --gpx
@@ -286,6 +293,14 @@ if [ "$maps" -eq 1 ]; then
     awk '{ printf "%s: %.1f MiB\n", $9, $5 / 1048576 }'
 else
   echo "maps: skipped (no --kml option)"
+fi
+if [ "$exports" -eq 1 ]; then
+  report "pages, --csv --geojson" exports
+  printf 'pages, CSV and GeoJSON against pages alone: %.2f times the time\n' \
+    "$(calc "$seconds / $plainSeconds")"
+  awk '{ printf "%s: %.1f MiB\n", $9, $5 / 1048576 }' exports.sizes
+else
+  echo "CSV and GeoJSON: skipped (no --geojson option)"
 fi
 if [ -s babel.times ]; then
   report "GPSBabel, unicsv to KML" babel

@@ -520,5 +520,42 @@ TEST(RunTest, BundledExample) {
   EXPECT_NE(std::string::npos, readFile(dir.file("survey.htm")).find("&amp;"));
 }
 
+// --icons writes the icons the program carries, the same bytes as the files
+// of assets/, beside page 1 and beside a KML map in a folder of its own; a
+// second run finds them in place and says nothing.
+TEST(RunTest, IconsFromTheProgramAreTheAssets) {
+  ScopedTempDir dir;
+  writeFile(dir.file("survey.txt"), withCrlf(surveyText(3)));
+  writeFile(dir.file("macs.dat"), manufacturerTable());
+  writeFile(dir.file("quorvel.ini"), "survey.txt\npages/out\nhtm\n25\nT\n");
+  std::filesystem::create_directory(dir.file("pages"));
+  std::filesystem::create_directory(dir.file("maps"));
+  writeFile(dir.file("maps/red.gif"), "mine");
+  for (int run = 0; run < 2; ++run) {
+    ProgramResult result = runProgram(QUORVEL_BINARY, dir.path(), "", {},
+                                      {"--icons", "--kml=maps/m.kml"});
+    EXPECT_EQ(0, result.status) << run;
+    EXPECT_EQ(
+        "quorvel: maps/red.gif: left as it is: it is not the built-in "
+        "icon\n",
+        result.errors)
+        << run;
+  }
+  int icons = 0;
+  for (const auto& asset : std::filesystem::directory_iterator(
+           std::string(QUORVEL_SOURCE_DIR) + "/assets")) {
+    const std::string name = asset.path().filename().string();
+    const std::string bytes = readFile(asset.path().string());
+    EXPECT_EQ(bytes, readFile(dir.file("pages/" + name))) << name;
+    if (name != "red.gif") {
+      EXPECT_EQ(bytes, readFile(dir.file("maps/" + name))) << name;
+    }
+    ++icons;
+  }
+  EXPECT_EQ(14, icons);
+  EXPECT_EQ("mine", readFile(dir.file("maps/red.gif")));
+  EXPECT_EQ("", pageProblems(dir.file("pages"), true));
+}
+
 }  // namespace
 }  // namespace quorvel::testing

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 #include "console_text.h"
@@ -116,6 +117,41 @@ TEST(WindowsRunTest, MacsReplacesAnExistingTable) {
   const std::string table = readFile(dir.file("macs.dat"));
   EXPECT_NE(std::string::npos, table.find("000625\nNew Maker\n")) << table;
   EXPECT_EQ(std::string::npos, table.find("Old Maker"));
+}
+
+// The icons and the CSV of the Windows build: the icons as the files of
+// assets/, beside page 1 and beside a KML map in a folder named with a
+// backslash; the CSV with CR LF line ends, as on every platform.
+TEST(WindowsRunTest, IconsAndCsv) {
+  ScopedTempDir dir;
+  writeFile(dir.file("survey.txt"), withCrlf(surveyText(3)));
+  writeFile(dir.file("macs.dat"), manufacturerTable());
+  writeFile(dir.file("quorvel.ini"), "survey.txt\nout\nhtm\n25\nT\n");
+  std::filesystem::create_directory(dir.file("maps"));
+  ::setenv("WINEDEBUG", "-all", 1);
+  ProgramResult result =
+      runProgram(QUORVEL_WINE, dir.path(), "", {},
+                 {QUORVEL_WINDOWS_BINARY, "--icons", "--kml=maps\\m.kml",
+                  "--csv", "--no-wait"});
+  ASSERT_EQ(0, result.status) << result.errors;
+  EXPECT_EQ("", result.errors);
+  for (const auto& asset : std::filesystem::directory_iterator(
+           std::string(QUORVEL_SOURCE_DIR) + "/assets")) {
+    const std::string name = asset.path().filename().string();
+    const std::string bytes = readFile(asset.path().string());
+    EXPECT_EQ(bytes, readFile(dir.file(name))) << name;
+    EXPECT_EQ(bytes, readFile(dir.file("maps/" + name))) << name;
+  }
+  const std::string csv = readFile(dir.file("out-networks.csv"));
+  std::size_t lineFeeds = 0;
+  std::size_t crLfs = 0;
+  for (std::size_t i = 0; i < csv.size(); ++i) {
+    if (csv[i] != '\n') continue;
+    ++lineFeeds;
+    if (i > 0 && csv[i - 1] == '\r') ++crLfs;
+  }
+  EXPECT_EQ(4u, lineFeeds) << csv;
+  EXPECT_EQ(lineFeeds, crLfs) << csv;
 }
 
 }  // namespace

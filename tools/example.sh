@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the two programs (preset example: the release build without the
 # test suite) and converts the bundled example survey into build/example/,
-# with the icons beside the pages and the KML and GPX maps, which it also
-# copies into examples/.  Needs only g++, cmake and make.
+# with the icons beside the pages (--icons) and the KML and GPX maps, which
+# it also copies into examples/.  Needs only g++, cmake and make.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,9 +14,8 @@ out=build/example
 rm -rf "$out"
 mkdir -p "$out"
 cp examples/survey.txt examples/quorvel.ini examples/macs.dat "$out"/
-if compgen -G "assets/*.gif" > /dev/null; then cp assets/*.gif "$out"/; fi
 status=0
-(cd "$out" && ../quorvel --kml --gpx < /dev/null) || status=$?
+(cd "$out" && ../quorvel --icons --kml --gpx < /dev/null) || status=$?
 echo
 echo "Open in a browser: $(pwd)/$out/survey.htm"
 # The example maps in examples/ are the ones this run makes.

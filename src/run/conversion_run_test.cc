@@ -10,6 +10,7 @@
 #include <span>
 
 #include "console_text.h"
+#include "csv/network_csv.h"
 #include "input/input_stream.h"
 #include "memory_file_system.h"
 #include "pages/page_icons.h"
@@ -739,6 +740,170 @@ TEST(ConversionRunTest, IconThatCannotBeWrittenIsError8) {
   EXPECT_EQ("quorvel: wred.gif: Permission denied\n", result.errors);
   EXPECT_EQ("</html>", files.content("out.htm").substr(
                            files.content("out.htm").size() - 7));
+}
+
+// The options of `--csv[=FILE] --geojson[=FILE]`; null: no such option.
+RunOptions exportOptions(const char* csv, const char* geojson) {
+  RunOptions options;
+  if (csv != nullptr) options.csvPath = csv;
+  if (geojson != nullptr) options.geojsonPath = geojson;
+  return options;
+}
+
+// The CSV and the GeoJSON come from the page pass, at their default names
+// beside page 1 or where named, and change nothing else the run writes.
+TEST(ConversionRunTest, CsvAndGeoJsonBesideThePages) {
+  static const struct {
+    const char* name;
+    const char* settings;  // quorvel.ini
+    const char* csv;       // as for exportOptions
+    const char* geojson;
+    const char* csvFile;  // the files written; null: none
+    const char* geojsonFile;
+  } kCases[] = {
+      {"both beside page 1", "survey.txt\nout\nhtm\n25\nT\n", "", "",
+       "out-networks.csv", "out.geojson"},
+      {"base in a folder", "survey.txt\npages/out\nhtm\n25\nT\n", "", "",
+       "pages/out-networks.csv", "pages/out.geojson"},
+      {"a survey named as a CSV", "drive.csv\ndrive\nhtm\n25\nT\n", "", nullptr,
+       "drive-networks.csv", nullptr},
+      {"named files", "survey.txt\nout\nhtm\n25\nT\n", "t/all.csv", "m.json",
+       "t/all.csv", "m.json"},
+      {"geojson only", "survey.txt\nout\nhtm\n25\nT\n", nullptr, "", nullptr,
+       "out.geojson"},
+  };
+  for (const auto& c : kCases) {
+    const auto prepare = [&](MemoryFileSystem& files) {
+      addSurvey(files, 30);
+      files.addFile("quorvel.ini", c.settings);
+      files.addFile("drive.csv", files.content("survey.txt"));
+    };
+    MemoryFileSystem plain;
+    prepare(plain);
+    const RunResult without = convert(plain);
+    ASSERT_EQ(ExitStatus::kComplete, without.status) << c.name;
+
+    MemoryFileSystem files;
+    prepare(files);
+    RunResult result = convert(files, exportOptions(c.csv, c.geojson));
+    EXPECT_EQ(ExitStatus::kComplete, result.status) << c.name;
+    EXPECT_EQ("", result.errors) << c.name;
+    EXPECT_EQ(without.transcript, result.transcript) << c.name;
+    std::vector<std::string> expected = plain.names();
+    for (const char* file : {c.csvFile, c.geojsonFile}) {
+      if (file != nullptr) expected.push_back(file);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, files.names()) << c.name;
+    for (const std::string& name : plain.names()) {
+      EXPECT_EQ(plain.content(name), files.content(name)) << c.name << name;
+    }
+    if (c.csvFile != nullptr) {
+      const std::string csv = files.content(c.csvFile);
+      EXPECT_EQ(31u, occurrences(csv, "\r\n")) << c.name;
+      EXPECT_EQ(0u, csv.rfind(std::string(kNetworkCsvHeader) + "\r\n", 0))
+          << c.name;
+      EXPECT_NE(std::string::npos, csv.find(",\"Netgear, Inc.\",")) << c.name;
+      EXPECT_NE(std::string::npos, csv.find(",2004-06-06T")) << c.name;
+    }
+    if (c.geojsonFile != nullptr) {
+      const std::string json = files.content(c.geojsonFile);
+      EXPECT_EQ(30u, occurrences(json, "{\"type\":\"Feature\",")) << c.name;
+      EXPECT_TRUE(json.ends_with("\n]}\n")) << c.name;
+    }
+    EXPECT_TRUE(files.openForWriting().empty()) << c.name;
+  }
+}
+
+TEST(ConversionRunTest, GeoJsonAloneCountsPointsLeftOff) {
+  MemoryFileSystem files;
+  addSurvey(files, 0);
+  files.addFile("survey.txt", surveyWithoutFixes(20, 7));
+  RunResult result = convert(files, exportOptions(nullptr, ""));
+  EXPECT_NE(std::string::npos,
+            result.transcript.find("\n7 access points without a position "
+                                   "left off the maps\nLog Parcing Complete!"))
+      << result.transcript;
+  EXPECT_EQ(20u, occurrences(files.content("out.geojson"), "\"Feature\""));
+}
+
+// Either file that cannot be created or written ends the run with Error 8
+// and the reason; neither ever replaces an input, a page, a map or the
+// other, and a later page never replaces them.
+TEST(ConversionRunTest, CsvAndGeoJsonFailures) {
+  static constexpr const char* kError8 =
+      "Error 8: Unable to write report file!\n";
+  static const struct {
+    const char* name;
+    const char* csv;  // as for exportOptions
+    const char* geojson;
+    std::function<void(MemoryFileSystem&)> fault;
+    ExitStatus status;
+    const char* message;  // the end of the transcript
+    const char* errors;
+  } kCases[] = {
+      {"csv cannot be created", "", "",
+       [](MemoryFileSystem& f) { f.failCreate("out-networks.csv"); },
+       ExitStatus::kFailed, kError8,
+       "quorvel: out-networks.csv: Permission denied\n"},
+      {"geojson cannot be created", "", "",
+       [](MemoryFileSystem& f) { f.failCreate("out.geojson"); },
+       ExitStatus::kFailed, kError8,
+       "quorvel: out.geojson: Permission denied\n"},
+      {"disk full while writing the csv", "", nullptr,
+       [](MemoryFileSystem& f) {
+         f.onAccess = [&f](const std::string& operation,
+                           const std::string& path) {
+           if (operation == "create" && path == "out-networks.csv") {
+             f.failWritesAfter(path, 100);
+           }
+         };
+       },
+       ExitStatus::kFailed, kError8,
+       "quorvel: out-networks.csv: No space left on device\n"},
+      {"closing the geojson fails", nullptr, "",
+       [](MemoryFileSystem& f) {
+         f.onAccess = [&f](const std::string& operation,
+                           const std::string& path) {
+           if (operation == "create" && path == "out.geojson") {
+             f.failClose(path);
+           }
+         };
+       },
+       ExitStatus::kFailed, kError8,
+       "quorvel: out.geojson: Input/output error\n"},
+      {"csv is the summary", "survey.txt", nullptr, [](MemoryFileSystem&) {},
+       ExitStatus::kFailed, kError8,
+       "quorvel: survey.txt: refused: it is the summary file\n"},
+      {"geojson is the table", nullptr, "macs.dat", [](MemoryFileSystem&) {},
+       ExitStatus::kFailed, kError8,
+       "quorvel: macs.dat: refused: it is the manufacturer table\n"},
+      {"csv is page 1", "out.htm", nullptr, [](MemoryFileSystem&) {},
+       ExitStatus::kFailed, kError8,
+       "quorvel: out.htm: refused: it is page 1 of this run\n"},
+      {"geojson is the csv", "", "out-networks.csv", [](MemoryFileSystem&) {},
+       ExitStatus::kFailed, kError8,
+       "quorvel: out-networks.csv: refused: it is the CSV table of this run\n"},
+      {"page 2 is the geojson", nullptr, "out_2.htm", [](MemoryFileSystem&) {},
+       ExitStatus::kPagesMissing, "Press any key to continue.\n",
+       "quorvel: out_2.htm: refused: it is the GeoJSON map of this run\n"},
+  };
+  for (const auto& c : kCases) {
+    MemoryFileSystem files;
+    addSurvey(files, 30);
+    c.fault(files);
+    RunResult result = convert(files, exportOptions(c.csv, c.geojson));
+    files.onAccess = nullptr;
+    EXPECT_EQ(c.status, result.status) << c.name;
+    const std::string& t = result.transcript;
+    const std::string message = c.message;
+    ASSERT_GE(t.size(), message.size()) << c.name;
+    EXPECT_EQ(message, t.substr(t.size() - message.size())) << c.name;
+    EXPECT_EQ(c.errors, result.errors) << c.name;
+    EXPECT_EQ(withCrlf(surveyText(30)), files.content("survey.txt")) << c.name;
+    EXPECT_EQ(manufacturerTable(), files.content("macs.dat")) << c.name;
+    EXPECT_TRUE(files.openForWriting().empty()) << c.name;
+  }
 }
 
 }  // namespace
