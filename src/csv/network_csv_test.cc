@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
+#include "input/utf8.h"
 #include "memory_file_system.h"
+#include "registry/registry_reader.h"
 #include "survey_fixture.h"
 
 namespace quorvel {
@@ -48,6 +51,41 @@ TEST(NetworkCsvTest, TextFields) {
     std::string out = "x,";
     appendCsvText(out, c.text);
     EXPECT_EQ("x," + c.field, out) << c.name;
+  }
+}
+
+// Whatever the bytes, a field is valid UTF-8 without a NUL that a CSV
+// reader takes as one field, guarded when it would start a formula.
+TEST(NetworkCsvTest, AnyBytesGiveOneField) {
+  std::mt19937 random(5);
+  static const unsigned char kBytes[] = {
+      'a',  '"',  ',',  '=',  '+',  '-',  '@',  '\t', '\r', '\n', 0x00, 0x7F,
+      0x80, 0x81, 0xA0, 0xBF, 0xC2, 0xE2, 0xED, 0xEF, 0xF0, 0xF5, 0xFF};
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const int length = 1 + static_cast<int>(random() % 10);
+    for (int i = 0; i < length; ++i) {
+      text.push_back(static_cast<char>(kBytes[random() % sizeof kBytes]));
+    }
+    std::string field;
+    appendCsvText(field, text);
+    for (std::size_t i = 0; i < field.size();) {
+      char32_t ignored;
+      const auto c = static_cast<unsigned char>(field[i]);
+      ASSERT_NE(0, c) << "round " << round;
+      const std::size_t length =
+          c < 0x80 ? 1 : utf8SequenceAt(field, i, ignored);
+      ASSERT_NE(0u, length) << "round " << round << ": invalid UTF-8";
+      i += length;
+    }
+    const std::vector<std::vector<std::string>> rows =
+        csvRecords(field + ",end\r\n");
+    ASSERT_EQ(1u, rows.size()) << "round " << round << ": " << field;
+    ASSERT_EQ(2u, rows[0].size()) << "round " << round << ": " << field;
+    EXPECT_EQ("end", rows[0][1]) << "round " << round;
+    const bool formula =
+        std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+    EXPECT_EQ(formula, rows[0][0].starts_with("'")) << "round " << round;
   }
 }
 
