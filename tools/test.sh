@@ -6,7 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/install-deps.sh libgtest-dev libbenchmark-dev libxml2-utils
+tools/install-deps.sh libgtest-dev libbenchmark-dev libxml2-utils \
+  chromium python3-websocket tidy
+# The tests that need a tool fail rather than skip when it is missing.
+export CI=${CI:-1}
 jobs=$(nproc)
 
 cmake --preset release

@@ -652,7 +652,7 @@ Status OverviewWriter::writePage() {
     const double spanY =
         std::max(counts.maxLatitude - counts.minLatitude, 1e-4);
     const double inner = kMapWidth - 2 * kMapMargin;
-    height = std::clamp(inner * spanY / spanX, 300.0, 800.0) + 2 * kMapMargin;
+    height = std::clamp(inner * spanY / spanX, 300.0, 640.0) + 2 * kMapMargin;
     scale = std::min(inner / spanX, (height - 2 * kMapMargin) / spanY);
     // Centred in the drawing area.
     left = minX - (kMapWidth / scale - spanX) / 2;
@@ -757,11 +757,15 @@ Status OverviewWriter::writePage() {
   }
   const std::int64_t noPosition = counts.networks - counts.withPosition;
   text.append("<p class=\"note\" id=\"no-position\">");
-  appendInteger(text, noPosition);
-  text.append(noPosition == 1 ? " network has" : " networks have");
-  text.append(
-      " no position and are not on the map.</p>\n<div id=\"popup\" "
-      "hidden></div>\n</section>\n");
+  if (noPosition == 0) {
+    text.append("Every network has a position.");
+  } else {
+    appendInteger(text, noPosition);
+    text.append(noPosition == 1 ? " network has no position and is"
+                                : " networks have no position and are");
+    text.append(" not on the map.");
+  }
+  text.append("</p>\n<div id=\"popup\" hidden></div>\n</section>\n");
 
   // The legend.
   text.append(
@@ -793,7 +797,7 @@ Status OverviewWriter::writePage() {
       "aria-pressed=\"false\">Open</button><button type=\"button\" "
       "data-kind=\"2\" aria-pressed=\"false\">Ad-hoc</button></span>\n"
       "<output id=\"shown\"></output>\n</div>\n"
-      "<div class=\"tablebox\" id=\"tablebox\">\n<table id=\"table\">\n"
+      "<div class=\"tablebox\" id=\"tablebox\">\n<table id=\"table\" hidden>\n"
       "<colgroup><col class=\"c-kind\"><col class=\"c-ssid\"><col "
       "class=\"c-mac\"><col class=\"c-maker\"><col class=\"c-snr\"><col "
       "class=\"c-ch\"><col class=\"c-seen\"><col class=\"c-deg\"><col "
