@@ -181,7 +181,9 @@ OverviewWriter::~OverviewWriter() {
   removeParts();
   if (created_ && state_ != State::kFinished) {
     page_.abandon();
-    files_.remove(path_);  // best effort: a page with no rows helps nobody
+    // Best effort: the page has failed already, and that failure is the one
+    // the run reports; a page without its rows would help nobody.
+    (void)files_.remove(path_);
   }
 }
 
@@ -189,7 +191,7 @@ void OverviewWriter::removeParts() {
   for (Part* part : {&rows_, &noScript_, &points_}) {
     if (part->path.empty()) continue;
     part->file.abandon();
-    files_.remove(part->path);  // best effort
+    (void)files_.remove(part->path);  // best effort, as above
     part->path.clear();
   }
 }
@@ -443,11 +445,11 @@ Status OverviewWriter::finish() {
                   State::kFailed);
   }
   Status status = writePage();
-  if (status.isOk()) {
-    status = page_.close();
-  }
-  if (status.isOk()) {
-    removeParts();
+  if (status.isOk()) status = page_.close();
+  for (Part* part : {&rows_, &noScript_, &points_}) {
+    if (!status.isOk()) break;
+    status = files_.remove(part->path);
+    if (status.isOk()) part->path.clear();
   }
   return settle(status, State::kFinished);
 }

@@ -149,7 +149,7 @@ ExitStatus runConversion(FileSystem& files, Console& console,
   if (Status begun =
           maps.begin(options, settings.outputBase, settings.pageTitle);
       !begun.isOk()) {
-    pages.abandon();
+    (void)pages.abandon();  // the map's failure is the one reported
     return fail(console, kCannotWriteMap, begun);
   }
   ReportExports reports(files, protectedFiles, manufacturers);
@@ -158,7 +158,7 @@ ExitStatus runConversion(FileSystem& files, Console& console,
                                              settings.pageTitle,
                                              {settings.inputPath}});
       !begun.isOk()) {
-    pages.abandon();
+    (void)pages.abandon();  // the report's failure is the one reported
     return fail(console, kCannotWriteReport, begun);
   }
 
@@ -175,7 +175,8 @@ ExitStatus runConversion(FileSystem& files, Console& console,
     std::string_view maker;
     Status lookup = manufacturers.lookupManufacturer(record, &maker);
     if (!lookup.isOk()) {
-      pages.abandonAtMaker(record);  // the page keeps what it has
+      // The page keeps what it has; the table's failure is the one reported.
+      (void)pages.abandonAtMaker(record);
       if (lookup.isNotFound()) {
         lookup = Status::error(
             lookup.path(),
@@ -189,13 +190,13 @@ ExitStatus runConversion(FileSystem& files, Console& console,
       return fail(console, kCannotWrite, written);
     }
     if (Status mapped = maps.add(record, maker, currentDate); !mapped.isOk()) {
-      pages.abandon();
+      (void)pages.abandon();  // the map's failure is the one reported
       return fail(console, kCannotWriteMap, mapped);
     }
     if (Status reported = reports.add(record, maker, currentDate,
                                       pages.pageNumber(), pageCreated);
         !reported.isOk()) {
-      pages.abandon();
+      (void)pages.abandon();  // the report's failure is the one reported
       return fail(console, kCannotWriteReport, reported);
     }
     console.showProgress(progressLine(pages.processedCount(), progress));
@@ -220,7 +221,8 @@ ExitStatus runConversion(FileSystem& files, Console& console,
     pages.nextRow();
   }
   if (!summary.status().isOk()) {
-    pages.abandon();  // the pages keep what they have
+    // The pages keep what they have; the read failure is the one reported.
+    (void)pages.abandon();
     return fail(console, kCannotRead, summary.status());
   }
 
