@@ -181,7 +181,9 @@ OverviewWriter::~OverviewWriter() {
   removeParts();
   if (created_ && state_ != State::kFinished) {
     page_.abandon();
-    files_.remove(path_);  // best effort: a page with no rows helps nobody
+    // Best effort: the page has failed already, and that failure is the one
+    // the run reports; a page without its rows would help nobody.
+    (void)files_.remove(path_);
   }
 }
 
@@ -189,7 +191,7 @@ void OverviewWriter::removeParts() {
   for (Part* part : {&rows_, &noScript_, &points_}) {
     if (part->path.empty()) continue;
     part->file.abandon();
-    files_.remove(part->path);  // best effort
+    (void)files_.remove(part->path);  // best effort, as above
     part->path.clear();
   }
 }
@@ -443,11 +445,11 @@ Status OverviewWriter::finish() {
                   State::kFailed);
   }
   Status status = writePage();
-  if (status.isOk()) {
-    status = page_.close();
-  }
-  if (status.isOk()) {
-    removeParts();
+  if (status.isOk()) status = page_.close();
+  for (Part* part : {&rows_, &noScript_, &points_}) {
+    if (!status.isOk()) break;
+    status = files_.remove(part->path);
+    if (status.isOk()) part->path.clear();
   }
   return settle(status, State::kFinished);
 }
@@ -652,7 +654,7 @@ Status OverviewWriter::writePage() {
     const double spanY =
         std::max(counts.maxLatitude - counts.minLatitude, 1e-4);
     const double inner = kMapWidth - 2 * kMapMargin;
-    height = std::clamp(inner * spanY / spanX, 300.0, 800.0) + 2 * kMapMargin;
+    height = std::clamp(inner * spanY / spanX, 300.0, 640.0) + 2 * kMapMargin;
     scale = std::min(inner / spanX, (height - 2 * kMapMargin) / spanY);
     // Centred in the drawing area.
     left = minX - (kMapWidth / scale - spanX) / 2;
@@ -757,11 +759,15 @@ Status OverviewWriter::writePage() {
   }
   const std::int64_t noPosition = counts.networks - counts.withPosition;
   text.append("<p class=\"note\" id=\"no-position\">");
-  appendInteger(text, noPosition);
-  text.append(noPosition == 1 ? " network has" : " networks have");
-  text.append(
-      " no position and are not on the map.</p>\n<div id=\"popup\" "
-      "hidden></div>\n</section>\n");
+  if (noPosition == 0) {
+    text.append("Every network has a position.");
+  } else {
+    appendInteger(text, noPosition);
+    text.append(noPosition == 1 ? " network has no position and is"
+                                : " networks have no position and are");
+    text.append(" not on the map.");
+  }
+  text.append("</p>\n<div id=\"popup\" hidden></div>\n</section>\n");
 
   // The legend.
   text.append(
@@ -793,7 +799,7 @@ Status OverviewWriter::writePage() {
       "aria-pressed=\"false\">Open</button><button type=\"button\" "
       "data-kind=\"2\" aria-pressed=\"false\">Ad-hoc</button></span>\n"
       "<output id=\"shown\"></output>\n</div>\n"
-      "<div class=\"tablebox\" id=\"tablebox\">\n<table id=\"table\">\n"
+      "<div class=\"tablebox\" id=\"tablebox\">\n<table id=\"table\" hidden>\n"
       "<colgroup><col class=\"c-kind\"><col class=\"c-ssid\"><col "
       "class=\"c-mac\"><col class=\"c-maker\"><col class=\"c-snr\"><col "
       "class=\"c-ch\"><col class=\"c-seen\"><col class=\"c-deg\"><col "

@@ -1,0 +1,274 @@
+#include "overview/overview_writer.h"
+
+#include <gtest/gtest.h>
+
+#include "input/utf8.h"
+#include "memory_file_system.h"
+#include "survey_fixture.h"
+
+namespace quorvel::testing {
+namespace {
+
+// One record for the writer, with what the run hands over beside it.
+struct Row {
+  AccessPointRecord record;
+  std::string maker;
+  std::string date = "2004-06-05";
+  std::int64_t page = 1;
+  bool created = true;
+};
+
+Row row(std::string_view ssid, std::int32_t flags = 0x0011,
+        std::string_view type = "BSS", std::string_view lat = "N 40.1",
+        std::string_view lon = "W 75.1") {
+  Row r;
+  r.record = recordWith(lat, lon, std::string(ssid) + " ", type, flags);
+  r.record.macOctets = {"00", "06", "25", "a1", "b2", "c3"};
+  r.record.firstSeen = "14:03:27 (GMT)";
+  r.record.snrText = "30";
+  r.record.snr = 30;
+  r.record.channelBits = "00000040";
+  return r;
+}
+
+OverviewSetup setup(std::string title = "Title") {
+  return {std::move(title), {"survey.txt"}, "Quorvel 1.0",
+          "out.htm",        "out_",         ".htm"};
+}
+
+// Writes `rows` into "o.html" and returns the page, or the failure.
+std::string overviewOf(const std::vector<Row>& rows,
+                       OverviewSetup s = setup()) {
+  MemoryFileSystem files;
+  OverviewWriter writer(files, "o.html");
+  Status status = writer.begin(std::move(s));
+  for (const Row& r : rows) {
+    if (!status.isOk()) break;
+    status = writer.add({r.record, r.maker, r.date, r.page, r.created});
+  }
+  if (status.isOk()) status = writer.finish();
+  if (!status.isOk()) return "failed: " + status.toString();
+  EXPECT_EQ(std::vector<std::string>{"o.html"}, files.names());
+  return files.content("o.html");
+}
+
+std::size_t occurrences(const std::string& text, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos;
+       at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// The text of the breakdown `id` from its heading to its end.
+std::string breakdownOf(const std::string& page, const std::string& id) {
+  const std::size_t at = page.find("id=\"by-" + id + "\"");
+  if (at == std::string::npos) return "<none>";
+  return page.substr(at, page.find("</section>", at) - at);
+}
+
+// The totals and breakdowns count what the maps count, by the maps' rules.
+TEST(OverviewWriterTest, TotalsAndBreakdowns) {
+  std::vector<Row> rows;
+  rows.push_back(row("home", 0x0011));
+  rows.push_back(row("home", 0x0001));
+  rows.push_back(row("", 0x0011));                                 // hidden
+  rows.push_back(row("   ", 0x0002, "ad-hoc", "N 0.0", "E 0.0"));  // no fix
+  rows.back().date = "2004-13-01";  // no valid date
+  rows.push_back(row("five", 0x0001));
+  rows.back().record.channelBits = "1000000002";  // channels 1 and 36
+  rows.back().date = "2004-06-07";
+  rows.push_back(row("none", 0x0001));
+  rows.back().record.channelBits = "0";
+  // Maker m0 on 17 rows, m1 on 16, ... m16 on 1; the SSIDs likewise.
+  for (int maker = 0; maker < 17; ++maker) {
+    for (int i = maker; i < 17; ++i) {
+      rows.push_back(row("s" + std::to_string(maker), 0x0001));
+      rows.back().maker = "m" + std::to_string(maker);
+    }
+  }
+  const std::string page = overviewOf(rows);
+  static const struct {
+    const char* name;
+    std::string expected;
+  } kTotals[] = {
+      {"networks", "159"},    {"encrypted", "2"},    {"open", "156"},
+      {"ad-hoc", "1"},        {"hidden SSIDs", "2"}, {"with a position", "158"},
+      {"maker known", "153"},
+  };
+  for (const auto& c : kTotals) {
+    EXPECT_NE(std::string::npos,
+              page.find("data-total=\"" + std::string(c.name) + "\">" +
+                        c.expected + "</b>"))
+        << c.name;
+  }
+  static const struct {
+    const char* id;
+    std::vector<std::string> parts;  // in this order
+  } kBreakdowns[] = {
+      {"kind",
+       {"Encrypted</th><td class=\"n\">2<", "Open</th><td class=\"n\">156<",
+        "Ad-hoc</th><td class=\"n\">1<"}},
+      {"channel",
+       {"<th>1</th><td class=\"n\">1<", "<th>6</th><td class=\"n\">157<",
+        "<th>36</th><td class=\"n\">1<", "<th>none</th><td class=\"n\">1<"}},
+      {"band",
+       {"2.4 GHz</th><td class=\"n\">158<", "5 GHz</th><td class=\"n\">1<",
+        "unknown</th><td class=\"n\">1<"}},
+      {"maker",
+       {"<th>m0</th>", "<th>m14</th>", "other makers</th><td class=\"n\">3<",
+        "unknown</th><td class=\"n\">6<"}},
+      {"day",
+       {"2004-06-05</time></th><td class=\"n\">157<",
+        "2004-06-07</time></th><td class=\"n\">1<",
+        "no date</th><td class=\"n\">1<"}},
+      {"ssid",
+       {"<th>s0</th><td class=\"n\">17<", "<th>s14</th>",
+        "other SSIDs</th><td class=\"n\">7<", "hidden</th><td class=\"n\">2<"}},
+  };
+  for (const auto& c : kBreakdowns) {
+    const std::string text = breakdownOf(page, c.id);
+    std::size_t at = 0;
+    for (const std::string& part : c.parts) {
+      const std::size_t found = text.find(part, at);
+      EXPECT_NE(std::string::npos, found) << c.id << ": " << part << "\n"
+                                          << text;
+      if (found != std::string::npos) at = found;
+    }
+  }
+  EXPECT_EQ(std::string::npos, breakdownOf(page, "maker").find("<th>m15</th>"));
+  EXPECT_NE(std::string::npos,
+            page.find("1 network has no position and is not on the map."));
+  EXPECT_NE(std::string::npos, page.find("Surveyed <time>2004-06-05</time> to "
+                                         "<time>2004-06-07</time>"));
+}
+
+// True when `text` is UTF-8 throughout.
+bool isUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t ignored;
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+    } else if (std::size_t length = utf8SequenceAt(text, i, ignored)) {
+      i += length;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Hostile text in the SSID, the maker, the time and the title stays text
+// in every place it stands: the breakdowns, the rows without scripts, the
+// script's data, the head.
+TEST(OverviewWriterTest, HostileTextIsData) {
+  static const struct {
+    const char* name;
+    std::string text;
+    std::string markup;  // must not stand in the page, or in its data
+    bool dataOnly = false;
+  } kCases[] = {
+      {"an image with a handler", "<img src=x onerror=alert(1)>", "<img"},
+      {"the end of the script", "</script><script>alert(1)</script>",
+       "<script>alert"},
+      {"the end of noscript", "</noscript><b>x</b>", "<b>x"},
+      {"a comment", "<!--", "<!--"},
+      {"an attribute's end", "\" onmouseover=\"alert(1)", "=\"alert"},
+      {"line separator", "a\xE2\x80\xA8z", "\xE2\x80\xA8", true},
+      {"control bytes", std::string("a\x01\x1b[31m", 6), "\x1b"},
+      {"invalid UTF-8", "caf\xE9\xFF", "\xFF"},
+  };
+  for (const auto& c : kCases) {
+    std::vector<Row> rows = {row(c.text), row(c.text)};
+    rows[0].maker = c.text;
+    rows[1].record.firstSeen = c.text;
+    const std::string page = overviewOf(rows, setup(c.text));
+    const std::size_t data = page.find("id=\"data\"");
+    ASSERT_NE(std::string::npos, data) << c.name;
+    EXPECT_EQ(std::string::npos, page.find(c.markup, c.dataOnly ? data : 0))
+        << c.name;
+    EXPECT_TRUE(isUtf8(page)) << c.name;
+    // The two script elements and their two ends, no more.
+    EXPECT_EQ(2u, occurrences(page, "<script")) << c.name;
+    EXPECT_EQ(2u, occurrences(page, "</script")) << c.name;
+    EXPECT_EQ(1u, occurrences(page, "</noscript")) << c.name;
+  }
+}
+
+// Without scripts the page holds the first kNoScriptRows rows; the
+// script's data holds all, with the page of each.
+TEST(OverviewWriterTest, RowsWithAndWithoutScripts) {
+  std::vector<Row> rows(OverviewWriter::kNoScriptRows + 2, row("x"));
+  rows[1].page = 2;
+  rows[2].page = 3;
+  rows[2].created = false;
+  const std::string page = overviewOf(rows);
+  EXPECT_EQ(static_cast<std::size_t>(OverviewWriter::kNoScriptRows),
+            occurrences(page, "<tr><td><i class=\"i-wgreen\">"));
+  EXPECT_EQ(rows.size(), occurrences(page, "[0,\"x\",\"00:06:25:a1:b2:c3\""));
+  EXPECT_NE(std::string::npos, page.find("The first 10000 of 10002 networks"));
+  EXPECT_NE(std::string::npos, page.find("<a href=\"out.htm\">1</a>"));
+  EXPECT_NE(std::string::npos, page.find("<a href=\"out_2.htm\">2</a>"));
+  EXPECT_NE(std::string::npos, page.find("<td class=\"n\">3</td></tr>"));
+  EXPECT_NE(std::string::npos, page.find(",2,\"6\"]"));
+  EXPECT_NE(std::string::npos, page.find(",-3,\"6\"]"));
+}
+
+// The map is a few paths, one per kind and dot size, with every point
+// that has a position; with none there is no map.
+TEST(OverviewWriterTest, MapPaths) {
+  std::vector<Row> rows;
+  for (int i = 0; i < 50; ++i) {
+    rows.push_back(row("x", i % 2 ? 0x0011 : 0x0001, "BSS",
+                       "N 40." + std::to_string(100 + i),
+                       "W 75." + std::to_string(300 + i)));
+  }
+  std::string page = overviewOf(rows);
+  EXPECT_EQ(2u, occurrences(page, "<path class=\"k"));
+  EXPECT_EQ(50u, occurrences(page, "h0"));
+  EXPECT_NE(std::string::npos, page.find("<g class=\"scale\">"));
+  EXPECT_NE(std::string::npos, page.find("Every network has a position."));
+
+  page = overviewOf({row("x", 0x0011, "BSS", "N 0.0", "E 0.0")});
+  EXPECT_EQ(std::string::npos, page.find("<svg"));
+  EXPECT_NE(std::string::npos, page.find("No network has a position."));
+  EXPECT_NE(std::string::npos, page.find("\"map\":null"));
+}
+
+// A writer that fails, or is dropped before finishing, leaves neither the
+// page nor a part file; later calls return the first failure.
+TEST(OverviewWriterTest, FailuresLeaveNothing) {
+  static const struct {
+    const char* name;
+    const char* fail;  // the file whose writes fail
+    bool finish;
+  } kCases[] = {
+      {"page", "o.html", true},
+      {"rows part", "o.html.rows.part", false},
+      {"dropped unfinished", nullptr, false},
+  };
+  for (const auto& c : kCases) {
+    MemoryFileSystem files;
+    if (c.fail != nullptr) files.failWritesAfter(c.fail, 100);
+    {
+      OverviewWriter writer(files, "o.html");
+      ASSERT_TRUE(writer.begin(setup()).isOk()) << c.name;
+      Status status;
+      const Row r = row("x");
+      for (int i = 0; i < 20000 && status.isOk(); ++i) {
+        status = writer.add({r.record, r.maker, r.date, r.page, r.created});
+      }
+      if (c.finish) status = writer.finish();
+      EXPECT_EQ(c.fail != nullptr, !status.isOk()) << c.name;
+      if (!status.isOk()) {
+        EXPECT_EQ(status.toString(), writer.finish().toString()) << c.name;
+      }
+    }
+    EXPECT_TRUE(files.names().empty()) << c.name;
+    EXPECT_TRUE(files.openForWriting().empty()) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace quorvel::testing

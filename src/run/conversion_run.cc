@@ -182,7 +182,7 @@ ExitStatus runConversion(FileSystem& files, Console& console,
                                              settings.pageTitle,
                                              {settings.inputPath}});
       !begun.isOk()) {
-    pages.abandon();
+    (void)pages.abandon();  // the report's failure is the one reported
     return fail(console, kCannotWriteReport, begun);
   }
 
@@ -220,7 +220,7 @@ ExitStatus runConversion(FileSystem& files, Console& console,
     if (Status reported = reports.add(record, maker, currentDate,
                                       pages.pageNumber(), pageCreated);
         !reported.isOk()) {
-      pages.abandon();
+      (void)pages.abandon();  // the report's failure is the one reported
       return fail(console, kCannotWriteReport, reported);
     }
     console.showProgress(progressLine(pages.processedCount(), progress));
