@@ -251,21 +251,6 @@ TEST_P(ExportReadersTest, SqliteImportsEveryRow) {
   EXPECT_EQ(expected, hexRows(result.output));
 }
 
-// ogrinfo's summary of each layer: "Layer name: X" and "Feature Count: N".
-std::map<std::string, int> layerCounts(const std::string& listing) {
-  std::map<std::string, int> counts;
-  std::istringstream lines(listing);
-  std::string line;
-  std::string layer;
-  while (std::getline(lines, line)) {
-    if (line.rfind("Layer name: ", 0) == 0) layer = line.substr(12);
-    if (line.rfind("Feature Count: ", 0) == 0) {
-      counts[layer] = std::atoi(line.substr(15).c_str());
-    }
-  }
-  return counts;
-}
-
 TEST_P(ExportReadersTest, GdalReadsOneLayerOfPoints) {
   const std::string ogrinfo = requireTool("ogrinfo", "gdal-bin");
   if (ogrinfo.empty()) return;
@@ -279,7 +264,7 @@ TEST_P(ExportReadersTest, GdalReadsOneLayerOfPoints) {
   EXPECT_EQ("", result.errors);
   int positioned = 0;
   for (std::size_t i : points_) positioned += *kPoints[i].latitude != '\0';
-  const std::map<std::string, int> layers = layerCounts(result.output);
+  const std::map<std::string, int> layers = ogrLayerCounts(result.output);
   ASSERT_EQ(1u, layers.size()) << result.output;
   EXPECT_EQ(positioned, layers.begin()->second);
   EXPECT_NE(std::string::npos, result.output.find("Geometry: Point"));

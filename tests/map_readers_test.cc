@@ -254,21 +254,6 @@ TEST_P(MapReadersTest, GpsbabelReadsEveryPoint) {
   }
 }
 
-// ogrinfo's summary of each layer: "Layer name: X" and "Feature Count: N".
-std::map<std::string, int> layerCounts(const std::string& listing) {
-  std::map<std::string, int> counts;
-  std::istringstream lines(listing);
-  std::string line;
-  std::string layer;
-  while (std::getline(lines, line)) {
-    if (line.rfind("Layer name: ", 0) == 0) layer = line.substr(12);
-    if (line.rfind("Feature Count: ", 0) == 0) {
-      counts[layer] = std::atoi(line.substr(15).c_str());
-    }
-  }
-  return counts;
-}
-
 TEST_P(MapReadersTest, GdalSeesOneLayerPerFolder) {
   const std::string ogrinfo = requireTool("ogrinfo", "gdal-bin");
   if (ogrinfo.empty()) return;
@@ -283,7 +268,7 @@ TEST_P(MapReadersTest, GdalSeesOneLayerPerFolder) {
     record.flags = p.flags;
     ++expected[std::string(kindName(kindOf(record)))];
   }
-  EXPECT_EQ(expected, layerCounts(result.output)) << result.output;
+  EXPECT_EQ(expected, ogrLayerCounts(result.output)) << result.output;
   for (const char* field : {"MAC", "Maker", "SSID", "FirstSeen", "Date", "SNR",
                             "Flags", "Channels"}) {
     EXPECT_NE(std::string::npos,
@@ -318,7 +303,7 @@ TEST_P(MapReadersTest, GdalOpensTheGpxWithoutAWarning) {
   EXPECT_EQ("", result.errors);
   EXPECT_EQ(std::string::npos, result.output.find("Warning")) << result.output;
   EXPECT_EQ(static_cast<int>(expectedPoints().size()),
-            layerCounts(result.output)["waypoints"])
+            ogrLayerCounts(result.output)["waypoints"])
       << result.output;
 }
 

@@ -82,6 +82,19 @@ AccessPointRecord recordWith(std::string_view lat, std::string_view lon,
   return record;
 }
 
+AccessPointRecord mapRecordWith(std::string_view lat, std::string_view lon,
+                                std::string_view ssid, std::string_view type,
+                                std::int32_t flags, std::int32_t snr,
+                                std::string_view channelBits) {
+  AccessPointRecord record = recordWith(lat, lon, ssid, type, flags);
+  record.macOctets = {"00", "06", "25", "a1", "b2", "c3"};
+  record.firstSeen = "17:05:01 (GMT)";
+  record.snr = snr;
+  record.snrText = std::to_string(snr);
+  record.channelBits = channelBits;
+  return record;
+}
+
 std::string manufacturerTable() {
   return "// Manufacturer table for the tests\n"
          "000625\nLinksys Group, Inc.\n"

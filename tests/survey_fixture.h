@@ -33,6 +33,14 @@ AccessPointRecord recordWith(std::string_view lat, std::string_view lon,
                              std::string_view ssid, std::string_view type,
                              std::int32_t flags);
 
+// As recordWith, with the signal and channel columns a map shows: the MAC
+// 00:06:25:a1:b2:c3, first seen at 17:05:01, `snr` and its text, and the
+// channel bits as given.
+AccessPointRecord mapRecordWith(std::string_view lat, std::string_view lon,
+                                std::string_view ssid, std::string_view type,
+                                std::int32_t flags, std::int32_t snr,
+                                std::string_view channelBits);
+
 // A manufacturer table that knows the makers of some of the addresses of
 // surveyDataLine.
 std::string manufacturerTable();

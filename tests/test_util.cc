@@ -132,4 +132,18 @@ std::string requireTool(std::string_view program, std::string_view package) {
   return "";
 }
 
+std::map<std::string, int> ogrLayerCounts(const std::string& listing) {
+  std::map<std::string, int> counts;
+  std::istringstream lines(listing);
+  std::string line;
+  std::string layer;
+  while (std::getline(lines, line)) {
+    if (line.rfind("Layer name: ", 0) == 0) layer = line.substr(12);
+    if (line.rfind("Feature Count: ", 0) == 0) {
+      counts[layer] = std::atoi(line.substr(15).c_str());
+    }
+  }
+  return counts;
+}
+
 }  // namespace quorvel::testing

@@ -3,6 +3,7 @@
 // outside programs some tests read the output with.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -45,5 +46,9 @@ std::string findProgram(std::string_view program);
 //   const std::string ogrinfo = requireTool("ogrinfo", "gdal-bin");
 //   if (ogrinfo.empty()) return;
 std::string requireTool(std::string_view program, std::string_view package);
+
+// The feature count of each layer in a listing of GDAL's ogrinfo
+// ("Layer name: X" ... "Feature Count: N"), by layer name.
+std::map<std::string, int> ogrLayerCounts(const std::string& listing);
 
 }  // namespace quorvel::testing

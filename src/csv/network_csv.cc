@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::size_t kKeptRowRoom = std::size_t{64} << 10;
 
 bool needsQuotes(char c) {
   return c == '"' || c == ',' || c == '\r' || c == '\n';
@@ -141,6 +142,8 @@ Status NetworkCsvWriter::add(const AccessPointRecord& record,
   row.append(channelList(record.channelBits, " "));
   row.append(kLineEnd);
   file_.append(row);
+  // The room a row of huge texts took is not kept for the rest of the run.
+  if (row.capacity() > kKeptRowRoom) std::string().swap(row);
   ++rows_;
   return settle(file_.flushIfFull());
 }

@@ -13,6 +13,7 @@
 namespace quorvel {
 namespace {
 
+using testing::mapRecordWith;
 using testing::MemoryFileSystem;
 
 TEST(NetworkCsvTest, TextFields) {
@@ -89,19 +90,6 @@ TEST(NetworkCsvTest, AnyBytesGiveOneField) {
   }
 }
 
-AccessPointRecord record(std::string_view lat, std::string_view lon,
-                         std::string_view ssid, std::string_view type,
-                         std::int32_t flags, std::int32_t snr,
-                         std::string_view channelBits) {
-  AccessPointRecord r = testing::recordWith(lat, lon, ssid, type, flags);
-  r.macOctets = {"00", "06", "25", "a1", "b2", "c3"};
-  r.firstSeen = "17:05:01 (GMT)";
-  r.snr = snr;
-  r.snrText = std::to_string(snr);
-  r.channelBits = channelBits;
-  return r;
-}
-
 TEST(NetworkCsvTest, SmallTable) {
   MemoryFileSystem files;
   NetworkCsvWriter csv(files, "out.csv");
@@ -112,21 +100,22 @@ TEST(NetworkCsvTest, SmallTable) {
     const char* date;
   };
   AccessPointRecord badTime =
-      record("N 40.5", "W 75.5", "t ", "BSS", 0x0001, 12, "00000001");
+      mapRecordWith("N 40.5", "W 75.5", "t ", "BSS", 0x0001, 12, "00000001");
   badTime.firstSeen = "25:00:00 (GMT)";
   AccessPointRecord oddFlags =
-      record("N 40.5", "W 75.5", "f ", "BSS", 0x0001, 3, "");
+      mapRecordWith("N 40.5", "W 75.5", "f ", "BSS", 0x0001, 3, "");
   oddFlags.flags = 0x12345;
   const Row kRows[] = {
-      {record("N 40.1234567", "W 75.1234567", "linksys ", "BSS", 0x0011, 30,
-              "00000842"),
+      {mapRecordWith("N 40.1234567", "W 75.1234567", "linksys ", "BSS", 0x0011,
+                     30, "00000842"),
        "Linksys, Inc.", "2004-06-13"},
-      {record("N 360.0000000", "E 720.0000000", "nofix ", "BSS", 0x0001, 4,
-              "zz"),
+      {mapRecordWith("N 360.0000000", "E 720.0000000", "nofix ", "BSS", 0x0001,
+                     4, "zz"),
        "", "2004-06-13"},
-      {record("S 33.8688", "E 151.2093", " ", "ad-hoc", 0x0012, 0, ""), "", ""},
-      {record("N 0.0000000", "E 0.0000000", "=1+2 ", "BSS", 0x0431, 7,
-              "0000000000000002"),
+      {mapRecordWith("S 33.8688", "E 151.2093", " ", "ad-hoc", 0x0012, 0, ""),
+       "", ""},
+      {mapRecordWith("N 0.0000000", "E 0.0000000", "=1+2 ", "BSS", 0x0431, 7,
+                     "0000000000000002"),
        "-Evil", "2004-06-14"},
       {badTime, "", "2004-06-14"},
       {oddFlags, "", "2004-02-30"},
@@ -163,7 +152,7 @@ TEST(NetworkCsvTest, WriteErrorsAreReturned) {
       {"close fails", Fault::kClose},
   };
   const AccessPointRecord row =
-      record("N 40.5", "W 75.5", "name ", "BSS", 0x0011, 30, "00000040");
+      mapRecordWith("N 40.5", "W 75.5", "name ", "BSS", 0x0011, 30, "00000040");
   for (const auto& c : kCases) {
     MemoryFileSystem files;
     switch (c.fault) {

@@ -9,6 +9,8 @@
 namespace quorvel {
 namespace {
 
+constexpr std::size_t kKeptFeatureRoom = std::size_t{64} << 10;
+
 void appendMember(std::string& out, std::string_view name,
                   std::string_view text) {
   out.append(",\"").append(name).append("\":");
@@ -73,6 +75,9 @@ Status GeoJsonWriter::writePoint(const MapPoint& point) {
   out.append(channelList(record.channelBits, ","));
   out.append("]}}");
   file_.append(out);
+  // The room a feature of huge texts took is not kept for the rest of the
+  // run.
+  if (out.capacity() > kKeptFeatureRoom) std::string().swap(out);
   return file_.flushIfFull();
 }
 

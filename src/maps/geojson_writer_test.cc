@@ -12,6 +12,7 @@
 namespace quorvel {
 namespace {
 
+using testing::mapRecordWith;
 using testing::MemoryFileSystem;
 
 TEST(JsonTextTest, Strings) {
@@ -114,38 +115,25 @@ TEST(JsonTextTest, AnyBytesGiveAValidString) {
   }
 }
 
-AccessPointRecord record(std::string_view lat, std::string_view lon,
-                         std::string_view ssid, std::string_view type,
-                         std::int32_t flags, std::int32_t snr,
-                         std::string_view channelBits) {
-  AccessPointRecord r = testing::recordWith(lat, lon, ssid, type, flags);
-  r.macOctets = {"00", "06", "25", "a1", "b2", "c3"};
-  r.firstSeen = "17:05:01 (GMT)";
-  r.snr = snr;
-  r.snrText = std::to_string(snr);
-  r.channelBits = channelBits;
-  return r;
-}
-
 TEST(GeoJsonWriterTest, SmallCollection) {
   MemoryFileSystem files;
   GeoJsonWriter writer(files, "out.geojson");
   ASSERT_TRUE(writer.begin("Wardrive <b>\"June\"</b>").isOk());
   ASSERT_TRUE(writer
-                  .add(record("N 40.1234567", "W 75.1234567", "linksys ", "BSS",
-                              0x0011, 30, "00000842"),
+                  .add(mapRecordWith("N 40.1234567", "W 75.1234567", "linksys ",
+                                     "BSS", 0x0011, 30, "00000842"),
                        "A\\B", "2004-06-13")
                   .isOk());
   ASSERT_TRUE(writer
-                  .add(record("N 360.0000000", "E 720.0000000", "nofix ", "BSS",
-                              1, 4, ""),
+                  .add(mapRecordWith("N 360.0000000", "E 720.0000000", "nofix ",
+                                     "BSS", 1, 4, ""),
                        "", "2004-06-13")
                   .isOk());
-  ASSERT_TRUE(
-      writer
-          .add(record("S 33.8688", "E 151.2093", " ", "ad-hoc", 0x0012, 0, ""),
-               "", "")
-          .isOk());
+  ASSERT_TRUE(writer
+                  .add(mapRecordWith("S 33.8688", "E 151.2093", " ", "ad-hoc",
+                                     0x0012, 0, ""),
+                       "", "")
+                  .isOk());
   ASSERT_TRUE(writer.finish().isOk());
   EXPECT_EQ(2, writer.pointsWritten());
   EXPECT_EQ(1, writer.pointsLeftOut());
@@ -190,7 +178,7 @@ TEST(GeoJsonWriterTest, WriteErrorsAreReturned) {
       {"close fails", Fault::kClose},
   };
   const AccessPointRecord row =
-      record("N 40.5", "W 75.5", "name ", "BSS", 0x0011, 30, "00000040");
+      mapRecordWith("N 40.5", "W 75.5", "name ", "BSS", 0x0011, 30, "00000040");
   for (const auto& c : kCases) {
     MemoryFileSystem files;
     if (c.fault == Fault::kCreate) files.failCreate("g.geojson");

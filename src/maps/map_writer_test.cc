@@ -27,16 +27,11 @@ struct Point {
 };
 
 AccessPointRecord recordOf(const Point& p, int index = 0) {
-  AccessPointRecord record =
-      testing::recordWith(p.lat, p.lon, p.ssid, p.type, p.flags);
-  record.macOctets = {"00", "06", "25", "a1", "b2", "c3"};
+  AccessPointRecord record = testing::mapRecordWith(
+      p.lat, p.lon, p.ssid, p.type, p.flags, p.snr, p.channelBits);
   char last[8];
   std::snprintf(last, sizeof last, "%02x", index & 0xff);
   record.macOctets[5] = last;
-  record.firstSeen = "17:05:01 (GMT)";
-  record.snr = p.snr;
-  record.snrText = std::to_string(p.snr);
-  record.channelBits = p.channelBits;
   return record;
 }
 
