@@ -12,10 +12,15 @@
 # writing only the KML from the same points; then the lookup
 # micro-benchmark with a small and a full-size manufacturer table; last
 # the hostile inputs: the exit status, wall time and peak resident memory
-# of a run on each (overlong lines, devices, a UTF-16 survey, ...).
+# of a run on each (overlong lines, devices, a UTF-16 survey, ...); last,
+# the overview of 100,000 access points: the run's peak memory with it,
+# its size against all the pages, and in headless Chromium the time to
+# open it (median of RUNS), to sort it by SNR and to filter it at a
+# keystroke (bench/overview_bench.py).
 #
 #   bench/run.sh [COUNT ...]      default: 10000 100000 1000000
 #   bench/run.sh hostile          the hostile inputs only
+#   bench/run.sh overview         the overview only
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
@@ -24,7 +29,7 @@ counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(10000 100000 1000000)
 
 "$root/tools/install-deps.sh" time strace gpsbabel ieee-data libgtest-dev \
-  libbenchmark-dev libxml2-utils
+  libbenchmark-dev libxml2-utils chromium python3-websocket
 (cd "$root" && cmake --preset release > /dev/null &&
   cmake --build --preset release -j "$(nproc)" > /dev/null)
 
@@ -112,8 +117,76 @@ hostileInputs() {
   hostile "100,000 tabs after a first word" manyTabs
   hostile "a UTF-16 survey of 100,000 access points" utf16Survey
 }
+timed() {  # times one command into the files $1 (seconds) and $2 (KiB)
+  local times=$1 memory=$2 start end
+  shift 2
+  sync
+  start=$(now)
+  /usr/bin/time -f '%M' -o rss.txt "$@" < /dev/null > /dev/null
+  end=$(now)
+  calc "$end - $start" >> "$times"; echo >> "$times"
+  cat rss.txt >> "$memory"
+}
+report() {  # one line of the table; leaves the median in $seconds
+  local peak
+  seconds=$(median < "$2.times")
+  peak=$(sort -n "$2.memory" | tail -1)
+  printf '%10d %-34s %10.3f %10.2f\n' "$mapsCount" "$1" "$seconds" \
+    "$(calc "$peak / 1024")"
+}
+# The overview of 100,000 access points: the run with it against the run
+# without, in turns; the file against all the pages; the page in Chromium.
+overview() {
+  local count=100000 peak pages size
+  echo
+  echo "overview of $count access points"
+  "$build/make-survey" "$count" 5 > survey.txt
+  : > plain.times; : > plain.memory; : > overview.times; : > overview.memory
+  for ((r = 0; r < runs; r++)); do
+    rm -rf pages && mkdir pages
+    timed plain.times plain.memory "$build/quorvel"
+    rm -rf pages && mkdir pages
+    timed overview.times overview.memory "$build/quorvel" --overview
+  done
+  printf '%10s %-34s %10s %10s\n' "APs" "run" "seconds" "peak MiB"
+  mapsCount=$count
+  report "pages" plain
+  report "pages, --overview" overview
+  peak=$(sort -n overview.memory | tail -1)
+  printf 'peak memory with --overview: %.2f MiB (target under 32 MiB: %s)\n' \
+    "$(calc "$peak / 1024")" "$(verdict "$peak < 32 * 1024")"
+  size=$(stat -c %s pages/out-overview.html)
+  pages=$(cat pages/out*.htm | wc -c)
+  printf 'overview %.1f MiB, all %d pages %.1f MiB: %.2f times (target at most 1.5: %s)\n' \
+    "$(calc "$size / 1048576")" "$(ls pages/out*.htm | wc -l)" \
+    "$(calc "$pages / 1048576")" "$(calc "$size / $pages")" \
+    "$(verdict "$size <= 1.5 * $pages")"
+  if ! command -v chromium > /dev/null; then
+    echo "Chromium: skipped (chromium is not installed)"
+    return
+  fi
+  /usr/bin/python3 "$root/bench/overview_bench.py" "$PWD/pages/out-overview.html" \
+    "$runs" > browser.txt
+  local load sort key
+  load=$(awk '$1 == "load" { print $2 }' browser.txt)
+  sort=$(awk '$1 == "sort" { print $2 }' browser.txt)
+  key=$(awk '$1 == "keystroke" { print $2 }' browser.txt)
+  printf 'Chromium, navigation start to load event: median %d ms %s (target under 3 s: %s)\n' \
+    "$load" "$(awk '$1 == "load" { $1 = $2 = ""; print substr($0, 3) }' browser.txt)" \
+    "$(verdict "$load < 3000")"
+  printf 'Chromium, sort by SNR: %d ms, the slower way (target under 0.5 s: %s)\n' \
+    "$sort" "$(verdict "$sort < 500")"
+  printf 'Chromium, a filter keystroke: %d ms, the slowest of 4 (target under 0.2 s: %s)\n' \
+    "$key" "$(verdict "$key < 200")"
+  rm -rf pages
+}
+
 if [ "${1:-}" = hostile ]; then
   hostileInputs
+  exit 0
+fi
+if [ "${1:-}" = overview ]; then
+  overview
   exit 0
 fi
 
@@ -242,16 +315,6 @@ echo
 mkdir -p probe
 help=$(cd probe && "$build/quorvel" --help < /dev/null 2>&1 || true)
 rmdir probe
-timed() {  # times one command into the files $1 (seconds) and $2 (KiB)
-  local times=$1 memory=$2 start end
-  shift 2
-  sync
-  start=$(now)
-  /usr/bin/time -f '%M' -o rss.txt "$@" < /dev/null > /dev/null
-  end=$(now)
-  calc "$end - $start" >> "$times"; echo >> "$times"
-  cat rss.txt >> "$memory"
-}
 : > plain.times; : > plain.memory; : > maps.times; : > maps.memory
 : > babel.times; : > babel.memory; : > exports.times; : > exports.memory
 case "$help" in *--kml*) maps=1 ;; *) maps=0 ;; esac
@@ -275,13 +338,6 @@ for ((r = 0; r < runs; r++)); do
   fi
 done
 printf '%10s %-34s %10s %10s\n' "APs" "run" "seconds" "peak MiB"
-report() {  # one line of the table; leaves the median in $seconds
-  local peak
-  seconds=$(median < "$2.times")
-  peak=$(sort -n "$2.memory" | tail -1)
-  printf '%10d %-34s %10.3f %10.2f\n' "$mapsCount" "$1" "$seconds" \
-    "$(calc "$peak / 1024")"
-}
 report "pages" plain
 plainSeconds=$seconds
 if [ "$maps" -eq 1 ]; then
@@ -323,3 +379,5 @@ if [ -x "$build/quorvel_lookup_bench" ]; then
 fi
 
 hostileInputs
+
+overview

@@ -150,7 +150,7 @@
   var box = document.getElementById('tablebox');
   var body = document.getElementById('rows');
   var rowHeight = 27;
-  var PAD = 15;  // rows drawn beyond the view, each way
+  var PAD = 8;  // rows drawn beyond the view, each way
   function spacer(height) {
     var tr = element('tr', undefined, 'pad');
     var td = element('td');

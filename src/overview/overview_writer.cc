@@ -4,6 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 #include "maps/map_point.h"
@@ -149,6 +153,18 @@ double scaleLength(double most) {
   return length;
 }
 
+// Hashes texts of any string type alike, so a count is found by a view of
+// the record's text without making a string of it for each row.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const {
+    return std::hash<std::string_view>()(text);
+  }
+};
+template <typename Value>
+using TextMap =
+    std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+
 }  // namespace
 
 struct OverviewWriter::Counts {
@@ -164,9 +180,9 @@ struct OverviewWriter::Counts {
     std::int64_t count = 0;
     std::int64_t index = 0;  // in the order of first appearance
   };
-  std::unordered_map<std::string, Maker> makers;
+  TextMap<Maker> makers;
   std::vector<const std::string*> makerNames;  // by index
-  std::unordered_map<std::string, std::int64_t> ssids;
+  TextMap<std::int64_t> ssids;
   std::map<std::string, std::int64_t, std::less<>> days;
   std::int64_t noDate = 0;
   double minLatitude = 0, maxLatitude = 0;
@@ -251,14 +267,19 @@ Status OverviewWriter::writeRow(const OverviewRow& row) {
   if (isHidden(ssid)) {
     ++counts.hidden;
   } else {
-    ++counts.ssids[std::string(ssid)];
+    auto at = counts.ssids.find(ssid);
+    if (at == counts.ssids.end()) {
+      at = counts.ssids.emplace(std::string(ssid), 0).first;
+    }
+    ++at->second;
   }
 
   std::int64_t makerIndex = -1;
   if (!row.maker.empty()) {
     ++counts.makerKnown;
-    auto [at, added] = counts.makers.try_emplace(std::string(row.maker));
-    if (added) {
+    auto at = counts.makers.find(row.maker);
+    if (at == counts.makers.end()) {
+      at = counts.makers.emplace(std::string(row.maker), Counts::Maker{}).first;
       at->second.index = static_cast<std::int64_t>(counts.makerNames.size());
       counts.makerNames.push_back(&at->first);
     }

@@ -315,6 +315,29 @@ def check_page(browser, overview, folder, name, out_dir):
     browser.evaluate("window.scrollTo(0, 0)")
     browser.screenshot(os.path.join(out_dir, f"overview-{name}-desktop.png"))
 
+    # Without scripts: the totals, the bars, the map and the rows.
+    browser.call("Emulation.setScriptExecutionDisabled", value=True)
+    browser.open(overview, 1280, 900)
+    still = browser.evaluate("""(() => {
+        const shown = e => e !== null && e.getBoundingClientRect().height > 0;
+        return {ready: document.documentElement.dataset.ready || null,
+                total: document.querySelector('[data-total=networks]')
+                    .textContent,
+                bars: document.querySelectorAll('.breakdown td.bar').length,
+                map: shown(document.getElementById('chart')) ||
+                     document.getElementById('map').textContent.includes(
+                         'No network has a position'),
+                rows: [...document.querySelectorAll('noscript tbody tr')]
+                    .filter(shown).length,
+                scriptTable: shown(document.getElementById('table'))};
+      })()""")
+    browser.call("Emulation.setScriptExecutionDisabled", value=False)
+    check(still["ready"] is None and still["total"] == str(len(lines)) and
+          still["bars"] > 0 and still["map"] and
+          still["rows"] == min(len(lines), 10000) and
+          not still["scriptTable"],
+          f"{name}: without scripts the totals, bars, map and rows show")
+
     browser.open(overview, 390, 844, mobile=True)
     wide = browser.evaluate("""[document.documentElement.scrollWidth,
         window.innerWidth]""")
