@@ -310,7 +310,7 @@ TEST(ConversionRunTest, TableRemovedBetweenRows) {
   addSurvey(files, 5);
   int lookups = 0;
   files.onAccess = [&](const std::string& operation, const std::string& path) {
-    if (operation == "identity" && path == "macs.dat" && ++lookups == 4) {
+    if (operation == "identity" && path == "macs.dat" && ++lookups == 5) {
       files.removeName("macs.dat");
     }
   };
@@ -512,11 +512,11 @@ TEST(ConversionRunTest, PointsLeftOffTheMaps) {
 
 // A map that cannot be created or written ends the run with Error 7 and
 // the reason; a map never replaces an input, a page or the other map, and
-// a failed run leaves no part file behind and no file open.
+// a failed run leaves no temporary file held and no file open.
 TEST(ConversionRunTest, MapFailures) {
   static constexpr const char* kError7 = "Error 7: Unable to write map file!\n";
-  // The KML's first part file ("out.kml.open.part") is created at the
-  // second access point; the hooks fail the run after that.
+  // The KML's first temporary file is made at the second access point;
+  // the hooks fail the run after that.
   static const struct {
     const char* name;
     const char* kml;
@@ -532,10 +532,10 @@ TEST(ConversionRunTest, MapFailures) {
       {"gpx in a folder that is a device", "", "x/y.gpx",
        [](MemoryFileSystem& f) { f.addSpecial("x/y.gpx"); },
        ExitStatus::kFailed, kError7, "quorvel: x/y.gpx: not a regular file\n"},
-      {"kml part cannot be created", "", "",
-       [](MemoryFileSystem& f) { f.failCreate("out.kml.open.part"); },
+      {"kml's temporary file cannot be made", "", "",
+       [](MemoryFileSystem& f) { f.failTemporary("out.kml"); },
        ExitStatus::kFailed, kError7,
-       "quorvel: out.kml.open.part: Permission denied\n"},
+       "quorvel: out.kml: Operation not supported\n"},
       {"disk full while writing the gpx", "", "",
        [](MemoryFileSystem& f) { f.failWritesAfter("out.gpx", 1000); },
        ExitStatus::kFailed, kError7,
@@ -559,26 +559,15 @@ TEST(ConversionRunTest, MapFailures) {
       {"gpx is the kml", "", "out.kml", [](MemoryFileSystem&) {},
        ExitStatus::kFailed, kError7,
        "quorvel: out.kml: refused: it is the KML map of this run\n"},
-      {"a kml part file is the summary", "", nullptr,
-       [](MemoryFileSystem& f) { f.link("out.kml.open.part", "survey.txt"); },
-       ExitStatus::kFailed, kError7,
-       "quorvel: out.kml.open.part: refused: it is the summary file\n"},
       {"page 2 is the kml", "out_2.htm", "", [](MemoryFileSystem&) {},
        ExitStatus::kPagesMissing, "Press any key to continue.\n",
        "quorvel: out_2.htm: refused: it is the KML map of this run\n"},
-      {"page 2 is a kml part file", "out_2.htm", "",
-       [](MemoryFileSystem& f) {
-         f.addFile("quorvel.ini", "survey.txt\nout\nhtm.open.part\n25\nT\n");
-       },
-       ExitStatus::kPagesMissing, "Press any key to continue.\n",
-       "quorvel: out_2.htm.open.part: refused: it is a part file of the KML "
-       "map of this run\n"},
       // Errors of the pages end a run with maps as they end one without.
-      {"table gone after the part file was made", "", "",
+      {"table gone after the temporary file was made", "", "",
        [](MemoryFileSystem& f) {
          f.onAccess = [&f](const std::string& operation,
                            const std::string& path) {
-           if (operation == "create" && path == "out.kml.open.part") {
+           if (operation == "temporary" && path == "out.kml") {
              f.removeName("macs.dat");
            }
          };
@@ -590,12 +579,12 @@ TEST(ConversionRunTest, MapFailures) {
        [](MemoryFileSystem& f) { f.failWritesAfter("out.htm", 4096); },
        ExitStatus::kFailed, "Error 5: Unable to write output file!\n",
        "quorvel: out.htm: No space left on device\n"},
-      {"summary read fails after the part file was made", "", "",
+      {"summary read fails after the temporary file was made", "", "",
        [](MemoryFileSystem& f) {
          f.setReadChunk(512);
          f.onAccess = [&f](const std::string& operation,
                            const std::string& path) {
-           if (operation == "create" && path == "out.kml.open.part") {
+           if (operation == "temporary" && path == "out.kml") {
              f.failReadsAfter("survey.txt", 0);
            }
          };
@@ -621,11 +610,7 @@ TEST(ConversionRunTest, MapFailures) {
     if (files.exists("macs.dat")) {
       EXPECT_EQ(manufacturerTable(), files.content("macs.dat")) << c.name;
     }
-    // Page 1 of one case ends so, as the pages' extension says.
-    for (const std::string& name : files.names()) {
-      EXPECT_TRUE(!name.ends_with(".part") || name == "out.htm.open.part")
-          << c.name << ": " << name << " left behind";
-    }
+    EXPECT_EQ(0u, files.temporariesHeld()) << c.name;
     EXPECT_TRUE(files.openForWriting().empty()) << c.name;
   }
 }
