@@ -277,10 +277,22 @@ void MemoryFileSystem::failReadsAfter(const std::string& path,
 
 void MemoryFileSystem::failWritesAfter(const std::string& path,
                                        std::size_t bytes, std::string reason) {
-  if (!find(path)) addFile(path, "");
+  // A file not there yet gets the limit when it is created.
   auto node = find(path);
+  if (!node) {
+    pendingWriteLimits_[normal(path)] = {bytes, std::move(reason)};
+    return;
+  }
   node->writeLimit = bytes;
   node->writeFailure = std::move(reason);
+}
+
+void MemoryFileSystem::applyPendingLimit(const std::string& name, Node& node) {
+  auto pending = pendingWriteLimits_.find(name);
+  if (pending == pendingWriteLimits_.end()) return;
+  node.writeLimit = pending->second.first;
+  node.writeFailure = pending->second.second;
+  pendingWriteLimits_.erase(pending);
 }
 
 void MemoryFileSystem::failCreate(const std::string& path, std::string reason) {
@@ -377,6 +389,7 @@ Status MemoryFileSystem::openForOutput(const std::string& path,
   }
   if (!node) {
     node = newNode(FileKind::kRegular);
+    applyPendingLimit(*name, *node);
     names_[*name] = node;
   }
   return openNode(path, std::move(node), file, identity);
@@ -394,6 +407,7 @@ Status MemoryFileSystem::createIfAbsent(const std::string& path,
     return Status::ok();
   }
   auto node = newNode(FileKind::kRegular);
+  applyPendingLimit(normal(path), *node);
   names_[normal(path)] = node;
   *created = true;
   return openNode(path, std::move(node), file, identity);

@@ -63,6 +63,7 @@ class MemoryFileSystem : public FileSystem {
   void failReadsAfter(const std::string& path, std::size_t bytes,
                       std::string reason = "Input/output error");
   // Writes to `path` fail once it holds `bytes`; the bytes that fit stay.
+  // For a name that holds nothing yet, the file created there next.
   void failWritesAfter(const std::string& path, std::size_t bytes,
                        std::string reason = "No space left on device");
   void failCreate(const std::string& path,
@@ -137,6 +138,9 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, std::string> symlinks_;  // alias, target
   std::vector<std::weak_ptr<Node>> temporaries_;
   std::map<std::string, Node> temporaryFaults_;  // by the name beside
+  std::map<std::string, std::pair<std::size_t, std::string>>
+      pendingWriteLimits_;  // for files not yet created, by name
+  void applyPendingLimit(const std::string& name, Node& node);
   // Reasons by operation ("open", "create", "remove") and name.
   std::map<std::pair<std::string, std::string>, std::string> failures_;
   const std::string* failure(const char* operation,

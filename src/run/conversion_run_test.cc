@@ -615,5 +615,107 @@ TEST(ConversionRunTest, MapFailures) {
   }
 }
 
+// An output is judged by the file its open reached, not by what its name
+// reached a moment before: a name that becomes an input or another output
+// of the run just before the open (left from an earlier run, then swapped)
+// is refused, and nothing is emptied.
+TEST(ConversionRunTest, NameSwappedBeforeTheOpenIsRefused) {
+  static const struct {
+    const char* name;
+    const char* output;  // left from an earlier run, swapped at its open
+    const char* becomes;
+    ExitStatus status;
+    const char* errors;
+  } kCases[] = {
+      {"page 1 becomes the summary", "out.htm", "survey.txt",
+       ExitStatus::kFailed,
+       "quorvel: out.htm: refused: it is the summary file\n"},
+      {"page 2 becomes the table", "out_2.htm", "macs.dat",
+       ExitStatus::kPagesMissing,
+       "quorvel: out_2.htm: refused: it is the manufacturer table\n"},
+      {"page 2 becomes the settings file", "out_2.htm", "quorvel.ini",
+       ExitStatus::kPagesMissing,
+       "quorvel: out_2.htm: refused: it is the settings file\n"},
+      {"the kml becomes page 1", "out.kml", "out.htm", ExitStatus::kFailed,
+       "quorvel: out.kml: refused: it is page 1 of this run\n"},
+  };
+  for (const auto& c : kCases) {
+    MemoryFileSystem files;
+    addSurvey(files, 30);
+    files.addFile(c.output, "an earlier run's file\n");
+    const std::string settings = files.content("quorvel.ini");
+    files.onAccess = [&](const std::string& operation,
+                         const std::string& path) {
+      if (operation == "create" && path == c.output) {
+        files.link(c.output, c.becomes);
+        files.onAccess = nullptr;
+      }
+    };
+    RunResult result = convert(files, mapOptions("", nullptr));
+    files.onAccess = nullptr;
+    EXPECT_EQ(c.status, result.status) << c.name;
+    EXPECT_EQ(c.errors, result.errors) << c.name;
+    EXPECT_EQ(withCrlf(surveyText(30)), files.content("survey.txt")) << c.name;
+    EXPECT_EQ(manufacturerTable(), files.content("macs.dat")) << c.name;
+    EXPECT_EQ(settings, files.content("quorvel.ini")) << c.name;
+    if (c.status != ExitStatus::kFailed || c.output == std::string("out.kml")) {
+      EXPECT_NE(std::string::npos, files.content("out.htm").find("<tr>"))
+          << c.name << ": page 1 keeps its rows";
+    }
+  }
+}
+
+// The KML keeps its folders in files without a name, so whatever stands at
+// any other name beside the map (the summary, a FIFO, the GPX map, at the
+// names the folders once took) is never opened, emptied or removed, and no
+// file is left behind.
+TEST(ConversionRunTest, NothingBesideTheMapIsTouched) {
+  static const struct {
+    const char* name;
+    const char* summary;  // the summary's name
+    const char* gpx;      // the --gpx option, or null
+    const char* special;  // a FIFO or device at this name, or null
+  } kCases[] = {
+      {"the summary at a folder's old part name", "drive.open.part", nullptr,
+       nullptr},
+      {"the summary at the other part name", "drive.adhoc.part", nullptr,
+       nullptr},
+      {"a fifo at a part name", "survey.txt", nullptr, "drive.adhoc.part"},
+      {"the gpx map at a part name", "survey.txt", "drive.open.part", nullptr},
+  };
+  for (const auto& c : kCases) {
+    MemoryFileSystem files;
+    addSurvey(files, 30);
+    const std::string survey = files.content("survey.txt");
+    if (c.summary != std::string("survey.txt")) {
+      files.removeName("survey.txt");
+      files.addFile(c.summary, survey);
+      files.addFile("quorvel.ini",
+                    std::string(c.summary) + "\nout\nhtm\n25\nT\n");
+    }
+    if (c.special != nullptr) files.addSpecial(c.special);
+    std::vector<std::string> expected = files.names();
+    for (const char* made : {"out.htm", "out_2.htm", "drive"}) {
+      expected.push_back(made);
+    }
+    if (c.gpx != nullptr) expected.push_back(c.gpx);
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()),
+                   expected.end());
+
+    RunResult result = convert(files, mapOptions("drive", c.gpx));
+    EXPECT_EQ(ExitStatus::kComplete, result.status) << c.name;
+    EXPECT_EQ("", result.errors) << c.name;
+    EXPECT_EQ(survey, files.content(c.summary)) << c.name;
+    if (c.gpx != nullptr) {
+      EXPECT_EQ(30u, occurrences(files.content(c.gpx), "<wpt ")) << c.name;
+    }
+    EXPECT_EQ(30u, occurrences(files.content("drive"), "<Placemark>"))
+        << c.name;
+    EXPECT_EQ(expected, files.names()) << c.name;
+    EXPECT_EQ(0u, files.temporariesHeld()) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace quorvel::testing
