@@ -348,7 +348,8 @@ Status MemoryFileSystem::openForReading(const std::string& path,
   auto node = find(path);
   if (!node) return notFound(path);
   if (node->kind != FileKind::kRegular) return notRegular(path, node->kind);
-  if (identity != nullptr) identityOf(path, identity);
+  // The node was just found, so its identity cannot fail.
+  if (identity != nullptr) (void)identityOf(path, identity);
   *file = std::make_unique<MemoryReadableFile>(path, node, readChunk_);
   return Status::ok();
 }
