@@ -65,15 +65,6 @@ Status writeIcons(FileSystem& files, std::string_view folder,
         !status.isOk()) {
       return status;
     }
-    if (!created && !files.identityOf(path, &identity).isOk()) {
-      // Nothing the name reaches: a file system that cannot create in one
-      // step, or a link to nothing, whose target is then made.  Neither
-      // can be a file of the run.
-      if (Status status = files.createForWriting(path, &file); !status.isOk()) {
-        return status;
-      }
-      created = true;
-    }
     if (created) {
       if (Status status = writeWhole(std::move(file), icon.bytes);
           !status.isOk()) {

@@ -20,11 +20,12 @@ namespace quorvel {
 std::string folderOf(std::string_view path);
 
 // Writes each of `icons` into `folder` (a prefix such as "pages/", or empty
-// for the working directory) where no file of its name stands.  A file at
-// the name with other bytes, or one that cannot be read or is no regular
-// file, is left as it is, and one line naming it and the reason is added
-// to `warnings`.  Fails, naming the file, only when an icon cannot be
-// created or written; the icons written before stay.
+// for the working directory) where nothing at all stands at its name, in
+// one step (FileSystem::createIfAbsent).  A file at the name with other
+// bytes, or one that cannot be read or is no regular file (a link to
+// nothing included), is left as it is, and one line naming it and the
+// reason is added to `warnings`.  Fails, naming the file, only when an icon
+// cannot be created or written; the icons written before stay.
 Status writeIcons(FileSystem& files, std::string_view folder,
                   std::span<const EmbeddedFile> icons,
                   std::vector<std::string>* warnings);

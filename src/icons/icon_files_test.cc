@@ -78,11 +78,6 @@ TEST(IconFilesTest, WritesOnlyWhereNothingStands) {
         break;
     }
     const std::string before = files.content("out/b.gif");
-    int creates = 0;
-    files.onAccess = [&](const std::string& operation,
-                         const std::string& path) {
-      if (operation == "create" && path == "out/b.gif") ++creates;
-    };
     std::vector<std::string> warnings;
     Status status = writeIcons(files, "out/", kIcons, &warnings);
     ASSERT_TRUE(status.isOk()) << c.name << ": " << status.toString();
@@ -90,7 +85,7 @@ TEST(IconFilesTest, WritesOnlyWhereNothingStands) {
     if (c.before == Before::kNothing) {
       EXPECT_EQ("GIF89a-b", files.content("out/b.gif")) << c.name;
     } else {
-      EXPECT_EQ(0, creates) << c.name;
+      EXPECT_TRUE(files.appendSizes("out/b.gif").empty()) << c.name;
       EXPECT_EQ(before, files.content("out/b.gif")) << c.name;
     }
     if (*c.warning == '\0') {

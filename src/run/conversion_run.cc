@@ -17,7 +17,7 @@
 #include "pages/page_template.h"
 #include "pages/page_writer.h"
 #include "run/map_exports.h"
-#include "run/protected_files.h"
+#include "run/output_guard.h"
 #include "run/report_exports.h"
 
 namespace quorvel {
@@ -44,35 +44,13 @@ ExitStatus fail(Console& console, std::string_view message, const Status& why) {
   return ExitStatus::kFailed;
 }
 
-// Creates a page file, unless the name reaches a protected file.  A new
-// file at a free name cannot be one; for a name that is taken, the one
-// status check of the name happens before anything is emptied.
-Status createPage(FileSystem& files, ProtectedFiles& protectedFiles,
-                  ManufacturerTable& table, const PageWriter& pages,
-                  std::unique_ptr<WritableFile>* file) {
-  const std::string name = pages.pageName();
-  FileIdentity created;
-  bool isNew = false;
-  if (Status status = files.createIfAbsent(name, file, &created, &isNew);
-      !status.isOk() || isNew) {
-    if (isNew) protectedFiles.addPage(created, pages.pageNumber());
-    return status;
-  }
-  if (Status refused = protectedFiles.check(files, name, table);
-      !refused.isOk()) {
-    return refused;
-  }
-  Status status = files.createForWriting(name, file, &created);
-  if (status.isOk()) protectedFiles.addPage(created, pages.pageNumber());
-  return status;
-}
-
 // The icons beside page 1 and beside the KML map when it is elsewhere,
 // once every other file of the run stands, so none of them can be at an
 // icon's name unseen: an icon is written only where nothing stands.
-Status writeIconsBesideOutputs(FileSystem& files, Console& console,
+Status writeIconsBesideOutputs(OutputGuard& guard, Console& console,
                                const RunOptions& options,
                                const std::string& outputBase) {
+  std::unique_ptr<FileSystem> files = guard.filesFor("an icon");
   std::vector<std::string> folders = {folderOf(outputBase)};
   if (options.kmlPath && !options.kmlPath->empty() &&
       folderOf(*options.kmlPath) != folders[0]) {
@@ -80,7 +58,7 @@ Status writeIconsBesideOutputs(FileSystem& files, Console& console,
   }
   for (const std::string& folder : folders) {
     std::vector<std::string> warnings;
-    Status status = writeIcons(files, folder, kPageIcons, &warnings);
+    Status status = writeIcons(*files, folder, kPageIcons, &warnings);
     for (const std::string& warning : warnings) {
       console.writeError("quorvel: " + warning);
     }
@@ -106,7 +84,7 @@ ExitStatus runConversion(FileSystem& files, Console& console,
       "Welcome to the NetStumbler Summary to HTML converter app by "
       "OSKAVIR\n");
 
-  ProtectedFiles protectedFiles;
+  OutputGuard guard(files);
   RunSettings settings;
   {
     FileIdentity identity;
@@ -120,7 +98,7 @@ ExitStatus runConversion(FileSystem& files, Console& console,
       return fail(console, "Error 0: Unable to open quorvel.ini!",
                   file.status());
     }
-    protectedFiles.addInput(identity, "the settings file");
+    guard.addInput(identity, "the settings file");
   }
 
   const std::int64_t rowsPerPage = decimalValue(settings.recordsPerPage);
@@ -154,29 +132,31 @@ ExitStatus runConversion(FileSystem& files, Console& console,
   InputStream summary =
       InputStream::open(files, settings.inputPath, &summaryIdentity);
   if (!summary.opened()) return fail(console, kNoInput, summary.status());
-  protectedFiles.addInput(summaryIdentity, "the summary file");
+  guard.addInput(summaryIdentity, "the summary file");
 
   ManufacturerTable manufacturers(files, kManufacturerFile);
+  guard.addInput([&manufacturers] { return manufacturers.identity(); },
+                 "the manufacturer table");
   PageWriter pages(
       {settings.outputBase, settings.outputExtension, settings.pageTitle},
       rowsPerPage, totalPages);
   {
     std::unique_ptr<WritableFile> file;
     Status status =
-        createPage(files, protectedFiles, manufacturers, pages, &file);
+        guard.createPage(pages.pageName(), pages.pageNumber(), &file);
     if (!status.isOk()) {
       return fail(console, "Error 2: Unable to open output file!", status);
     }
     pages.beginPage(std::move(file));
   }
-  MapExports maps(files, protectedFiles, manufacturers);
+  MapExports maps(guard);
   if (Status begun =
           maps.begin(options, settings.outputBase, settings.pageTitle);
       !begun.isOk()) {
     (void)pages.abandon();  // the map's failure is the one reported
     return fail(console, kCannotWriteMap, begun);
   }
-  ReportExports reports(files, protectedFiles, manufacturers);
+  ReportExports reports(guard);
   if (Status begun = reports.begin(options, {settings.outputBase,
                                              settings.outputExtension,
                                              settings.pageTitle,
@@ -231,7 +211,7 @@ ExitStatus runConversion(FileSystem& files, Console& console,
       }
       std::unique_ptr<WritableFile> file;
       Status created =
-          createPage(files, protectedFiles, manufacturers, pages, &file);
+          guard.createPage(pages.pageName(), pages.pageNumber(), &file);
       pageCreated = created.isOk();
       if (created.isOk()) {
         console.write(" Next File\n");
@@ -260,7 +240,7 @@ ExitStatus runConversion(FileSystem& files, Console& console,
     return fail(console, kCannotWriteReport, finished);
   }
   if (options.writeIcons) {
-    if (Status written = writeIconsBesideOutputs(files, console, options,
+    if (Status written = writeIconsBesideOutputs(guard, console, options,
                                                  settings.outputBase);
         !written.isOk()) {
       return fail(console, kCannotWriteReport, written);

@@ -8,9 +8,7 @@
 
 namespace quorvel {
 
-ReportExports::ReportExports(FileSystem& files, ProtectedFiles& protectedFiles,
-                             ManufacturerTable& table)
-    : files_(files), protectedFiles_(protectedFiles), table_(table) {}
+ReportExports::ReportExports(OutputGuard& guard) : guard_(guard) {}
 
 ReportExports::~ReportExports() = default;
 
@@ -20,8 +18,7 @@ Status ReportExports::begin(const RunOptions& options,
     const std::string path = options.overviewPath->empty()
                                  ? heading.outputBase + "-overview.html"
                                  : *options.overviewPath;
-    overviewFiles_ = std::make_unique<GuardedFiles>(
-        files_, protectedFiles_, table_, path, "the overview");
+    overviewFiles_ = guard_.filesFor("the overview");
     overview_ = std::make_unique<OverviewWriter>(*overviewFiles_, path);
     OverviewSetup setup;
     setup.title = heading.title;
@@ -44,8 +41,7 @@ Status ReportExports::begin(const RunOptions& options,
     const std::string path = options.csvPath->empty()
                                  ? heading.outputBase + "-networks.csv"
                                  : *options.csvPath;
-    csvFiles_ = std::make_unique<GuardedFiles>(files_, protectedFiles_, table_,
-                                               path, "the CSV table");
+    csvFiles_ = guard_.filesFor("the CSV table");
     csv_ = std::make_unique<NetworkCsvWriter>(*csvFiles_, path);
     if (Status status = csv_->begin(); !status.isOk()) return status;
   }
@@ -53,8 +49,7 @@ Status ReportExports::begin(const RunOptions& options,
     const std::string path = options.geojsonPath->empty()
                                  ? heading.outputBase + ".geojson"
                                  : *options.geojsonPath;
-    geojsonFiles_ = std::make_unique<GuardedFiles>(
-        files_, protectedFiles_, table_, path, "the GeoJSON map");
+    geojsonFiles_ = guard_.filesFor("the GeoJSON map");
     geojson_ = std::make_unique<GeoJsonWriter>(*geojsonFiles_, path);
     if (Status status = geojson_->begin(heading.title); !status.isOk()) {
       return status;

@@ -1,8 +1,8 @@
 // The report files a run writes beside its pages when the run options ask
 // for them (the overview page, the CSV table, the GeoJSON map), fed from
 // the page pass record by record.
-// Every file they create goes through the run's protected files, so a
-// report never replaces an input, a page or a map, and a later page never
+// Every file they create goes through the run's output guard, so a report
+// never replaces an input, a page or a map, and a later page never
 // replaces a report.  Any failure here is the run's Error 8.
 #pragma once
 
@@ -13,14 +13,12 @@
 #include <vector>
 
 #include "csv/network_csv.h"
-#include "input/manufacturer_table.h"
 #include "input/summary_reader.h"
 #include "maps/geojson_writer.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
 #include "run/conversion_run.h"
-#include "run/guarded_files.h"
-#include "run/protected_files.h"
+#include "run/output_guard.h"
 
 namespace quorvel {
 
@@ -36,10 +34,8 @@ struct ReportHeading {
 
 class ReportExports {
  public:
-  // The references must outlive the reports; `table` is asked for its
-  // identity at each file the reports create.
-  ReportExports(FileSystem& files, ProtectedFiles& protectedFiles,
-                ManufacturerTable& table);
+  // `guard` must outlive the reports.
+  explicit ReportExports(OutputGuard& guard);
   // A report that did not finish is left as far as it was written; its
   // part files are removed.
   ~ReportExports();
@@ -63,14 +59,12 @@ class ReportExports {
   const MapWriter* geojson() const { return geojson_.get(); }
 
  private:
-  FileSystem& files_;
-  ProtectedFiles& protectedFiles_;
-  ManufacturerTable& table_;
-  std::unique_ptr<GuardedFiles> overviewFiles_;
+  OutputGuard& guard_;
+  std::unique_ptr<FileSystem> overviewFiles_;
   std::unique_ptr<OverviewWriter> overview_;
-  std::unique_ptr<GuardedFiles> csvFiles_;
+  std::unique_ptr<FileSystem> csvFiles_;
   std::unique_ptr<NetworkCsvWriter> csv_;
-  std::unique_ptr<GuardedFiles> geojsonFiles_;
+  std::unique_ptr<FileSystem> geojsonFiles_;
   std::unique_ptr<GeoJsonWriter> geojson_;
 };
 
