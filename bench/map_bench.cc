@@ -33,11 +33,22 @@ class NullFileSystem : public FileSystem {
     *file = std::make_unique<Empty>();
     return Status::ok();
   }
-  Status createForWriting(const std::string&,
-                          std::unique_ptr<WritableFile>* file,
-                          FileIdentity* = nullptr) override {
+  Status openForOutput(const std::string&, std::unique_ptr<WritableFile>* file,
+                       FileIdentity* identity) override {
+    *identity = FileIdentity();
     *file = std::make_unique<Sink>(&bytes);
     return Status::ok();
+  }
+  Status createIfAbsent(const std::string& path,
+                        std::unique_ptr<WritableFile>* file,
+                        FileIdentity* identity, bool* created) override {
+    *created = true;
+    return openForOutput(path, file, identity);
+  }
+  Status createTemporary(const std::string& path,
+                         std::unique_ptr<WritableFile>* file) override {
+    FileIdentity identity;
+    return openForOutput(path, file, &identity);
   }
   Status identityOf(const std::string& path, FileIdentity*) override {
     return Status::error(path, "none");
@@ -66,6 +77,10 @@ class NullFileSystem : public FileSystem {
       return Status::ok();
     }
     Status close() override { return Status::ok(); }
+    Status readBack(std::unique_ptr<ReadableFile>* reader) override {
+      *reader = std::make_unique<Empty>();
+      return Status::ok();
+    }
 
    private:
     std::int64_t* bytes_;

@@ -5,7 +5,9 @@
 # new folder, the least any converter writing them must spend), the median
 # and the largest ratio of a run to its copy, the time per access point,
 # and the user time per access point.  At 100,000 access points it also
-# times GPSBabel writing its HTML page of the same points and counts the run's system calls with strace;
+# times GPSBabel writing its HTML page of the same points and counts the
+# run's system calls with strace, into a fresh folder and again into the
+# folder that holds that run's pages;
 # the targets stand next to the figures.  Then, on 100,000 access points,
 # the run with both maps (--kml --gpx) against the run without them and
 # GPSBabel writing only the KML from the same points; then the lookup
@@ -252,13 +254,21 @@ for n in "${counts[@]}"; do
     done
     babel100k=$(median < babel)
     rm -f points.csv babel.html
+    # Into a fresh folder, then again into the folder that now holds
+    # those pages: a rerun, the common case.
     rm -rf pages && mkdir pages
     strace -c -f -S calls -o strace.txt "$build/quorvel" < /dev/null > /dev/null
     syscalls=$(awk '$NF == "total" { print $4 }' strace.txt)
     # The biggest: the first rows between the two rules, by count.
-    biggest=$(awk '/^-/ { rule++; next } rule == 1 && NF >= 5 {
-                     printf "%s%s %s", sep, $NF, $4; sep = ", "
-                     if (++shown == 5) exit }' strace.txt)
+    biggestOf() {
+      awk '/^-/ { rule++; next } rule == 1 && NF >= 5 {
+             printf "%s%s %s", sep, $NF, $4; sep = ", "
+             if (++shown == 5) exit }' strace.txt
+    }
+    biggest=$(biggestOf)
+    strace -c -f -S calls -o strace.txt "$build/quorvel" < /dev/null > /dev/null
+    rerunSyscalls=$(awk '$NF == "total" { print $4 }' strace.txt)
+    rerunBiggest=$(biggestOf)
   fi
 done
 rm -rf pages copy
@@ -270,9 +280,12 @@ if [ -n "${quorvel100k:-}" ]; then
   printf 'GPSBabel, HTML page of the same 100,000 points from unicsv: %.3f s; Quorvel %.3f s: %.2f times as fast (target at least 1.5: %s)\n' \
     "$babel100k" "$quorvel100k" "$(calc "$babel100k / $quorvel100k")" \
     "$(verdict "$babel100k / $quorvel100k >= 1.5")"
-  printf 'system calls at 100,000 APs (strace -c -f): %d (target under 20,000: %s)\n' \
+  printf 'system calls at 100,000 APs (strace -c -f), into a fresh folder: %d (target under 20,000: %s)\n' \
     "$syscalls" "$(verdict "$syscalls < 20000")"
   echo "  the biggest: $biggest"
+  printf 'system calls at 100,000 APs, rerun into the folder of its own pages: %d (target under 25,000: %s)\n' \
+    "$rerunSyscalls" "$(verdict "$rerunSyscalls < 25000")"
+  echo "  the biggest: $rerunBiggest"
 fi
 # The user time of a run is counted in clock ticks: the larger the run,
 # the finer the figure.

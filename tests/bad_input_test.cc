@@ -44,6 +44,20 @@ void linkTo(const std::string& target, const std::string& link) {
   std::filesystem::create_symlink(target, link);
 }
 
+// The names in the folder, sorted, joined by spaces.
+std::string folderNames(const ScopedTempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  std::string joined;
+  for (const std::string& name : names) {
+    joined += (joined.empty() ? "" : " ") + name;
+  }
+  return joined;
+}
+
 // What a file holds, for a check that it is left as it was: its content,
 // or for a file too large to hold, its size; nothing for anything but a
 // regular file.
@@ -91,6 +105,9 @@ TEST(BadInputTest, Table) {
     std::function<void(const std::string& page)> checkPage;
     // Run after the files are written, for what is not a plain file.
     std::function<void(const ScopedTempDir&)> setUp = nullptr;
+    std::vector<std::string> args = {};
+    // What must stand in the folder afterwards, besides the inputs.
+    std::function<void(const ScopedTempDir&)> checkFolder = nullptr;
   } kCases[] = {
       {"empty settings file", [](Files& f) { f.settings = ""; }, 1,
        "Error 4: Records per page must be at least 1!\n", nullptr},
@@ -259,6 +276,49 @@ TEST(BadInputTest, Table) {
        },
        [](const ScopedTempDir& d) { linkTo("out.htm", d.file("out_3.htm")); }},
 
+      // The KML's folders wait in files without a name: nothing that stands
+      // beside the map (at the names part files once had) is opened,
+      // emptied or removed, and nothing is left behind.
+      {"summary named as a kml part file",
+       [](Files& f) { f.settings = "drive.open.part\nout\nhtm\n25\nT\n"; },
+       0,
+       "Log Parcing",
+       nullptr,
+       [](const ScopedTempDir& d) {
+         writeFile(d.file("drive.open.part"), surveyText(3));
+       },
+       {"--kml=drive"},
+       [](const ScopedTempDir& d) {
+         EXPECT_EQ(surveyText(3), readFile(d.file("drive.open.part")));
+         EXPECT_EQ(folderNames(d),
+                   "drive drive.open.part folder macs.dat "
+                   "out.htm quorvel.ini survey.txt");
+       }},
+      {"fifo at a kml part file's name",
+       [](Files&) {},
+       0,
+       "Log Parcing",
+       nullptr,
+       [](const ScopedTempDir& d) { makeFifo(d.file("drive.adhoc.part")); },
+       {"--kml=drive"},
+       [](const ScopedTempDir& d) {
+         EXPECT_TRUE(std::filesystem::is_fifo(d.file("drive.adhoc.part")));
+       }},
+      {"gpx map named as a kml part file",
+       [](Files&) {},
+       0,
+       "Log Parcing",
+       nullptr,
+       nullptr,
+       {"--kml=drive", "--gpx=drive.adhoc.part"},
+       [](const ScopedTempDir& d) {
+         const std::string gpx = readFile(d.file("drive.adhoc.part"));
+         EXPECT_NE(std::string::npos, gpx.find("</gpx>"));
+         EXPECT_EQ(folderNames(d),
+                   "drive drive.adhoc.part folder macs.dat "
+                   "out.htm quorvel.ini survey.txt");
+       }},
+
       // Bounded memory: a line past 1 MiB is a read error of its file, found
       // without reading the rest of it.
       {"a 300 MB summary line without white space",
@@ -294,12 +354,13 @@ TEST(BadInputTest, Table) {
     std::filesystem::create_directory(dir.file("folder"));
     if (c.setUp) c.setUp(dir);
     std::map<std::string, std::string> before;
-    for (const char* name :
-         {"quorvel.ini", "survey.txt", "macs.dat", "long.txt"}) {
+    for (const char* name : {"quorvel.ini", "survey.txt", "macs.dat",
+                             "long.txt", "drive.open.part"}) {
       before[name] = snapshot(dir.file(name));
     }
 
-    ProgramResult result = runProgramWith(QUORVEL_BINARY, dir.path(), kGuarded);
+    ProgramResult result =
+        runProgramWith(QUORVEL_BINARY, dir.path(), kGuarded, c.args);
     EXPECT_EQ(c.status, result.status) << c.name;
     EXPECT_EQ(0u, result.output.find(kGreeting)) << c.name;
     EXPECT_NE(std::string::npos, result.output.find(c.console))
@@ -331,6 +392,123 @@ TEST(BadInputTest, Table) {
     } else if (c.status == 1) {
       EXPECT_FALSE(pageWritten) << c.name;
     }
+    if (c.checkFolder) {
+      SCOPED_TRACE(c.name);
+      c.checkFolder(dir);
+    }
+  }
+}
+
+// quorvel-macs with an output it must not or cannot write as named: the
+// source under another name, links, a folder nobody can write.  The
+// source is left as it was; a refusal changes nothing; a link keeps
+// pointing where it did and its final target gets the table and keeps its
+// rights.
+TEST(BadInputTest, MacsOutputs) {
+  const std::string registry =
+      "Registry,Assignment,Organization Name,Organization Address\n"
+      "MA-L,000625,New Maker,1 Road\n";
+  const std::string oldTable = "000625\nOld Maker\n";
+  using SetUp = std::function<void(const std::string& folder)>;
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    SetUp setUp;
+    int status;
+    const char* errors;  // a text standard error must hold
+    bool replaced;       // tables/real.dat holds the new table
+  } kCases[] = {
+      {"output is the source",
+       {"oui.csv", "oui.csv"},
+       nullptr,
+       1,
+       "oui.csv: refused: it is the source",
+       false},
+      {"output is the source spelt otherwise",
+       {"oui.csv", "../d/oui.csv"},
+       nullptr,
+       1,
+       "refused: it is the source",
+       false},
+      {"output is a hard link to the source",
+       {"oui.csv", "copy.csv"},
+       [](const std::string& at) {
+         std::filesystem::create_hard_link(at + "/oui.csv", at + "/copy.csv");
+       },
+       1,
+       "copy.csv: refused: it is the source",
+       false},
+      {"macs.dat links to the source",
+       {"oui.csv"},
+       [](const std::string& at) { linkTo("oui.csv", at + "/macs.dat"); },
+       1,
+       "macs.dat: refused: it is the source",
+       false},
+      {"macs.dat links through a link to a table in another folder",
+       {"oui.csv"},
+       [&](const std::string& at) {
+         std::filesystem::create_directory(at + "/tables");
+         writeFile(at + "/tables/real.dat", oldTable);
+         ::chmod((at + "/tables/real.dat").c_str(), 0600);
+         linkTo("t", at + "/macs.dat");
+         linkTo("tables/real.dat", at + "/t");
+       },
+       0,
+       "",
+       true},
+      {"macs.dat links to nothing",
+       {"oui.csv"},
+       [](const std::string& at) { linkTo("gone.dat", at + "/macs.dat"); },
+       1,
+       "macs.dat: a symbolic link to nothing",
+       false},
+      {"macs.dat links into a folder nobody can write",
+       {"oui.csv"},
+       [](const std::string& at) { linkTo("/proc/version", at + "/macs.dat"); },
+       1,
+       "cannot write the table: /proc/version.tmp-",
+       false},
+  };
+  // Each entry of `at` with its content, or a link's target.
+  const auto listing = [](const std::string& at) {
+    std::string all;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(at)) {
+      all += entry.path().string() + " ";
+      all += entry.is_symlink()
+                 ? std::filesystem::read_symlink(entry.path()).string()
+                 : snapshot(entry.path().string());
+      all += "\n";
+    }
+    return all;
+  };
+  for (const auto& c : kCases) {
+    ScopedTempDir dir;
+    // A folder of its own, so that "../d/oui.csv" is a second spelling.
+    const std::string at = dir.file("d");
+    std::filesystem::create_directory(at);
+    writeFile(at + "/oui.csv", registry);
+    if (c.setUp) c.setUp(at);
+    const std::string before = listing(at);
+    ProgramResult result = runProgram(QUORVEL_MACS_BINARY, at, "", {}, c.args);
+    EXPECT_EQ(c.status, result.status) << c.name;
+    EXPECT_NE(std::string::npos, result.errors.find(c.errors))
+        << c.name << ": " << result.errors;
+    EXPECT_EQ(registry, readFile(at + "/oui.csv")) << c.name;
+    if (!c.replaced) {
+      EXPECT_EQ(before, listing(at)) << c.name << ": nothing changed";
+      continue;
+    }
+    const std::string table = at + "/tables/real.dat";
+    EXPECT_NE(std::string::npos, readFile(table).find("New Maker")) << c.name;
+    struct stat st;
+    ASSERT_EQ(0, ::stat(table.c_str(), &st)) << c.name;
+    EXPECT_EQ(0600u, st.st_mode & 07777) << c.name;
+    EXPECT_EQ("t", std::filesystem::read_symlink(at + "/macs.dat").string())
+        << c.name;
+    EXPECT_EQ("tables/real.dat",
+              std::filesystem::read_symlink(at + "/t").string())
+        << c.name;
   }
 }
 

@@ -85,19 +85,49 @@ class MemoryWritableFile : public WritableFile {
     return Status::ok();
   }
 
+  Status truncate() override {
+    if (closed_) return Status::error(path_, "Bad file descriptor");
+    node_->content.clear();
+    touch_(*node_);
+    return Status::ok();
+  }
+
+  Status setPermissions(std::uint32_t permissions) override {
+    if (closed_) return Status::error(path_, "Bad file descriptor");
+    node_->permissions = permissions;
+    touch_(*node_);
+    return Status::ok();
+  }
+
+  Status readBack(std::unique_ptr<ReadableFile>* reader) override {
+    if (!temporary_) return Status::error(path_, "cannot be read back");
+    *reader = std::make_unique<MemoryReadableFile>(path_, node_, 64 * 1024);
+    return Status::ok();
+  }
+
+  // Shown as `openName` among the files open for writing.
+  void markTemporary(std::string openName) {
+    temporary_ = true;
+    open_.erase(open_.find(normal(path_)));
+    openName_ = std::move(openName);
+    open_.insert(openName_);
+  }
+
  private:
   void markClosed() {
     if (closed_) return;
     closed_ = true;
-    open_.erase(open_.find(normal(path_)));
+    open_.erase(open_.find(openName_.empty() ? normal(path_) : openName_));
   }
 
   std::string path_;
+  std::string openName_;  // in open_, when not the path
   std::shared_ptr<Node> node_;
   std::function<void(Node&)> touch_;
   std::vector<std::size_t>& appends_;
   std::multiset<std::string>& open_;
   bool closed_ = false;
+  bool temporary_ = false;
 };
 
 Status notFound(const std::string& path) {
@@ -112,8 +142,24 @@ Status notRegular(const std::string& path, FileKind kind) {
 
 }  // namespace
 
+std::optional<std::string> MemoryFileSystem::followLinks(
+    const std::string& path) const {
+  std::string name = normal(path);
+  for (int hops = 0; hops <= 40; ++hops) {
+    auto link = symlinks_.find(name);
+    if (link == symlinks_.end()) {
+      if (hops > 0 && names_.count(name) == 0) return std::nullopt;
+      return name;
+    }
+    name = normal(link->second);
+  }
+  return std::nullopt;
+}
+
 std::shared_ptr<Node> MemoryFileSystem::find(const std::string& path) const {
-  auto found = names_.find(normal(path));
+  std::optional<std::string> name = followLinks(path);
+  if (!name) return nullptr;
+  auto found = names_.find(*name);
   return found == names_.end() ? nullptr : found->second;
 }
 
@@ -157,8 +203,33 @@ void MemoryFileSystem::link(const std::string& alias,
   names_[normal(alias)] = find(target);
 }
 
+void MemoryFileSystem::symlink(const std::string& alias,
+                               const std::string& target) {
+  names_.erase(normal(alias));
+  symlinks_[normal(alias)] = target;
+}
+
 void MemoryFileSystem::removeName(const std::string& path) {
   names_.erase(normal(path));
+  symlinks_.erase(normal(path));
+}
+
+void MemoryFileSystem::setPermissions(const std::string& path,
+                                      std::uint32_t permissions) {
+  if (auto node = find(path)) node->permissions = permissions;
+}
+
+std::uint32_t MemoryFileSystem::permissions(const std::string& path) const {
+  auto node = find(path);
+  return node ? node->permissions : 0;
+}
+
+std::size_t MemoryFileSystem::temporariesHeld() const {
+  std::size_t held = 0;
+  for (const std::weak_ptr<Node>& node : temporaries_) {
+    if (!node.expired()) ++held;
+  }
+  return held;
 }
 
 bool MemoryFileSystem::exists(const std::string& path) const {
@@ -173,6 +244,8 @@ std::string MemoryFileSystem::content(const std::string& path) const {
 std::vector<std::string> MemoryFileSystem::names() const {
   std::vector<std::string> all;
   for (const auto& [name, node] : names_) all.push_back(name);
+  for (const auto& [name, target] : symlinks_) all.push_back(name);
+  std::sort(all.begin(), all.end());
   return all;
 }
 
@@ -204,10 +277,22 @@ void MemoryFileSystem::failReadsAfter(const std::string& path,
 
 void MemoryFileSystem::failWritesAfter(const std::string& path,
                                        std::size_t bytes, std::string reason) {
-  if (!find(path)) addFile(path, "");
+  // A file not there yet gets the limit when it is created.
   auto node = find(path);
+  if (!node) {
+    pendingWriteLimits_[normal(path)] = {bytes, std::move(reason)};
+    return;
+  }
   node->writeLimit = bytes;
   node->writeFailure = std::move(reason);
+}
+
+void MemoryFileSystem::applyPendingLimit(const std::string& name, Node& node) {
+  auto pending = pendingWriteLimits_.find(name);
+  if (pending == pendingWriteLimits_.end()) return;
+  node.writeLimit = pending->second.first;
+  node.writeFailure = pending->second.second;
+  pendingWriteLimits_.erase(pending);
 }
 
 void MemoryFileSystem::failCreate(const std::string& path, std::string reason) {
@@ -227,6 +312,32 @@ void MemoryFileSystem::failClose(const std::string& path, std::string reason) {
   find(path)->closeFailure = std::move(reason);
 }
 
+void MemoryFileSystem::failTemporary(const std::string& path,
+                                     std::string reason) {
+  failures_[{"temporary", normal(path)}] = std::move(reason);
+}
+
+void MemoryFileSystem::failTemporaryWritesAfter(const std::string& path,
+                                                std::size_t bytes,
+                                                std::string reason) {
+  Node& faults = temporaryFaults_[normal(path)];
+  faults.writeLimit = bytes;
+  faults.writeFailure = std::move(reason);
+}
+
+void MemoryFileSystem::failTemporaryReadsAfter(const std::string& path,
+                                               std::size_t bytes,
+                                               std::string reason) {
+  Node& faults = temporaryFaults_[normal(path)];
+  faults.readLimit = bytes;
+  faults.readFailure = std::move(reason);
+}
+
+void MemoryFileSystem::failTemporaryClose(const std::string& path,
+                                          std::string reason) {
+  temporaryFaults_[normal(path)].closeFailure = std::move(reason);
+}
+
 Status MemoryFileSystem::openForReading(const std::string& path,
                                         std::unique_ptr<ReadableFile>* file,
                                         FileIdentity* identity) {
@@ -243,29 +354,102 @@ Status MemoryFileSystem::openForReading(const std::string& path,
   return Status::ok();
 }
 
-Status MemoryFileSystem::createForWriting(const std::string& path,
-                                          std::unique_ptr<WritableFile>* file,
-                                          FileIdentity* identity) {
+Status MemoryFileSystem::openNode(const std::string& path,
+                                  std::shared_ptr<Node> node,
+                                  std::unique_ptr<WritableFile>* file,
+                                  FileIdentity* identity) {
+  if (identity != nullptr) {
+    identity->device = 1;
+    identity->inode = node->inode;
+    identity->size = static_cast<std::int64_t>(node->content.size());
+    identity->modifiedNanoseconds = node->version;
+    identity->changedNanoseconds = node->version;
+    identity->kind = node->kind;
+    identity->permissions = node->permissions;
+  }
+  std::vector<std::size_t>& appends = appendSizes_[normal(path)];
+  appends.clear();
+  *file = std::make_unique<MemoryWritableFile>(
+      path, std::move(node), [this](Node& n) { touch(n); }, appends,
+      openForWriting_);
+  return Status::ok();
+}
+
+Status MemoryFileSystem::openForOutput(const std::string& path,
+                                       std::unique_ptr<WritableFile>* file,
+                                       FileIdentity* identity) {
   access("create", path);
   if (const std::string* reason = failure("create", path)) {
     return Status::error(path, *reason);
   }
-  auto node = find(path);
-  if (node && node->kind != FileKind::kRegular) {
-    return notRegular(path, node->kind);
+  std::optional<std::string> name = followLinks(path);
+  if (!name) name = symlinks_.at(normal(path));  // a link to nothing: made
+  auto node = find(*name);
+  if (node && node->kind == FileKind::kDirectory) {
+    return Status::error(path, "Is a directory");
   }
   if (!node) {
     node = newNode(FileKind::kRegular);
-    names_[normal(path)] = node;
+    applyPendingLimit(*name, *node);
+    names_[*name] = node;
   }
-  node->content.clear();
-  touch(*node);
-  // The node was just found, so its identity cannot fail.
-  if (identity != nullptr) (void)identityOf(path, identity);
-  std::vector<std::size_t>& appends = appendSizes_[normal(path)];
-  appends.clear();
-  *file = std::make_unique<MemoryWritableFile>(
-      path, node, [this](Node& n) { touch(n); }, appends, openForWriting_);
+  return openNode(path, std::move(node), file, identity);
+}
+
+Status MemoryFileSystem::createIfAbsent(const std::string& path,
+                                        std::unique_ptr<WritableFile>* file,
+                                        FileIdentity* identity, bool* created) {
+  *created = false;
+  access("create", path);
+  if (const std::string* reason = failure("create", path)) {
+    return Status::error(path, *reason);
+  }
+  if (names_.count(normal(path)) != 0 || symlinks_.count(normal(path)) != 0) {
+    return Status::ok();
+  }
+  auto node = newNode(FileKind::kRegular);
+  applyPendingLimit(normal(path), *node);
+  names_[normal(path)] = node;
+  *created = true;
+  return openNode(path, std::move(node), file, identity);
+}
+
+Status MemoryFileSystem::createTemporary(const std::string& besidePath,
+                                         std::unique_ptr<WritableFile>* file) {
+  access("temporary", besidePath);
+  if (const std::string* reason = failure("temporary", besidePath)) {
+    return Status::error(besidePath, *reason);
+  }
+  auto node = newNode(FileKind::kRegular);
+  auto faults = temporaryFaults_.find(normal(besidePath));
+  if (faults != temporaryFaults_.end()) {
+    node->writeLimit = faults->second.writeLimit;
+    node->writeFailure = faults->second.writeFailure;
+    node->readLimit = faults->second.readLimit;
+    node->readFailure = faults->second.readFailure;
+    node->closeFailure = faults->second.closeFailure;
+  }
+  temporaries_.push_back(node);
+  const std::string name = "(temporary " + std::to_string(temporaries_.size()) +
+                           " beside " + normal(besidePath) + ")";
+  auto written = std::make_unique<MemoryWritableFile>(
+      besidePath, node, [this](Node& n) { touch(n); }, appendSizes_[name],
+      openForWriting_);
+  written->markTemporary(name);
+  *file = std::move(written);
+  return Status::ok();
+}
+
+Status MemoryFileSystem::resolveLinks(const std::string& path,
+                                      std::string* target) {
+  access("resolve", path);
+  std::optional<std::string> name = followLinks(path);
+  if (!name) {
+    return Status::error(path, symlinks_.count(normal(path)) != 0
+                                   ? "a symbolic link to nothing"
+                                   : "Too many levels of symbolic links");
+  }
+  *target = *name;
   return Status::ok();
 }
 
@@ -280,15 +464,20 @@ Status MemoryFileSystem::identityOf(const std::string& path,
   identity->modifiedNanoseconds = node->version;
   identity->changedNanoseconds = node->version;
   identity->kind = node->kind;
+  identity->permissions = node->permissions;
   return Status::ok();
 }
 
 Status MemoryFileSystem::replace(const std::string& from,
                                  const std::string& to) {
   access("replace", from);
+  if (const std::string* reason = failure("replace", to)) {
+    return Status::error(to, *reason);
+  }
   auto node = find(from);
   if (!node) return notFound(from);
   names_[normal(to)] = node;
+  symlinks_.erase(normal(to));
   names_.erase(normal(from));
   return Status::ok();
 }
@@ -298,8 +487,9 @@ Status MemoryFileSystem::remove(const std::string& path) {
   if (const std::string* reason = failure("remove", path)) {
     return Status::error(path, *reason);
   }
-  if (!find(path)) return notFound(path);
+  if (!find(path) && symlinks_.count(normal(path)) == 0) return notFound(path);
   names_.erase(normal(path));
+  symlinks_.erase(normal(path));
   return Status::ok();
 }
 

@@ -520,5 +520,38 @@ TEST(RunTest, BundledExample) {
   EXPECT_NE(std::string::npos, readFile(dir.file("survey.htm")).find("&amp;"));
 }
 
+// The KML's folders wait in files without a name: at any moment of the run
+// the folder holds only the inputs, the pages and the maps, so a run
+// stopped there (SIGTERM, SIGINT, a crash) leaves nothing else behind.
+// The run is held while its standard output is looked at, half way.
+TEST(RunTest, KmlFoldersHaveNoNameWhileItRuns) {
+  ScopedTempDir dir;
+  writeFile(dir.file("survey.txt"), withCrlf(surveyText(3000)));
+  writeFile(dir.file("macs.dat"), manufacturerTable());
+  writeFile(dir.file("quorvel.ini"), "survey.txt\nout\nhtm\n25\nTitle\n");
+  std::vector<std::string> seen;
+  ProgramResult result = runProgram(
+      QUORVEL_BINARY, dir.path(), "",
+      [&](const std::string& output) {
+        if (!seen.empty() ||
+            output.find("1500 Access Points Processed") == std::string::npos) {
+          return;
+        }
+        for (const auto& entry :
+             std::filesystem::directory_iterator(dir.path())) {
+          const std::string name = entry.path().filename().string();
+          if (!name.starts_with("out") || name == "out.kml") {
+            seen.push_back(name);
+          }
+        }
+        std::sort(seen.begin(), seen.end());
+      },
+      {"--kml", "--no-wait"});
+  EXPECT_EQ(0, result.status) << result.errors;
+  EXPECT_EQ(std::vector<std::string>(
+                {"macs.dat", "out.kml", "quorvel.ini", "survey.txt"}),
+            seen);
+}
+
 }  // namespace
 }  // namespace quorvel::testing

@@ -7,18 +7,6 @@
 namespace quorvel {
 namespace {
 
-std::string_view partSuffix(PointKind kind) {
-  switch (kind) {
-    case PointKind::kEncrypted:
-      return ".encrypted.part";
-    case PointKind::kOpen:
-      return ".open.part";
-    case PointKind::kAdHoc:
-      return ".adhoc.part";
-  }
-  return {};
-}
-
 void appendFolderStart(BufferedFile& out, PointKind kind) {
   out.append("<Folder>\n<name>");
   out.append(kindName(kind));
@@ -71,19 +59,6 @@ void appendPlacemark(BufferedFile& out, const MapPoint& point) {
 KmlWriter::KmlWriter(FileSystem& files, std::string path)
     : files_(files), path_(std::move(path)) {}
 
-KmlWriter::~KmlWriter() { removeParts(); }
-
-void KmlWriter::removeParts() {
-  for (Folder& folder : folders_) {
-    if (folder.partPath.empty()) continue;
-    folder.part.abandon();
-    // Best effort: the map has failed already, and that failure is the
-    // one the run reports.
-    (void)files_.remove(folder.partPath);
-    folder.partPath.clear();
-  }
-}
-
 Status KmlWriter::writeBegin(std::string_view title) {
   if (Status status = document_.create(files_, path_); !status.isOk()) {
     return status;
@@ -115,8 +90,7 @@ Status KmlWriter::writePoint(const MapPoint& point) {
     if (folder.direct) {
       appendFolderStart(document_, point.kind);
     } else {
-      folder.partPath = path_ + std::string(partSuffix(point.kind));
-      if (Status status = folder.part.create(files_, folder.partPath);
+      if (Status status = folder.part.createTemporary(files_, path_);
           !status.isOk()) {
         return status;
       }
@@ -132,22 +106,15 @@ Status KmlWriter::copyFolder(Folder& folder, PointKind kind) {
   // the part file's content straight into the document.
   BufferedFile rest;
   folder.part.moveBufferTo(rest);
-  if (Status status = folder.part.close(); !status.isOk()) return status;
-
   std::unique_ptr<ReadableFile> part;
-  if (Status status = files_.openForReading(folder.partPath, &part);
-      !status.isOk()) {
+  if (Status status = folder.part.readBack(&part); !status.isOk()) {
     return status;
   }
   appendFolderStart(document_, kind);
   if (Status status = document_.appendAllOf(*part); !status.isOk()) {
     return status;
   }
-  part.reset();
-  if (Status status = files_.remove(folder.partPath); !status.isOk()) {
-    return status;
-  }
-  folder.partPath.clear();
+  part.reset();  // the last holder: the temporary file is gone
   rest.moveBufferTo(document_);
   document_.append("</Folder>\n");
   return document_.flushIfFull();

@@ -13,16 +13,15 @@ namespace quorvel {
 
 // Writes `path` through `files`.  The survey comes in file order but the
 // document groups placemarks by folder, so the folder of the first point
-// is written straight into `path` and each later folder waits in a part
-// file beside it (`path` + ".open.part", ".encrypted.part", ".adhoc.part")
-// until finish copies it in and removes it.  Folders appear in the order of
-// their first point; a kind without points gets no folder.  Memory stays a
-// few buffers of BufferedFile::kFlushSize, whatever the survey's size.
+// is written straight into `path` and each later folder waits in a
+// temporary file without a name in the map's folder until finish copies it
+// in; no other name is ever touched, and nothing is left behind.  Folders
+// appear in the order of their first point; a kind without points gets no
+// folder.  Memory stays a few buffers of BufferedFile::kFlushSize, whatever the
+// survey's size.
 class KmlWriter : public MapWriter {
  public:
   KmlWriter(FileSystem& files, std::string path);
-  // Removes any part file a failed or unfinished map left behind.
-  ~KmlWriter() override;
 
  protected:
   Status writeBegin(std::string_view title) override;
@@ -33,12 +32,10 @@ class KmlWriter : public MapWriter {
   struct Folder {
     bool started = false;
     bool direct = false;  // written straight into the document
-    std::string partPath;
-    BufferedFile part;
+    BufferedFile part;    // a temporary file otherwise
   };
 
   Status copyFolder(Folder& folder, PointKind kind);
-  void removeParts();
 
   FileSystem& files_;
   std::string path_;

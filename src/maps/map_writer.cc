@@ -11,6 +11,21 @@ Status BufferedFile::create(FileSystem& files, const std::string& path) {
   return files.createForWriting(path, &file_);
 }
 
+Status BufferedFile::createTemporary(FileSystem& files,
+                                     const std::string& besidePath) {
+  used_ = 0;
+  return files.createTemporary(besidePath, &file_);
+}
+
+Status BufferedFile::readBack(std::unique_ptr<ReadableFile>* reader) {
+  Status status = flush();
+  if (status.isOk()) status = file_->readBack(reader);
+  Status closed = file_->close();
+  if (status.isOk()) status = closed;
+  file_.reset();
+  return status;
+}
+
 void BufferedFile::grow(std::size_t size) {
   // Room for a whole buffer and the largest point besides, so that a point
   // rarely makes it grow; only a point of huge texts does.

@@ -28,6 +28,9 @@ class BufferedFile {
 
   // Creates `path` through `files`, emptying an existing file.
   Status create(FileSystem& files, const std::string& path);
+  // Creates a temporary file beside `besidePath` (FileSystem::
+  // createTemporary), to be read back once written.
+  Status createTemporary(FileSystem& files, const std::string& besidePath);
 
   // Room for at least `size` more bytes; valid until the next call.
   char* reserve(std::size_t size) {
@@ -50,6 +53,9 @@ class BufferedFile {
   Status appendAllOf(ReadableFile& source);
   // Moves what is buffered to the end of `other`'s buffer.
   void moveBufferTo(BufferedFile& other);
+  // Flushes, then closes the file, handing a reader of its whole content
+  // to `reader` (a file of createTemporary only).
+  Status readBack(std::unique_ptr<ReadableFile>* reader);
   // Flushes and closes.
   Status close();
   // Closes the file and drops what is buffered, writing nothing more.

@@ -272,17 +272,20 @@ TEST(MapWriterTest, LargeKmlKeepsFileOrderInEachFolder) {
   EXPECT_LT(kml.find("<name>Open</name>"), kml.find("<name>Encrypted</name>"));
 
   EXPECT_EQ(std::vector<std::string>{"big.kml"}, files.names())
-      << "part files are removed";
+      << "the folders wait in files without a name";
+  EXPECT_EQ(0u, files.temporariesHeld());
   // Every append but the last to each file is a whole buffer or more.
   ASSERT_GT(kml.size(), 4 * BufferedFile::kFlushSize);
-  for (const char* path : {"big.kml", "big.kml.encrypted.part",
-                           "big.kml.open.part", "big.kml.adhoc.part"}) {
+  for (const char* path : {"big.kml", "(temporary 1 beside big.kml)",
+                           "(temporary 2 beside big.kml)"}) {
     const std::vector<std::size_t> sizes = files.appendSizes(path);
     for (std::size_t i = 0; i + 1 < sizes.size(); ++i) {
       EXPECT_GE(sizes[i], BufferedFile::kFlushSize) << path << " " << i;
     }
   }
-  EXPECT_GT(files.appendSizes("big.kml.encrypted.part").size(), 1u);
+  EXPECT_GT(std::max(files.appendSizes("(temporary 1 beside big.kml)").size(),
+                     files.appendSizes("(temporary 2 beside big.kml)").size()),
+            1u);
 }
 
 TEST(MapWriterTest, EmptySurveys) {
@@ -307,10 +310,10 @@ TEST(MapWriterTest, EmptySurveys) {
 }
 
 // Every failure of the file system reaches the caller, naming the file, and
-// sticks: later calls return it again.  No part file stays behind, and no
-// file is left open.
+// sticks: later calls return it again.  No file but the map is ever made,
+// and no file is left open.
 TEST(MapWriterTest, WriteErrorsAreReturned) {
-  // Encrypted first, then open points: open ones go to a part file.
+  // Encrypted first, then open points: open ones go to a temporary file.
   std::vector<Point> points(
       8000, {"N 40.5", "W 75.5", "name ", "BSS", 0x0001, 30, "00000040"});
   points[0].flags = 0x0011;
@@ -336,7 +339,15 @@ TEST(MapWriterTest, WriteErrorsAreReturned) {
   const std::size_t kmlSize = clean.content("m.kml").size();
   const std::size_t kFlush = BufferedFile::kFlushSize;
 
-  enum class Fault { kCreate, kWrite, kClose, kOpen, kRead, kRemove };
+  enum class Fault {
+    kCreate,
+    kWrite,
+    kClose,
+    kTemporary,
+    kTemporaryWrite,
+    kTemporaryClose,
+    kTemporaryRead
+  };
   const struct {
     const char* name;
     bool kml;
@@ -345,18 +356,16 @@ TEST(MapWriterTest, WriteErrorsAreReturned) {
     std::size_t bytes;  // for kWrite and kRead: where the file fails
   } kCases[] = {
       {"kml cannot be created", true, "m.kml", Fault::kCreate, 0},
-      {"part cannot be created", true, "m.kml.open.part", Fault::kCreate, 0},
+      {"temporary file cannot be made", true, "m.kml", Fault::kTemporary, 0},
       {"kml append fails at the first flush", true, "m.kml", Fault::kWrite, 0},
       {"kml append fails while copying", true, "m.kml", Fault::kWrite,
        2 * kFlush},
       {"kml append fails at the last flush", true, "m.kml", Fault::kWrite,
        kmlSize - 1},
-      {"part append fails", true, "m.kml.open.part", Fault::kWrite, 0},
-      {"part close fails", true, "m.kml.open.part", Fault::kClose, 0},
-      {"part cannot be reopened", true, "m.kml.open.part", Fault::kOpen, 0},
-      {"part read fails part way", true, "m.kml.open.part", Fault::kRead,
-       kFlush},
-      {"part cannot be removed", true, "m.kml.open.part", Fault::kRemove, 0},
+      {"temporary append fails", true, "m.kml", Fault::kTemporaryWrite, 0},
+      {"temporary close fails", true, "m.kml", Fault::kTemporaryClose, 0},
+      {"temporary read back fails part way", true, "m.kml",
+       Fault::kTemporaryRead, kFlush},
       {"kml close fails", true, "m.kml", Fault::kClose, 0},
       {"gpx cannot be created", false, "m.gpx", Fault::kCreate, 0},
       {"gpx append fails", false, "m.gpx", Fault::kWrite, 0},
@@ -375,14 +384,17 @@ TEST(MapWriterTest, WriteErrorsAreReturned) {
       case Fault::kClose:
         files.failClose(c.path);
         break;
-      case Fault::kOpen:
-        files.failOpen(c.path);
+      case Fault::kTemporary:
+        files.failTemporary(c.path);
         break;
-      case Fault::kRead:
-        files.failReadsAfter(c.path, c.bytes);
+      case Fault::kTemporaryWrite:
+        files.failTemporaryWritesAfter(c.path, c.bytes);
         break;
-      case Fault::kRemove:
-        files.failRemove(c.path);
+      case Fault::kTemporaryClose:
+        files.failTemporaryClose(c.path);
+        break;
+      case Fault::kTemporaryRead:
+        files.failTemporaryReadsAfter(c.path, c.bytes);
         break;
     }
     const Result result = write(files, c.kml);
@@ -390,10 +402,9 @@ TEST(MapWriterTest, WriteErrorsAreReturned) {
     EXPECT_EQ(c.path, result.failure.path()) << c.name;
     EXPECT_EQ(result.failure.toString(), result.again.toString()) << c.name;
     for (const std::string& path : files.names()) {
-      if (c.fault != Fault::kRemove) {
-        EXPECT_EQ(std::string::npos, path.find(".part")) << c.name << path;
-      }
+      EXPECT_EQ(c.kml ? "m.kml" : "m.gpx", path) << c.name;
     }
+    EXPECT_EQ(0u, files.temporariesHeld()) << c.name;
     EXPECT_TRUE(files.openForWriting().empty()) << c.name;
   }
 }

@@ -1,8 +1,10 @@
 // The operating system's files, behind one small interface: open for
-// reading, create for writing, the identity and version of a path, replace
-// one file by another, remove.  `SystemFileSystem` (POSIX or Windows) works
-// on the disk relative to the working directory; tests use the in-memory
-// version in tests/, which can also inject faults.
+// reading, open for output (the caller decides on what it opened before
+// anything is emptied), anonymous temporary files, the identity and version
+// of a path, symbolic links, replace one file by another, remove.
+// `SystemFileSystem` (POSIX or Windows) works on the disk relative to the
+// working directory; tests use the in-memory version in tests/, which can also
+// inject faults.
 //
 // Files are always opened in binary mode; the readers handle line ends
 // themselves, and the writers of text add the platform's (`kCrLfLineEnds`).
@@ -39,6 +41,8 @@ struct FileIdentity {
   std::int64_t modifiedNanoseconds = 0;  // since 1970
   std::int64_t changedNanoseconds = 0;   // since 1970
   FileKind kind = FileKind::kRegular;
+  // The permission bits (POSIX st_mode & 07777; 0 where there are none).
+  std::uint32_t permissions = 0;
 
   bool sameFileAs(const FileIdentity& other) const {
     return device == other.device && inode == other.inode;
@@ -70,6 +74,23 @@ class WritableFile {
   virtual Status append(std::string_view data) = 0;
   // Closes the file; a write the system had deferred may fail here.
   virtual Status close() = 0;
+  // Empties the file, from the descriptor it was opened by.
+  virtual Status truncate() {
+    return Status::error("file", "cannot be emptied");
+  }
+  // Gives the file these permission bits (see FileIdentity::permissions),
+  // where the system has them; elsewhere does nothing.
+  virtual Status setPermissions(std::uint32_t permissions) {
+    (void)permissions;
+    return Status::ok();
+  }
+  // For a file of createTemporary, after the last append: a reader of its
+  // whole content from the first byte.  The content lives until both this
+  // file and the reader are gone.
+  virtual Status readBack(std::unique_ptr<ReadableFile>* reader) {
+    (void)reader;
+    return Status::error("file", "cannot be read back");
+  }
 };
 
 // Tells whether what a name reaches may have changed since it was last
@@ -95,33 +116,55 @@ class FileSystem {
                                 std::unique_ptr<ReadableFile>* file,
                                 FileIdentity* identity = nullptr) = 0;
 
-  // Creates `path` for writing, emptying an existing regular file; any
-  // other existing kind of file is refused before anything is changed.
-  // `identity`, when given, receives the identity of the file created.
-  virtual Status createForWriting(const std::string& path,
-                                  std::unique_ptr<WritableFile>* file,
-                                  FileIdentity* identity = nullptr) = 0;
+  // Opens `path` for writing as it stands, creating a new empty regular
+  // file when nothing is there.  Nothing at the name is changed or waited
+  // on (a FIFO or a device is opened without blocking, or not at all, and
+  // never becomes the controlling terminal); `identity` receives the
+  // status of what was opened, from the open file itself, and the caller
+  // decides on it: truncate() a regular file it may write, or drop the
+  // file.  A name that cannot be opened fails (a FIFO nobody reads: "not a
+  // regular file").
+  virtual Status openForOutput(const std::string& path,
+                               std::unique_ptr<WritableFile>* file,
+                               FileIdentity* identity) = 0;
+
+  // openForOutput, refusing anything but a regular file and emptying it:
+  // for files no run guards (quorvel-macs, tests).
+  Status createForWriting(const std::string& path,
+                          std::unique_ptr<WritableFile>* file,
+                          FileIdentity* identity = nullptr);
 
   // Creates `path` as a new, empty regular file when nothing at all is at
   // that name (not even a link to nothing), in one step, and sets
   // `*created`.  When `*created` is false and the status is OK, the name is
-  // taken, or this file system cannot tell it cheaply (the default), and
-  // nothing was changed: the caller goes the way of createForWriting.  A
-  // failed status says why a free name could not be created.
+  // taken and nothing was changed.  A failed status says why a free name
+  // could not be created.
   virtual Status createIfAbsent(const std::string& path,
                                 std::unique_ptr<WritableFile>* file,
-                                FileIdentity* identity, bool* created) {
-    (void)path, (void)file, (void)identity;
-    *created = false;
-    return Status::ok();
-  }
+                                FileIdentity* identity, bool* created) = 0;
+
+  // A new file without a name in the folder of `besidePath` (the file
+  // itself need not exist), for writing and then readBack.  It never has a
+  // name another program could open or a run could leave behind: it goes
+  // when it is closed, and with the process, however that ends.
+  virtual Status createTemporary(const std::string& besidePath,
+                                 std::unique_ptr<WritableFile>* file) = 0;
 
   // The identity of what `path` reaches (following links); fails when
   // there is nothing there.
   virtual Status identityOf(const std::string& path,
                             FileIdentity* identity) = 0;
 
-  // Puts the file `from` in the place of `to`, replacing `to` if it exists.
+  // The name `path` finally reaches through symbolic links: `path` itself
+  // when it is no link (or nothing is there).  A link that leads to nothing
+  // (or round in a loop) fails, naming `path`.
+  virtual Status resolveLinks(const std::string& path, std::string* target) {
+    *target = path;
+    return Status::ok();
+  }
+
+  // Puts the file `from` in the place of `to`, replacing `to` if it exists
+  // (a link at `to` is replaced itself, not followed).
   virtual Status replace(const std::string& from, const std::string& to) = 0;
 
   virtual Status remove(const std::string& path) = 0;
@@ -143,15 +186,16 @@ class SystemFileSystem : public FileSystem {
   Status openForReading(const std::string& path,
                         std::unique_ptr<ReadableFile>* file,
                         FileIdentity* identity = nullptr) override;
-  Status createForWriting(const std::string& path,
-                          std::unique_ptr<WritableFile>* file,
-                          FileIdentity* identity = nullptr) override;
-#ifndef _WIN32
+  Status openForOutput(const std::string& path,
+                       std::unique_ptr<WritableFile>* file,
+                       FileIdentity* identity) override;
   Status createIfAbsent(const std::string& path,
                         std::unique_ptr<WritableFile>* file,
                         FileIdentity* identity, bool* created) override;
-#endif
+  Status createTemporary(const std::string& besidePath,
+                         std::unique_ptr<WritableFile>* file) override;
   Status identityOf(const std::string& path, FileIdentity* identity) override;
+  Status resolveLinks(const std::string& path, std::string* target) override;
   Status replace(const std::string& from, const std::string& to) override;
   Status remove(const std::string& path) override;
   std::unique_ptr<FileWatch> watch(const std::string& path) override;

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/inotify_watch.h"
@@ -28,6 +31,7 @@ FileIdentity fromStat(const struct stat& st) {
   id.kind = S_ISREG(st.st_mode)   ? FileKind::kRegular
             : S_ISDIR(st.st_mode) ? FileKind::kDirectory
                                   : FileKind::kOther;
+  id.permissions = static_cast<std::uint32_t>(st.st_mode & 07777);
   return id;
 }
 
@@ -122,10 +126,71 @@ class PosixWritableFile : public WritableFile {
     return Status::ok();
   }
 
+  Status truncate() override {
+    int result;
+    do {
+      result = ::ftruncate(fd_, 0);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? Status::ok() : systemError(path_, errno);
+  }
+
+  Status setPermissions(std::uint32_t permissions) override {
+    if (::fchmod(fd_, static_cast<mode_t>(permissions)) != 0) {
+      return systemError(path_, errno);
+    }
+    return Status::ok();
+  }
+
+  Status readBack(std::unique_ptr<ReadableFile>* reader) override;
+
  private:
   std::string path_;
   int fd_;
 };
+
+// Reads a temporary file from its first byte through a descriptor of its
+// own, so the writer's offset does not matter.
+class PosixReadBackFile : public ReadableFile {
+ public:
+  PosixReadBackFile(std::string path, int fd)
+      : path_(std::move(path)), fd_(fd) {}
+  ~PosixReadBackFile() override { ::close(fd_); }
+
+  Status read(char* buffer, std::size_t size, std::size_t* got) override {
+    for (;;) {
+      ssize_t n = ::pread(fd_, buffer, size, offset_);
+      if (n >= 0) {
+        *got = static_cast<std::size_t>(n);
+        offset_ += n;
+        return Status::ok();
+      }
+      if (errno != EINTR) {
+        *got = 0;
+        return systemError(path_, errno);
+      }
+    }
+  }
+
+ private:
+  std::string path_;
+  int fd_;
+  off_t offset_ = 0;
+};
+
+Status PosixWritableFile::readBack(std::unique_ptr<ReadableFile>* reader) {
+  int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return systemError(path_, errno);
+  *reader = std::make_unique<PosixReadBackFile>(path_, fd);
+  return Status::ok();
+}
+
+// The folder part of `path`, "." for a bare name.
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
 
 }  // namespace
 
@@ -143,31 +208,33 @@ Status SystemFileSystem::openForReading(const std::string& path,
   return Status::ok();
 }
 
-Status SystemFileSystem::createForWriting(const std::string& path,
-                                          std::unique_ptr<WritableFile>* file,
-                                          FileIdentity* identity) {
-  // Emptied only once it is known to be a regular file: opening a device
-  // or a FIFO with O_TRUNC could already change it.
-  int fd = openName(path, O_WRONLY | O_CREAT, 0666);
+Status SystemFileSystem::openForOutput(const std::string& path,
+                                       std::unique_ptr<WritableFile>* file,
+                                       FileIdentity* identity) {
+  // Never O_TRUNC: opening a device or a FIFO that way could already
+  // change it, and the caller empties a regular file only once it knows
+  // which file it is.
+  int fd = openName(path, O_WRONLY | O_CREAT | O_NOCTTY, 0666);
   if (fd < 0) {
     // A FIFO nobody reads cannot be opened without blocking; say what it
     // is rather than "No such device or address".
     const int error = errno;
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (error == ENXIO && ::stat(path.c_str(), &st) == 0 &&
+        !S_ISREG(st.st_mode)) {
       return notRegular(path, fromStat(st).kind);
     }
     return systemError(path, error);
   }
-  Status status = checkRegular(path, fd, identity);
-  if (status.isOk() && ::ftruncate(fd, 0) != 0) {
-    status = systemError(path, errno);
-  }
-  if (!status.isOk()) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
     ::close(fd);
-    return status;
+    return systemError(path, error);
   }
-  if (identity != nullptr) identity->size = 0;
+  *identity = fromStat(st);
+  // O_NONBLOCK is left on: it changes nothing for a regular file's reads
+  // and writes, and any other kind of file is not written.
   *file = std::make_unique<PosixWritableFile>(path, fd);
   return Status::ok();
 }
@@ -195,6 +262,70 @@ Status SystemFileSystem::createIfAbsent(const std::string& path,
   }
   *created = true;
   *file = std::make_unique<PosixWritableFile>(path, fd);
+  return Status::ok();
+}
+
+Status SystemFileSystem::createTemporary(const std::string& besidePath,
+                                         std::unique_ptr<WritableFile>* file) {
+  const std::string folder = folderOf(besidePath);
+  int fd = -1;
+#ifdef O_TMPFILE
+  do {
+    fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  } while (fd < 0 && errno == EINTR);
+  // A file system (or kernel) without unnamed files says so in one of
+  // these ways; anything else is a real failure.
+  if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    return systemError(folder, errno);
+  }
+#endif
+  if (fd < 0) {
+    std::string name = folder + "/.quorvel-XXXXXX";
+    fd = ::mkstemp(name.data());
+    if (fd < 0) return systemError(folder, errno);
+    // Gone from the folder at once; only the descriptor holds it.
+    if (::unlink(name.c_str()) != 0) {
+      const int error = errno;
+      ::close(fd);
+      return systemError(name, error);
+    }
+    if (::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
+      const int error = errno;
+      ::close(fd);
+      return systemError(name, error);
+    }
+  }
+  *file = std::make_unique<PosixWritableFile>(besidePath, fd);
+  return Status::ok();
+}
+
+Status SystemFileSystem::resolveLinks(const std::string& path,
+                                      std::string* target) {
+  std::string at = path;
+  for (int hops = 0;; ++hops) {
+    struct stat st;
+    if (::lstat(at.c_str(), &st) != 0) {
+      if (hops > 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        return Status::error(path, "a symbolic link to nothing (" + at + ")");
+      }
+      if (errno == ENOENT) break;  // nothing there: the name itself
+      return systemError(path, errno);
+    }
+    if (!S_ISLNK(st.st_mode)) break;
+    if (hops == 40) return systemError(path, ELOOP);
+    std::vector<char> buffer(static_cast<std::size_t>(PATH_MAX) + 1);
+    ssize_t n = ::readlink(at.c_str(), buffer.data(), buffer.size());
+    if (n < 0) return systemError(path, errno);
+    if (static_cast<std::size_t>(n) >= buffer.size()) {
+      return systemError(path, ENAMETOOLONG);
+    }
+    std::string link(buffer.data(), static_cast<std::size_t>(n));
+    // A relative link is relative to the folder that holds it.
+    at = link.front() == '/' || at.find('/') == std::string::npos
+             ? link
+             : folderOf(at) + "/" + link;
+  }
+  *target = at;
   return Status::ok();
 }
 

@@ -1,6 +1,7 @@
-// Windows: files through the C runtime's descriptors, always in binary
-// mode (so a byte 0x1A is an ordinary character), and file identity from
-// the volume serial number and the file index.
+// Windows: files read through the C runtime's descriptors, always in binary
+// mode (so a byte 0x1A is an ordinary character), outputs and temporary
+// files written through handles, and file identity from the volume serial
+// number and the file index.
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -138,6 +139,105 @@ class WindowsWritableFile : public WritableFile {
   int fd_;
 };
 
+// An output or a temporary file, written through its handle.
+class HandleWritableFile : public WritableFile {
+ public:
+  HandleWritableFile(std::string path, HANDLE handle)
+      : path_(std::move(path)), handle_(handle) {}
+  ~HandleWritableFile() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+
+  Status append(std::string_view data) override {
+    const char* at = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+      DWORD wrote = 0;
+      const DWORD size = static_cast<DWORD>(left < kChunk ? left : kChunk);
+      if (!WriteFile(handle_, at, size, &wrote, nullptr)) {
+        return lastError(path_);
+      }
+      if (wrote == 0) return systemError(path_, ENOSPC);
+      at += wrote;
+      left -= wrote;
+    }
+    return Status::ok();
+  }
+
+  Status close() override {
+    HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    if (handle != INVALID_HANDLE_VALUE && !CloseHandle(handle)) {
+      return lastError(path_);
+    }
+    return Status::ok();
+  }
+
+  Status truncate() override {
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN) ||
+        !SetEndOfFile(handle_)) {
+      return lastError(path_);
+    }
+    return Status::ok();
+  }
+
+  Status readBack(std::unique_ptr<ReadableFile>* reader) override;
+
+ private:
+  std::string path_;
+  HANDLE handle_;
+};
+
+// Reads a temporary file from its first byte through a handle of its own,
+// at offsets it keeps itself.
+class HandleReadBackFile : public ReadableFile {
+ public:
+  HandleReadBackFile(std::string path, HANDLE handle)
+      : path_(std::move(path)), handle_(handle) {}
+  ~HandleReadBackFile() override { CloseHandle(handle_); }
+
+  Status read(char* buffer, std::size_t size, std::size_t* got) override {
+    *got = 0;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset_ & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(offset_ >> 32);
+    DWORD read = 0;
+    const DWORD want = static_cast<DWORD>(size < kChunk ? size : kChunk);
+    if (!ReadFile(handle_, buffer, want, &read, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) return Status::ok();
+      return lastError(path_);
+    }
+    offset_ += read;
+    *got = read;
+    return Status::ok();
+  }
+
+ private:
+  std::string path_;
+  HANDLE handle_;
+  std::uint64_t offset_ = 0;
+};
+
+Status HandleWritableFile::readBack(std::unique_ptr<ReadableFile>* reader) {
+  HANDLE copy = INVALID_HANDLE_VALUE;
+  if (!DuplicateHandle(GetCurrentProcess(), handle_, GetCurrentProcess(), &copy,
+                       0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    return lastError(path_);
+  }
+  *reader = std::make_unique<HandleReadBackFile>(path_, copy);
+  return Status::ok();
+}
+
+// The folder part of `path`, "." for a bare name.
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  if (slash == std::string::npos) {
+    return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : ".";
+  }
+  return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+}
+
 }  // namespace
 
 Status SystemFileSystem::openForReading(const std::string& path,
@@ -161,26 +261,116 @@ Status SystemFileSystem::openForReading(const std::string& path,
   return Status::ok();
 }
 
-Status SystemFileSystem::createForWriting(const std::string& path,
-                                          std::unique_ptr<WritableFile>* file,
-                                          FileIdentity* identity) {
-  FileIdentity id;
-  if (identityOf(path, &id).isOk() && id.kind != FileKind::kRegular) {
-    return notRegular(path, id.kind);
+Status SystemFileSystem::openForOutput(const std::string& path,
+                                       std::unique_ptr<WritableFile>* file,
+                                       FileIdentity* identity) {
+  // OPEN_ALWAYS, never CREATE_ALWAYS or TRUNCATE_EXISTING: the caller
+  // empties a regular file once it knows which file it is.  A pipe that is
+  // busy fails at once instead of being waited on.
+  HANDLE handle =
+      CreateFileA(path.c_str(), GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_ACCESS_DENIED) {
+      const DWORD attributes = GetFileAttributesA(path.c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES &&
+          (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return notRegular(path, FileKind::kDirectory);
+      }
+    }
+    return lastError(path);
   }
-  int fd = ::_open(path.c_str(),
-                   _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
-                   _S_IREAD | _S_IWRITE);
-  if (fd < 0) return systemError(path, errno);
-  if (identity != nullptr) {
-    Status status = identityOfDescriptor(path, fd, identity);
-    if (!status.isOk()) {
-      ::_close(fd);
-      return status;
+  if (!identityOfHandle(handle, identity)) {
+    Status status = lastError(path);
+    CloseHandle(handle);
+    return status;
+  }
+  *file = std::make_unique<HandleWritableFile>(path, handle);
+  return Status::ok();
+}
+
+Status SystemFileSystem::createIfAbsent(const std::string& path,
+                                        std::unique_ptr<WritableFile>* file,
+                                        FileIdentity* identity, bool* created) {
+  *created = false;
+  HANDLE handle =
+      CreateFileA(path.c_str(), GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) {
+      return Status::ok();
+    }
+    return lastError(path);
+  }
+  if (identity != nullptr && !identityOfHandle(handle, identity)) {
+    Status status = lastError(path);
+    CloseHandle(handle);
+    return status;
+  }
+  *created = true;
+  *file = std::make_unique<HandleWritableFile>(path, handle);
+  return Status::ok();
+}
+
+Status SystemFileSystem::createTemporary(const std::string& besidePath,
+                                         std::unique_ptr<WritableFile>* file) {
+  // Windows has no file without a name: this one has a new name nobody
+  // else holds (CREATE_NEW), and the system deletes it when its last
+  // handle closes, which the end of the process does too.
+  const std::string folder = folderOf(besidePath);
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = folder + "\\.quorvel-" +
+                             std::to_string(GetCurrentProcessId()) + "-" +
+                             std::to_string(++counter) + ".tmp";
+    HANDLE handle =
+        CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                    FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN |
+                        FILE_FLAG_DELETE_ON_CLOSE,
+                    nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      *file = std::make_unique<HandleWritableFile>(besidePath, handle);
+      return Status::ok();
+    }
+    const DWORD code = GetLastError();
+    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
+      return lastError(folder);
     }
   }
-  *file = std::make_unique<WindowsWritableFile>(path, fd);
-  return Status::ok();
+  return Status::error(folder, "no free name for a temporary file");
+}
+
+Status SystemFileSystem::resolveLinks(const std::string& path,
+                                      std::string* target) {
+  *target = path;
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    return Status::ok();
+  }
+  // A link (or another reparse point): the system follows it to the end.
+  HANDLE handle = CreateFileA(
+      path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
+      return Status::error(path, "a symbolic link to nothing");
+    }
+    return lastError(path);
+  }
+  char final[MAX_PATH * 4];
+  const DWORD length = GetFinalPathNameByHandleA(
+      handle, final, sizeof final, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  Status status =
+      length == 0 || length >= sizeof final ? lastError(path) : Status::ok();
+  CloseHandle(handle);
+  if (status.isOk()) *target = std::string(final, length);
+  return status;
 }
 
 Status SystemFileSystem::identityOf(const std::string& path,

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <sstream>
 
 #include "registry/registry_reader.h"
@@ -25,7 +26,8 @@ constexpr const char* kUsage =
     "  --help    show this text\n"
     "  --version show the version\n"
     "\n"
-    "An existing OUTPUT is replaced only once the new table is complete.\n";
+    "An existing OUTPUT is replaced only once the new table is complete;\n"
+    "a symbolic link keeps pointing at it, and it keeps its rights.\n";
 
 Status readWhole(FileSystem& files, const std::string& path, std::string& text,
                  FileIdentity* identity) {
@@ -57,23 +59,60 @@ int fail(MacsOutput& output, const std::string& message) {
   return 1;
 }
 
-// The new table is written beside the old one and takes its place whole.
+// The new table is written beside `output` under a name nobody holds,
+// given the rights of the table it replaces (`old`, when there is one),
+// and takes its place whole.  The temporary file is removed on failure
+// only while its name still reaches the file made here.
 Status writeReplacing(FileSystem& files, const std::string& output,
-                      const std::string& table) {
-  const std::string temporary =
-      output + ".tmp-" +
-      std::to_string(
-          std::chrono::steady_clock::now().time_since_epoch().count());
+                      const std::string& table,
+                      const std::optional<FileIdentity>& old) {
+  const auto stamp = std::chrono::steady_clock::now().time_since_epoch();
+  std::string temporary;
   std::unique_ptr<WritableFile> file;
-  Status status = files.createForWriting(temporary, &file);
-  if (!status.isOk()) return status;
-  status = file->append(table);
+  FileIdentity made;
+  for (int attempt = 0; file == nullptr; ++attempt) {
+    if (attempt == 100) {
+      return Status::error(output, "no free name for the new table beside it");
+    }
+    temporary = output + ".tmp-" + std::to_string(stamp.count()) + "-" +
+                std::to_string(attempt);
+    bool created = false;
+    Status status = files.createIfAbsent(temporary, &file, &made, &created);
+    if (!status.isOk()) return status;
+  }
+  Status status = old ? file->setPermissions(old->permissions) : Status::ok();
+  if (status.isOk()) status = file->append(table);
   Status closed = file->close();
   if (status.isOk()) status = closed;
   if (status.isOk()) status = files.replace(temporary, output);
-  // The temporary file goes either way; the failure reported is the first.
-  if (!status.isOk()) (void)files.remove(temporary);
+  if (!status.isOk()) {
+    FileIdentity now;
+    if (files.identityOf(temporary, &now).isOk() && now.sameFileAs(made)) {
+      (void)files.remove(temporary);  // the failure above is the one to tell
+    }
+  }
   return status;
+}
+
+// Where the table goes: the final target of `target` through its links,
+// which must be no other kind of file than a regular one and not the
+// source.
+Status placeOfTable(FileSystem& files, const std::string& target,
+                    const FileIdentity& source, std::string* place,
+                    std::optional<FileIdentity>* old) {
+  if (Status status = files.resolveLinks(target, place); !status.isOk()) {
+    return status;
+  }
+  FileIdentity existing;
+  if (!files.identityOf(*place, &existing).isOk()) return Status::ok();
+  if (existing.sameFileAs(source)) {
+    return Status::error(target, "refused: it is the source");
+  }
+  if (existing.kind != FileKind::kRegular) {
+    return Status::error(target, "not a regular file");
+  }
+  *old = existing;
+  return Status::ok();
 }
 
 }  // namespace
@@ -111,6 +150,16 @@ int runMacs(const std::vector<std::string>& args, FileSystem& files,
   if (Status read = readWhole(files, source, text, &identity); !read.isOk()) {
     return fail(output, "cannot read " + read.toString());
   }
+  // Settled before anything is written: the output is never the source
+  // (under any name), and a link gets its final target replaced.
+  std::string place;
+  std::optional<FileIdentity> old;
+  if (target != "-") {
+    if (Status status = placeOfTable(files, target, identity, &place, &old);
+        !status.isOk()) {
+      return fail(output, "cannot write the table: " + status.toString());
+    }
+  }
   RegistryFormat format = detectRegistryFormat(text);
   if (format == RegistryFormat::kUnknown) {
     return fail(output, source +
@@ -141,7 +190,7 @@ int runMacs(const std::vector<std::string>& args, FileSystem& files,
     output.errors += "Wrote " + std::to_string(pairs) + " pairs\n";
     return 0;
   }
-  if (Status written = writeReplacing(files, target, table.str());
+  if (Status written = writeReplacing(files, place, table.str(), old);
       !written.isOk()) {
     return fail(output, "cannot write the table: " + written.toString());
   }

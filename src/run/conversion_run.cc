@@ -15,7 +15,7 @@
 #include "pages/page_template.h"
 #include "pages/page_writer.h"
 #include "run/map_exports.h"
-#include "run/protected_files.h"
+#include "run/output_guard.h"
 #include "run/report_exports.h"
 
 namespace quorvel {
@@ -42,29 +42,6 @@ ExitStatus fail(Console& console, std::string_view message, const Status& why) {
   return ExitStatus::kFailed;
 }
 
-// Creates a page file, unless the name reaches a protected file.  A new
-// file at a free name cannot be one; for a name that is taken, the one
-// status check of the name happens before anything is emptied.
-Status createPage(FileSystem& files, ProtectedFiles& protectedFiles,
-                  ManufacturerTable& table, const PageWriter& pages,
-                  std::unique_ptr<WritableFile>* file) {
-  const std::string name = pages.pageName();
-  FileIdentity created;
-  bool isNew = false;
-  if (Status status = files.createIfAbsent(name, file, &created, &isNew);
-      !status.isOk() || isNew) {
-    if (isNew) protectedFiles.addPage(created, pages.pageNumber());
-    return status;
-  }
-  if (Status refused = protectedFiles.check(files, name, table);
-      !refused.isOk()) {
-    return refused;
-  }
-  Status status = files.createForWriting(name, file, &created);
-  if (status.isOk()) protectedFiles.addPage(created, pages.pageNumber());
-  return status;
-}
-
 // "N Access Points Processed", in `buffer`.
 std::string_view progressLine(std::int64_t count,
                               std::array<char, 48>& buffer) {
@@ -82,7 +59,7 @@ ExitStatus runConversion(FileSystem& files, Console& console,
       "Welcome to the NetStumbler Summary to HTML converter app by "
       "OSKAVIR\n");
 
-  ProtectedFiles protectedFiles;
+  OutputGuard guard(files);
   RunSettings settings;
   {
     FileIdentity identity;
@@ -96,7 +73,7 @@ ExitStatus runConversion(FileSystem& files, Console& console,
       return fail(console, "Error 0: Unable to open quorvel.ini!",
                   file.status());
     }
-    protectedFiles.addInput(identity, "the settings file");
+    guard.addInput(identity, "the settings file");
   }
 
   const std::int64_t rowsPerPage = decimalValue(settings.recordsPerPage);
@@ -130,29 +107,31 @@ ExitStatus runConversion(FileSystem& files, Console& console,
   InputStream summary =
       InputStream::open(files, settings.inputPath, &summaryIdentity);
   if (!summary.opened()) return fail(console, kNoInput, summary.status());
-  protectedFiles.addInput(summaryIdentity, "the summary file");
+  guard.addInput(summaryIdentity, "the summary file");
 
   ManufacturerTable manufacturers(files, kManufacturerFile);
+  guard.addInput([&manufacturers] { return manufacturers.identity(); },
+                 "the manufacturer table");
   PageWriter pages(
       {settings.outputBase, settings.outputExtension, settings.pageTitle},
       rowsPerPage, totalPages);
   {
     std::unique_ptr<WritableFile> file;
     Status status =
-        createPage(files, protectedFiles, manufacturers, pages, &file);
+        guard.createPage(pages.pageName(), pages.pageNumber(), &file);
     if (!status.isOk()) {
       return fail(console, "Error 2: Unable to open output file!", status);
     }
     pages.beginPage(std::move(file));
   }
-  MapExports maps(files, protectedFiles, manufacturers);
+  MapExports maps(guard);
   if (Status begun =
           maps.begin(options, settings.outputBase, settings.pageTitle);
       !begun.isOk()) {
     (void)pages.abandon();  // the map's failure is the one reported
     return fail(console, kCannotWriteMap, begun);
   }
-  ReportExports reports(files, protectedFiles, manufacturers);
+  ReportExports reports(guard);
   if (Status begun = reports.begin(options, {settings.outputBase,
                                              settings.outputExtension,
                                              settings.pageTitle,
@@ -207,7 +186,7 @@ ExitStatus runConversion(FileSystem& files, Console& console,
       }
       std::unique_ptr<WritableFile> file;
       Status created =
-          createPage(files, protectedFiles, manufacturers, pages, &file);
+          guard.createPage(pages.pageName(), pages.pageNumber(), &file);
       pageCreated = created.isOk();
       if (created.isOk()) {
         console.write(" Next File\n");

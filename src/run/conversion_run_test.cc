@@ -310,7 +310,7 @@ TEST(ConversionRunTest, TableRemovedBetweenRows) {
   addSurvey(files, 5);
   int lookups = 0;
   files.onAccess = [&](const std::string& operation, const std::string& path) {
-    if (operation == "identity" && path == "macs.dat" && ++lookups == 4) {
+    if (operation == "identity" && path == "macs.dat" && ++lookups == 5) {
       files.removeName("macs.dat");
     }
   };
@@ -512,11 +512,11 @@ TEST(ConversionRunTest, PointsLeftOffTheMaps) {
 
 // A map that cannot be created or written ends the run with Error 7 and
 // the reason; a map never replaces an input, a page or the other map, and
-// a failed run leaves no part file behind and no file open.
+// a failed run leaves no temporary file held and no file open.
 TEST(ConversionRunTest, MapFailures) {
   static constexpr const char* kError7 = "Error 7: Unable to write map file!\n";
-  // The KML's first part file ("out.kml.open.part") is created at the
-  // second access point; the hooks fail the run after that.
+  // The KML's first temporary file is made at the second access point;
+  // the hooks fail the run after that.
   static const struct {
     const char* name;
     const char* kml;
@@ -532,10 +532,10 @@ TEST(ConversionRunTest, MapFailures) {
       {"gpx in a folder that is a device", "", "x/y.gpx",
        [](MemoryFileSystem& f) { f.addSpecial("x/y.gpx"); },
        ExitStatus::kFailed, kError7, "quorvel: x/y.gpx: not a regular file\n"},
-      {"kml part cannot be created", "", "",
-       [](MemoryFileSystem& f) { f.failCreate("out.kml.open.part"); },
+      {"kml's temporary file cannot be made", "", "",
+       [](MemoryFileSystem& f) { f.failTemporary("out.kml"); },
        ExitStatus::kFailed, kError7,
-       "quorvel: out.kml.open.part: Permission denied\n"},
+       "quorvel: out.kml: Operation not supported\n"},
       {"disk full while writing the gpx", "", "",
        [](MemoryFileSystem& f) { f.failWritesAfter("out.gpx", 1000); },
        ExitStatus::kFailed, kError7,
@@ -559,26 +559,15 @@ TEST(ConversionRunTest, MapFailures) {
       {"gpx is the kml", "", "out.kml", [](MemoryFileSystem&) {},
        ExitStatus::kFailed, kError7,
        "quorvel: out.kml: refused: it is the KML map of this run\n"},
-      {"a kml part file is the summary", "", nullptr,
-       [](MemoryFileSystem& f) { f.link("out.kml.open.part", "survey.txt"); },
-       ExitStatus::kFailed, kError7,
-       "quorvel: out.kml.open.part: refused: it is the summary file\n"},
       {"page 2 is the kml", "out_2.htm", "", [](MemoryFileSystem&) {},
        ExitStatus::kPagesMissing, "Press any key to continue.\n",
        "quorvel: out_2.htm: refused: it is the KML map of this run\n"},
-      {"page 2 is a kml part file", "out_2.htm", "",
-       [](MemoryFileSystem& f) {
-         f.addFile("quorvel.ini", "survey.txt\nout\nhtm.open.part\n25\nT\n");
-       },
-       ExitStatus::kPagesMissing, "Press any key to continue.\n",
-       "quorvel: out_2.htm.open.part: refused: it is a part file of the KML "
-       "map of this run\n"},
       // Errors of the pages end a run with maps as they end one without.
-      {"table gone after the part file was made", "", "",
+      {"table gone after the temporary file was made", "", "",
        [](MemoryFileSystem& f) {
          f.onAccess = [&f](const std::string& operation,
                            const std::string& path) {
-           if (operation == "create" && path == "out.kml.open.part") {
+           if (operation == "temporary" && path == "out.kml") {
              f.removeName("macs.dat");
            }
          };
@@ -590,12 +579,12 @@ TEST(ConversionRunTest, MapFailures) {
        [](MemoryFileSystem& f) { f.failWritesAfter("out.htm", 4096); },
        ExitStatus::kFailed, "Error 5: Unable to write output file!\n",
        "quorvel: out.htm: No space left on device\n"},
-      {"summary read fails after the part file was made", "", "",
+      {"summary read fails after the temporary file was made", "", "",
        [](MemoryFileSystem& f) {
          f.setReadChunk(512);
          f.onAccess = [&f](const std::string& operation,
                            const std::string& path) {
-           if (operation == "create" && path == "out.kml.open.part") {
+           if (operation == "temporary" && path == "out.kml") {
              f.failReadsAfter("survey.txt", 0);
            }
          };
@@ -621,12 +610,110 @@ TEST(ConversionRunTest, MapFailures) {
     if (files.exists("macs.dat")) {
       EXPECT_EQ(manufacturerTable(), files.content("macs.dat")) << c.name;
     }
-    // Page 1 of one case ends so, as the pages' extension says.
-    for (const std::string& name : files.names()) {
-      EXPECT_TRUE(!name.ends_with(".part") || name == "out.htm.open.part")
-          << c.name << ": " << name << " left behind";
-    }
+    EXPECT_EQ(0u, files.temporariesHeld()) << c.name;
     EXPECT_TRUE(files.openForWriting().empty()) << c.name;
+  }
+}
+
+// An output is judged by the file its open reached, not by what its name
+// reached a moment before: a name that becomes an input or another output
+// of the run just before the open (left from an earlier run, then swapped)
+// is refused, and nothing is emptied.
+TEST(ConversionRunTest, NameSwappedBeforeTheOpenIsRefused) {
+  static const struct {
+    const char* name;
+    const char* output;  // left from an earlier run, swapped at its open
+    const char* becomes;
+    ExitStatus status;
+    const char* errors;
+  } kCases[] = {
+      {"page 1 becomes the summary", "out.htm", "survey.txt",
+       ExitStatus::kFailed,
+       "quorvel: out.htm: refused: it is the summary file\n"},
+      {"page 2 becomes the table", "out_2.htm", "macs.dat",
+       ExitStatus::kPagesMissing,
+       "quorvel: out_2.htm: refused: it is the manufacturer table\n"},
+      {"page 2 becomes the settings file", "out_2.htm", "quorvel.ini",
+       ExitStatus::kPagesMissing,
+       "quorvel: out_2.htm: refused: it is the settings file\n"},
+      {"the kml becomes page 1", "out.kml", "out.htm", ExitStatus::kFailed,
+       "quorvel: out.kml: refused: it is page 1 of this run\n"},
+  };
+  for (const auto& c : kCases) {
+    MemoryFileSystem files;
+    addSurvey(files, 30);
+    files.addFile(c.output, "an earlier run's file\n");
+    const std::string settings = files.content("quorvel.ini");
+    files.onAccess = [&](const std::string& operation,
+                         const std::string& path) {
+      if (operation == "create" && path == c.output) {
+        files.link(c.output, c.becomes);
+        files.onAccess = nullptr;
+      }
+    };
+    RunResult result = convert(files, mapOptions("", nullptr));
+    files.onAccess = nullptr;
+    EXPECT_EQ(c.status, result.status) << c.name;
+    EXPECT_EQ(c.errors, result.errors) << c.name;
+    EXPECT_EQ(withCrlf(surveyText(30)), files.content("survey.txt")) << c.name;
+    EXPECT_EQ(manufacturerTable(), files.content("macs.dat")) << c.name;
+    EXPECT_EQ(settings, files.content("quorvel.ini")) << c.name;
+    if (c.status != ExitStatus::kFailed || c.output == std::string("out.kml")) {
+      EXPECT_NE(std::string::npos, files.content("out.htm").find("<tr>"))
+          << c.name << ": page 1 keeps its rows";
+    }
+  }
+}
+
+// The KML keeps its folders in files without a name, so whatever stands at
+// any other name beside the map (the summary, a FIFO, the GPX map, at the
+// names the folders once took) is never opened, emptied or removed, and no
+// file is left behind.
+TEST(ConversionRunTest, NothingBesideTheMapIsTouched) {
+  static const struct {
+    const char* name;
+    const char* summary;  // the summary's name
+    const char* gpx;      // the --gpx option, or null
+    const char* special;  // a FIFO or device at this name, or null
+  } kCases[] = {
+      {"the summary at a folder's old part name", "drive.open.part", nullptr,
+       nullptr},
+      {"the summary at the other part name", "drive.adhoc.part", nullptr,
+       nullptr},
+      {"a fifo at a part name", "survey.txt", nullptr, "drive.adhoc.part"},
+      {"the gpx map at a part name", "survey.txt", "drive.open.part", nullptr},
+  };
+  for (const auto& c : kCases) {
+    MemoryFileSystem files;
+    addSurvey(files, 30);
+    const std::string survey = files.content("survey.txt");
+    if (c.summary != std::string("survey.txt")) {
+      files.removeName("survey.txt");
+      files.addFile(c.summary, survey);
+      files.addFile("quorvel.ini",
+                    std::string(c.summary) + "\nout\nhtm\n25\nT\n");
+    }
+    if (c.special != nullptr) files.addSpecial(c.special);
+    std::vector<std::string> expected = files.names();
+    for (const char* made : {"out.htm", "out_2.htm", "drive"}) {
+      expected.push_back(made);
+    }
+    if (c.gpx != nullptr) expected.push_back(c.gpx);
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()),
+                   expected.end());
+
+    RunResult result = convert(files, mapOptions("drive", c.gpx));
+    EXPECT_EQ(ExitStatus::kComplete, result.status) << c.name;
+    EXPECT_EQ("", result.errors) << c.name;
+    EXPECT_EQ(survey, files.content(c.summary)) << c.name;
+    if (c.gpx != nullptr) {
+      EXPECT_EQ(30u, occurrences(files.content(c.gpx), "<wpt ")) << c.name;
+    }
+    EXPECT_EQ(30u, occurrences(files.content("drive"), "<Placemark>"))
+        << c.name;
+    EXPECT_EQ(expected, files.names()) << c.name;
+    EXPECT_EQ(0u, files.temporariesHeld()) << c.name;
   }
 }
 

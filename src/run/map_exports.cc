@@ -6,9 +6,7 @@
 
 namespace quorvel {
 
-MapExports::MapExports(FileSystem& files, ProtectedFiles& protectedFiles,
-                       ManufacturerTable& table)
-    : files_(files), protectedFiles_(protectedFiles), table_(table) {}
+MapExports::MapExports(OutputGuard& guard) : guard_(guard) {}
 
 MapExports::~MapExports() = default;
 
@@ -21,15 +19,13 @@ Status MapExports::begin(const RunOptions& options,
   };
   if (options.kmlPath) {
     const std::string path = pathOf(options.kmlPath, ".kml");
-    kmlFiles_ = std::make_unique<GuardedFiles>(files_, protectedFiles_, table_,
-                                               path, "the KML map");
+    kmlFiles_ = guard_.filesFor("the KML map");
     kml_ = std::make_unique<KmlWriter>(*kmlFiles_, path);
     if (Status status = kml_->begin(title); !status.isOk()) return status;
   }
   if (options.gpxPath) {
     const std::string path = pathOf(options.gpxPath, ".gpx");
-    gpxFiles_ = std::make_unique<GuardedFiles>(files_, protectedFiles_, table_,
-                                               path, "the GPX map");
+    gpxFiles_ = guard_.filesFor("the GPX map");
     gpx_ = std::make_unique<GpxWriter>(*gpxFiles_, path, std::string(kVersion));
     if (Status status = gpx_->begin(title); !status.isOk()) return status;
   }

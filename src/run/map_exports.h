@@ -1,8 +1,8 @@
 // The maps a run writes beside its pages when the run options ask for
 // them: a KML and a GPX file fed from the page pass, record by record.
-// Every file they create (the maps and the KML's part files) goes through
-// the run's protected files, so a map never replaces an input or a page,
-// and a later page never replaces a map.
+// Every file they create goes through the run's output guard, so a map
+// never replaces an input or a page, and a later page never replaces a
+// map.
 #pragma once
 
 #include <cstdint>
@@ -11,26 +11,21 @@
 #include <string>
 #include <string_view>
 
-#include "input/manufacturer_table.h"
 #include "input/summary_reader.h"
 #include "maps/gpx_writer.h"
 #include "maps/kml_writer.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
 #include "run/conversion_run.h"
-#include "run/guarded_files.h"
-#include "run/protected_files.h"
+#include "run/output_guard.h"
 
 namespace quorvel {
 
 class MapExports {
  public:
-  // Both references must outlive the maps; `table` is asked for its
-  // identity at each file the maps create.
-  MapExports(FileSystem& files, ProtectedFiles& protectedFiles,
-             ManufacturerTable& table);
-  // A map that did not finish keeps what was written; the KML's part
-  // files are removed.
+  // `guard` must outlive the maps.
+  explicit MapExports(OutputGuard& guard);
+  // A map that did not finish keeps what was written.
   ~MapExports();
 
   // Creates the maps `options` asks for (an empty name: `outputBase`
@@ -53,13 +48,11 @@ class MapExports {
   std::optional<std::string> leftOffLine() const;
 
  private:
-  std::unique_ptr<GuardedFiles> kmlFiles_;
-  std::unique_ptr<GuardedFiles> gpxFiles_;
+  OutputGuard& guard_;
+  std::unique_ptr<FileSystem> kmlFiles_;
+  std::unique_ptr<FileSystem> gpxFiles_;
   std::unique_ptr<KmlWriter> kml_;
   std::unique_ptr<GpxWriter> gpx_;
-  FileSystem& files_;
-  ProtectedFiles& protectedFiles_;
-  ManufacturerTable& table_;
 };
 
 }  // namespace quorvel

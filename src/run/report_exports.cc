@@ -8,9 +8,7 @@
 
 namespace quorvel {
 
-ReportExports::ReportExports(FileSystem& files, ProtectedFiles& protectedFiles,
-                             ManufacturerTable& table)
-    : files_(files), protectedFiles_(protectedFiles), table_(table) {}
+ReportExports::ReportExports(OutputGuard& guard) : guard_(guard) {}
 
 ReportExports::~ReportExports() = default;
 
@@ -20,8 +18,7 @@ Status ReportExports::begin(const RunOptions& options,
     const std::string path = options.overviewPath->empty()
                                  ? heading.outputBase + "-overview.html"
                                  : *options.overviewPath;
-    overviewFiles_ = std::make_unique<GuardedFiles>(
-        files_, protectedFiles_, table_, path, "the overview");
+    overviewFiles_ = guard_.filesFor("the overview");
     overview_ = std::make_unique<OverviewWriter>(*overviewFiles_, path);
     OverviewSetup setup;
     setup.title = heading.title;

@@ -1,7 +1,7 @@
 // The report files a run writes beside its pages when the run options ask
 // for them (the overview page), fed from the page pass record by record.
-// Every file they create goes through the run's protected files, so a
-// report never replaces an input, a page or a map, and a later page never
+// Every file they create goes through the run's output guard, so a report
+// never replaces an input, a page or a map, and a later page never
 // replaces a report.  Any failure here is the run's Error 8.
 #pragma once
 
@@ -11,13 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "input/manufacturer_table.h"
 #include "input/summary_reader.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
 #include "run/conversion_run.h"
-#include "run/guarded_files.h"
-#include "run/protected_files.h"
+#include "run/output_guard.h"
 
 namespace quorvel {
 
@@ -33,12 +31,9 @@ struct ReportHeading {
 
 class ReportExports {
  public:
-  // The references must outlive the reports; `table` is asked for its
-  // identity at each file the reports create.
-  ReportExports(FileSystem& files, ProtectedFiles& protectedFiles,
-                ManufacturerTable& table);
-  // A report that did not finish is left as far as it was written; its
-  // part files are removed.
+  // `guard` must outlive the reports.
+  explicit ReportExports(OutputGuard& guard);
+  // An overview that did not finish is removed.
   ~ReportExports();
 
   // Creates the reports `options` asks for (an empty name: the default
@@ -57,10 +52,8 @@ class ReportExports {
   Status finish();
 
  private:
-  FileSystem& files_;
-  ProtectedFiles& protectedFiles_;
-  ManufacturerTable& table_;
-  std::unique_ptr<GuardedFiles> overviewFiles_;
+  OutputGuard& guard_;
+  std::unique_ptr<FileSystem> overviewFiles_;
   std::unique_ptr<OverviewWriter> overview_;
 };
 

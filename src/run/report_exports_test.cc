@@ -103,7 +103,7 @@ TEST(ReportExportsTest, NoLinkToAPageNotCreated) {
 
 // The overview that cannot be created or written ends the run with Error 8
 // and the reason; it never replaces an input, a page or a map, and a failed
-// run leaves no part file and no overview behind, and no file open.
+// run leaves no overview behind, no temporary file held and no file open.
 TEST(ReportExportsTest, OverviewFailures) {
   static constexpr const char* kError8 =
       "Error 8: Unable to write report file!\n";
@@ -120,10 +120,22 @@ TEST(ReportExportsTest, OverviewFailures) {
        [](MemoryFileSystem& f) { f.failCreate("out-overview.html"); },
        ExitStatus::kFailed, kError8,
        "quorvel: out-overview.html: Permission denied\n"},
-      {"a part file cannot be created", "", nullptr,
-       [](MemoryFileSystem& f) { f.failCreate("out-overview.html.rows.part"); },
+      {"its temporary file cannot be made", "", nullptr,
+       [](MemoryFileSystem& f) { f.failTemporary("out-overview.html"); },
        ExitStatus::kFailed, kError8,
-       "quorvel: out-overview.html.rows.part: Permission denied\n"},
+       "quorvel: out-overview.html: Operation not supported\n"},
+      {"disk full in a temporary file", "", nullptr,
+       [](MemoryFileSystem& f) {
+         f.failTemporaryWritesAfter("out-overview.html", 2000);
+       },
+       ExitStatus::kFailed, kError8,
+       "quorvel: out-overview.html: No space left on device\n"},
+      {"a temporary file cannot be read back", "", nullptr,
+       [](MemoryFileSystem& f) {
+         f.failTemporaryReadsAfter("out-overview.html", 100);
+       },
+       ExitStatus::kFailed, kError8,
+       "quorvel: out-overview.html: Input/output error\n"},
       {"disk full while writing it", "", nullptr,
        [](MemoryFileSystem& f) {
          f.failWritesAfter("out-overview.html", 5000);
@@ -160,12 +172,10 @@ TEST(ReportExportsTest, OverviewFailures) {
     EXPECT_EQ(c.errors, result.errors) << c.name;
     EXPECT_EQ(withCrlf(surveyText(30)), files.content("survey.txt")) << c.name;
     EXPECT_EQ(manufacturerTable(), files.content("macs.dat")) << c.name;
-    for (const std::string& name : files.names()) {
-      EXPECT_FALSE(name.ends_with(".part")) << c.name << ": " << name;
-      if (c.status == ExitStatus::kFailed) {
-        EXPECT_NE("out-overview.html", name) << c.name;
-      }
+    if (c.status == ExitStatus::kFailed) {
+      EXPECT_FALSE(files.exists("out-overview.html")) << c.name;
     }
+    EXPECT_EQ(0u, files.temporariesHeld()) << c.name;
     EXPECT_TRUE(files.openForWriting().empty()) << c.name;
   }
 }

@@ -1,0 +1,209 @@
+#include "run/output_guard.h"
+
+namespace quorvel {
+
+std::size_t OutputGuard::PageSet::slotOf(std::uint64_t inode) const {
+  return static_cast<std::size_t>((inode * 0x9E3779B97F4A7C15ull) >> shift_);
+}
+
+void OutputGuard::PageSet::grow() {
+  std::vector<std::uint64_t> inodes = std::move(inodes_);
+  std::vector<std::uint32_t> numbers = std::move(numbers_);
+  const std::size_t size = inodes.empty() ? 256 : inodes.size() * 2;
+  inodes_.assign(size, 0);
+  numbers_.assign(size, 0);
+  shift_ = 64;
+  for (std::size_t s = size; s > 1; s >>= 1) --shift_;
+  for (std::size_t k = 0; k < inodes.size(); ++k) {
+    if (numbers[k] == 0) continue;
+    std::size_t i = slotOf(inodes[k]);
+    while (numbers_[i] != 0) i = (i + 1) & (size - 1);
+    inodes_[i] = inodes[k];
+    numbers_[i] = numbers[k];
+  }
+}
+
+void OutputGuard::PageSet::add(const FileIdentity& identity,
+                               std::int64_t pageNumber) {
+  if (!device_) device_ = identity.device;
+  if (identity.device != *device_ || pageNumber < 1 ||
+      pageNumber > 0xFFFFFFFF) {
+    others_.insert({keyOf(identity), pageNumber});
+    return;
+  }
+  if (find(identity) != 0) return;  // the first page of a file counts
+  if ((used_ + 1) * 4 > inodes_.size() * 3) grow();
+  std::size_t i = slotOf(identity.inode);
+  while (numbers_[i] != 0) i = (i + 1) & (inodes_.size() - 1);
+  inodes_[i] = identity.inode;
+  numbers_[i] = static_cast<std::uint32_t>(pageNumber);
+  ++used_;
+}
+
+std::int64_t OutputGuard::PageSet::find(const FileIdentity& identity) const {
+  if (device_ && identity.device == *device_ && !inodes_.empty()) {
+    for (std::size_t i = slotOf(identity.inode); numbers_[i] != 0;
+         i = (i + 1) & (inodes_.size() - 1)) {
+      if (inodes_[i] == identity.inode) return numbers_[i];
+    }
+  }
+  auto other = others_.find(keyOf(identity));
+  return other == others_.end() ? 0 : other->second;
+}
+
+void OutputGuard::addInput(const FileIdentity& identity, std::string what) {
+  inputs_.push_back({identity, std::move(what)});
+}
+
+void OutputGuard::addInput(
+    std::function<std::optional<FileIdentity>()> identity, std::string what) {
+  changingInputs_.push_back({std::move(identity), std::move(what)});
+}
+
+std::optional<std::string> OutputGuard::refusal(
+    const FileIdentity& target) const {
+  for (const auto& [identity, what] : inputs_) {
+    if (identity.sameFileAs(target)) return "refused: it is " + what;
+  }
+  for (const auto& [identity, what] : changingInputs_) {
+    std::optional<FileIdentity> now = identity();
+    if (now && now->sameFileAs(target)) return "refused: it is " + what;
+  }
+  if (std::int64_t page = pages_.find(target); page != 0) {
+    return "refused: it is page " + std::to_string(page) + " of this run";
+  }
+  auto output = outputs_.find(keyOf(target));
+  if (output != outputs_.end()) {
+    return "refused: it is " + output->second + " of this run";
+  }
+  return std::nullopt;
+}
+
+Status OutputGuard::openChecked(const std::string& path,
+                                std::unique_ptr<WritableFile>* file,
+                                FileIdentity* id) {
+  std::unique_ptr<WritableFile> opened;
+  if (Status status = files_.openForOutput(path, &opened, id); !status.isOk()) {
+    return status;
+  }
+  // From here on `opened` is the file the name reached at the open; a
+  // refused one is closed unwritten.
+  if (id->kind != FileKind::kRegular) {
+    return Status::error(path, id->kind == FileKind::kDirectory
+                                   ? "Is a directory"
+                                   : "not a regular file");
+  }
+  if (std::optional<std::string> why = refusal(*id)) {
+    return Status::error(path, *why);
+  }
+  // A new file is empty already: one system call less a page.
+  if (id->size != 0) {
+    if (Status status = opened->truncate(); !status.isOk()) return status;
+    id->size = 0;
+  }
+  *file = std::move(opened);
+  return Status::ok();
+}
+
+Status OutputGuard::create(const std::string& path, const std::string& what,
+                           std::unique_ptr<WritableFile>* file,
+                           FileIdentity* identity) {
+  FileIdentity id;
+  if (Status status = openChecked(path, file, &id); !status.isOk()) {
+    return status;
+  }
+  outputs_.insert({keyOf(id), what});
+  if (identity != nullptr) *identity = id;
+  return Status::ok();
+}
+
+Status OutputGuard::createPage(const std::string& path, std::int64_t pageNumber,
+                               std::unique_ptr<WritableFile>* file) {
+  FileIdentity id;
+  if (Status status = openChecked(path, file, &id); !status.isOk()) {
+    return status;
+  }
+  pages_.add(id, pageNumber);
+  return Status::ok();
+}
+
+Status OutputGuard::createTemporary(const std::string& besidePath,
+                                    std::unique_ptr<WritableFile>* file) {
+  return files_.createTemporary(besidePath, file);
+}
+
+Status OutputGuard::remove(const std::string& path) {
+  FileIdentity id;
+  if (Status status = files_.identityOf(path, &id); !status.isOk()) {
+    return status;
+  }
+  auto output = outputs_.find(keyOf(id));
+  if (output == outputs_.end()) {
+    return Status::error(path, "not removed: the run did not create it");
+  }
+  if (Status status = files_.remove(path); !status.isOk()) return status;
+  // Its inode may now serve a new file, which must not be refused for it.
+  outputs_.erase(output);
+  return Status::ok();
+}
+
+namespace {
+
+// What OutputGuard::filesFor gives: reading and identities as the disk
+// has them, every creation and removal through the guard.
+class GuardedFiles : public FileSystem {
+ public:
+  GuardedFiles(OutputGuard& guard, FileSystem& files, std::string what)
+      : guard_(guard), files_(files), what_(std::move(what)) {}
+
+  Status openForReading(const std::string& path,
+                        std::unique_ptr<ReadableFile>* file,
+                        FileIdentity* identity) override {
+    return files_.openForReading(path, file, identity);
+  }
+  // The guard's create: the file comes back judged and emptied, so
+  // createForWriting through these files is the guard's create too.
+  Status openForOutput(const std::string& path,
+                       std::unique_ptr<WritableFile>* file,
+                       FileIdentity* identity) override {
+    if (Status status = guard_.create(path, what_, file, identity);
+        !status.isOk()) {
+      return status;
+    }
+    return Status::ok();
+  }
+  Status createIfAbsent(const std::string& path,
+                        std::unique_ptr<WritableFile>* file,
+                        FileIdentity* identity, bool* created) override {
+    (void)file, (void)identity;
+    *created = false;
+    return Status::error(path, "outputs are created through the guard");
+  }
+  Status createTemporary(const std::string& besidePath,
+                         std::unique_ptr<WritableFile>* file) override {
+    return guard_.createTemporary(besidePath, file);
+  }
+  Status identityOf(const std::string& path, FileIdentity* identity) override {
+    return files_.identityOf(path, identity);
+  }
+  Status replace(const std::string& from, const std::string& to) override {
+    return Status::error(
+        to, "not replaced: outputs are written in place (" + from + ")");
+  }
+  Status remove(const std::string& path) override {
+    return guard_.remove(path);
+  }
+
+ private:
+  OutputGuard& guard_;
+  FileSystem& files_;
+  std::string what_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> OutputGuard::filesFor(std::string what) {
+  return std::make_unique<GuardedFiles>(*this, files_, std::move(what));
+}
+
+}  // namespace quorvel

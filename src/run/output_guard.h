@@ -1,0 +1,110 @@
+// The one way a run creates its output files (pages, maps, and every later
+// output), and the record of what it may not write over: its inputs and
+// the outputs it has made so far.  Each file is opened first and judged by
+// the identity of what was opened, so no name can change between the check
+// and the write, and only a regular file that is none of those is emptied.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/status.h"
+
+namespace quorvel {
+
+class OutputGuard {
+ public:
+  // `files` must outlive the guard.
+  explicit OutputGuard(FileSystem& files) : files_(files) {}
+
+  // An input no output may be; `what` names it in a refusal: "the summary
+  // file".
+  void addInput(const FileIdentity& identity, std::string what);
+  // An input whose file may change during the run (the manufacturer
+  // table): `identity` is asked at each file the guard creates and gives
+  // the file as its owner last saw it, or nothing.
+  void addInput(std::function<std::optional<FileIdentity>()> identity,
+                std::string what);
+
+  // Opens `path` as an output of this run named `what` ("the KML map",
+  // "the overview"), and empties it, unless what was opened is not a
+  // regular file, or is an input or an earlier output of this run; then
+  // it fails naming `path` and nothing was changed.  `identity`, when
+  // given, receives the identity of the file.
+  Status create(const std::string& path, const std::string& what,
+                std::unique_ptr<WritableFile>* file,
+                FileIdentity* identity = nullptr);
+  // create for page `pageNumber` of the run (from 1), which a refusal
+  // names as "page N of this run".
+  Status createPage(const std::string& path, std::int64_t pageNumber,
+                    std::unique_ptr<WritableFile>* file);
+
+  // A file without a name in the folder of `besidePath`, for writing and
+  // reading back (FileSystem::createTemporary): nothing at any name is
+  // touched, and nothing is left behind however the run ends.
+  Status createTemporary(const std::string& besidePath,
+                         std::unique_ptr<WritableFile>* file);
+
+  // Removes `path` only while it is still an output this run created;
+  // anything else at the name fails and stays.  (Between the check and the
+  // removal the name could still be changed by another program: the
+  // system removes by name.)
+  Status remove(const std::string& path);
+
+  // The file system as one writer sees it (a map's writer, for one): each
+  // file it creates goes through create() as `what`, temporaries through
+  // createTemporary, removals through remove().  It must not outlive the
+  // guard.
+  std::unique_ptr<FileSystem> filesFor(std::string what);
+
+  // Why `target` may not be written, or nothing.
+  std::optional<std::string> refusal(const FileIdentity& target) const;
+
+ private:
+  using Key = std::pair<std::uint64_t, std::uint64_t>;  // device, inode
+  static Key keyOf(const FileIdentity& identity) {
+    return {identity.device, identity.inode};
+  }
+
+  // Opens and judges `path`, and empties it when it may be written.
+  Status openChecked(const std::string& path,
+                     std::unique_ptr<WritableFile>* file, FileIdentity* id);
+
+  // The pages, tens of thousands in a large run, by inode in an
+  // open-addressing table of 12-byte slots, for the device of the first
+  // page; the rare others in a map.
+  class PageSet {
+   public:
+    void add(const FileIdentity& identity, std::int64_t pageNumber);
+    // The number of the page `identity` is, or 0.
+    std::int64_t find(const FileIdentity& identity) const;
+
+   private:
+    std::size_t slotOf(std::uint64_t inode) const;
+    void grow();
+
+    std::optional<std::uint64_t> device_;
+    std::vector<std::uint64_t> inodes_;
+    std::vector<std::uint32_t> numbers_;  // 0 for an empty slot
+    std::size_t used_ = 0;
+    int shift_ = 64;
+    std::map<Key, std::int64_t> others_;
+  };
+
+  FileSystem& files_;
+  std::vector<std::pair<FileIdentity, std::string>> inputs_;
+  std::vector<
+      std::pair<std::function<std::optional<FileIdentity>()>, std::string>>
+      changingInputs_;
+  PageSet pages_;
+  std::map<Key, std::string> outputs_;  // every output but the pages
+};
+
+}  // namespace quorvel
