@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "input/ascii_escapes.h"
 #include "input/utf8.h"
 
 namespace quorvel {
@@ -11,77 +12,29 @@ namespace {
 
 constexpr std::string_view kReplacement = "\\ufffd";
 
-// What each ASCII byte becomes: itself (size 0 here) or an escape.
-struct AsciiOutput {
-  char text[7] = {};
-  unsigned char size = 0;
-};
-
-constexpr AsciiOutput output(std::string_view text) {
-  AsciiOutput o;
-  for (std::size_t i = 0; i < text.size(); ++i) o.text[i] = text[i];
-  o.size = static_cast<unsigned char>(text.size());
-  return o;
-}
-
-constexpr std::array<AsciiOutput, 128> makeAsciiTable() {
-  std::array<AsciiOutput, 128> table{};
-  for (int c = 0; c < 0x20; ++c) table[c] = output(kReplacement);
-  table['\t'] = output("\\t");
-  table['\n'] = output("\\n");
-  table['\r'] = output("\\r");
-  table['"'] = output("\\\"");
-  table['\\'] = output("\\\\");
-  table['<'] = output("\\u003c");
-  table['>'] = output("\\u003e");
-  table['&'] = output("\\u0026");
+constexpr AsciiTable makeAsciiTable() {
+  AsciiTable table{};
+  for (int c = 0; c < 0x20; ++c) table[c] = asciiOutput(kReplacement);
+  table['\t'] = asciiOutput("\\t");
+  table['\n'] = asciiOutput("\\n");
+  table['\r'] = asciiOutput("\\r");
+  table['"'] = asciiOutput("\\\"");
+  table['\\'] = asciiOutput("\\\\");
+  table['<'] = asciiOutput("\\u003c");
+  table['>'] = asciiOutput("\\u003e");
+  table['&'] = asciiOutput("\\u0026");
   return table;
 }
-constexpr std::array<AsciiOutput, 128> kAscii = makeAsciiTable();
-
-char* put(char* out, std::string_view text) {
-  return std::copy(text.begin(), text.end(), out);
-}
+constexpr AsciiTable kAscii = makeAsciiTable();
 
 }  // namespace
 
 char* writeScriptText(char* out, std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      const AsciiOutput& o = kAscii[c];
-      if (o.size == 0) {
-        *out++ = static_cast<char>(c);
-      } else {
-        std::memcpy(out, o.text, o.size);
-        out += o.size;
-      }
-      ++i;
-      continue;
-    }
-    char32_t codePoint = 0;
-    if (std::size_t length = utf8SequenceAt(text, i, codePoint); length > 0) {
-      if (codePoint == 0x2028) {
-        out = put(out, "\\u2028");
-      } else if (codePoint == 0x2029) {
-        out = put(out, "\\u2029");
-      } else if (codePoint == 0xFFFE || codePoint == 0xFFFF) {
-        out = put(out, kReplacement);
-      } else {
-        out = std::copy_n(text.data() + i, length, out);
-      }
-      i += length;
-      continue;
-    }
-    if (char32_t mapped = windows1252Character(c); mapped != 0) {
-      out += putUtf8(mapped, out);
-    } else {
-      out = put(out, kReplacement);
-    }
-    ++i;
-  }
-  return out;
+  return writeLenientText(out, text, kAscii, kReplacement, [](char32_t c) {
+    if (c == 0x2028) return std::string_view("\\u2028");
+    if (c == 0x2029) return std::string_view("\\u2029");
+    return c == 0xFFFE || c == 0xFFFF ? kReplacement : std::string_view();
+  });
 }
 
 void appendScriptText(std::string& out, std::string_view text) {
