@@ -84,7 +84,7 @@ class ManufacturerTable {
 
   // The longest a change of the file can go unnoticed by the lookups.  A
   // status call per lookup would cost a system call per row; one in this
-  // long costs nothing a run can measure.
+  // long is at most 100 a second, however fast the rows come.
   static constexpr std::chrono::milliseconds kCheckInterval{10};
 
   // `clock` is the monotonic clock the checks are timed by; tests give one
