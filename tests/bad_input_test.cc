@@ -108,6 +108,7 @@ TEST(BadInputTest, Table) {
     std::vector<std::string> args = {};
     // What must stand in the folder afterwards, besides the inputs.
     std::function<void(const ScopedTempDir&)> checkFolder = nullptr;
+    unsigned long fileSizeLimit = 0;  // as ProgramSetup has it
   } kCases[] = {
       {"empty settings file", [](Files& f) { f.settings = ""; }, 1,
        "Error 4: Records per page must be at least 1!\n", nullptr},
@@ -343,6 +344,18 @@ TEST(BadInputTest, Table) {
        [](const ScopedTempDir& d) {
          writeLongLine(d.file("macs.dat"), "000625\n", k300Mb);
        }},
+
+      // A page that would grow past the limit on the size of files
+      // (`ulimit -f 10`) is a write error: it keeps the 10 KiB written.
+      {"a file-size limit of 10 KiB",
+       [](Files& f) { f.summary = surveyText(300); },
+       1,
+       "Error 5: Unable to write output file!\n",
+       [](const std::string& page) { EXPECT_EQ(10240u, page.size()); },
+       nullptr,
+       {},
+       nullptr,
+       10240},
   };
   for (const auto& c : kCases) {
     ScopedTempDir dir;
@@ -359,8 +372,10 @@ TEST(BadInputTest, Table) {
       before[name] = snapshot(dir.file(name));
     }
 
+    ProgramSetup setup = kGuarded;
+    setup.fileSizeLimit = c.fileSizeLimit;
     ProgramResult result =
-        runProgramWith(QUORVEL_BINARY, dir.path(), kGuarded, c.args);
+        runProgramWith(QUORVEL_BINARY, dir.path(), setup, c.args);
     EXPECT_EQ(c.status, result.status) << c.name;
     EXPECT_EQ(0u, result.output.find(kGreeting)) << c.name;
     EXPECT_NE(std::string::npos, result.output.find(c.console))

@@ -32,7 +32,8 @@ struct HostilePoint {
   std::int32_t flags;
   bool inSummary;        // a summary line can hold it (no tab, no line feed)
   std::string csv;       // the SSID a CSV reader must give (UTF-8)
-  std::string json;      // the SSID a GeoJSON reader must give
+  std::string json;      // the SSID a GeoJSON reader must give (controls
+                         // replaced, as in the KML)
   const char* latitude;  // the position columns; empty: no position
   const char* longitude;
 };
@@ -63,8 +64,8 @@ const HostilePoint kPoints[] = {
      "Z\xC3\xBCrich \xE2\x80\xA8 end", "Z\xC3\xBCrich \xE2\x80\xA8 end",
      "47.3769", "8.5417"},
     {"N 48.1", "E 11.5", "ctl\x01\x1f back\\slash <script> ", 0x0001, true,
-     "ctl\x01\x1f back\\slash <script>", "ctl\x01\x1f back\\slash <script>",
-     "48.1", "11.5"},
+     "ctl\x01\x1f back\\slash <script>",
+     "ctl\xEF\xBF\xBD\xEF\xBF\xBD back\\slash <script>", "48.1", "11.5"},
     {"N 40.95", "W 75.95", " ", 0x0011, true, "", "", "40.95", "-75.95"},
     {"N 360.0000000", "E 720.0000000", "nofix ", 0x0001, true, "nofix", "nofix",
      "", ""},

@@ -1,78 +1,47 @@
 #include "maps/json_text.h"
 
-#include "input/utf8.h"
+#include "input/ascii_escapes.h"
 
 namespace quorvel {
 namespace {
 
-void appendEscape(std::string& out, char32_t c) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out.append("\\u");
-  for (int shift = 12; shift >= 0; shift -= 4)
-    out.push_back(kHex[(c >> shift) & 0xF]);
-}
+constexpr std::string_view kReplacement = "\\ufffd";
 
-void appendAscii(std::string& out, char c) {
-  switch (c) {
-    case '"':
-      out.append("\\\"");
-      return;
-    case '\\':
-      out.append("\\\\");
-      return;
-    case '\b':
-      out.append("\\b");
-      return;
-    case '\t':
-      out.append("\\t");
-      return;
-    case '\n':
-      out.append("\\n");
-      return;
-    case '\f':
-      out.append("\\f");
-      return;
-    case '\r':
-      out.append("\\r");
-      return;
-    case '<':
-      appendEscape(out, U'<');
-      return;
-  }
-  if (static_cast<unsigned char>(c) < 0x20) {
-    appendEscape(out, static_cast<unsigned char>(c));
-  } else {
-    out.push_back(c);
-  }
+constexpr AsciiTable makeAsciiTable() {
+  AsciiTable table{};
+  for (int c = 0; c < 0x20; ++c) table[c] = asciiOutput(kReplacement);
+  table['\t'] = asciiOutput("\\t");
+  table['\n'] = asciiOutput("\\n");
+  table['\r'] = asciiOutput("\\r");
+  table['"'] = asciiOutput("\\\"");
+  table['\\'] = asciiOutput("\\\\");
+  table['<'] = asciiOutput("\\u003c");
+  table['>'] = asciiOutput("\\u003e");
+  table['&'] = asciiOutput("\\u0026");
+  return table;
 }
+constexpr AsciiTable kAscii = makeAsciiTable();
 
 }  // namespace
 
+char* writeJsonText(char* out, std::string_view text) {
+  return writeLenientText(out, text, kAscii, kReplacement, [](char32_t c) {
+    if (c == 0x2028) return std::string_view("\\u2028");
+    if (c == 0x2029) return std::string_view("\\u2029");
+    return c == 0xFFFE || c == 0xFFFF ? kReplacement : std::string_view();
+  });
+}
+
+void appendJsonText(std::string& out, std::string_view text) {
+  const std::size_t size = out.size();
+  out.resize(size + kJsonTextGrowth * text.size());
+  char* end = writeJsonText(out.data() + size, text);
+  out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
 void appendJsonString(std::string& out, std::string_view text) {
   out.push_back('"');
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      appendAscii(out, static_cast<char>(c));
-      ++i;
-      continue;
-    }
-    char32_t codePoint = 0;
-    if (std::size_t length = utf8SequenceAt(text, i, codePoint); length > 0) {
-      if (codePoint == 0x2028 || codePoint == 0x2029) {
-        appendEscape(out, codePoint);
-      } else {
-        out.append(text.substr(i, length));
-      }
-      i += length;
-      continue;
-    }
-    char32_t mapped = windows1252Character(c);
-    if (mapped == 0) mapped = 0xFFFD;
-    char bytes[4];
-    out.append(bytes, putUtf8(mapped, bytes));
-    ++i;
-  }
+  appendJsonText(out, text);
   out.push_back('"');
 }
 

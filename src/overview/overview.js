@@ -208,9 +208,20 @@
     requestAnimationFrame(function () { drawing = false; render(); });
   });
 
-  document.querySelector('#table thead').addEventListener('click', function (e) {
+  // A column head sorts at a click, or at Enter or Space once focused.
+  var head = document.querySelector('#table thead');
+  var heads = head.querySelectorAll('th');
+  for (var t = 0; t < heads.length; ++t) heads[t].tabIndex = 0;
+  head.addEventListener('click', function (e) {
     var th = e.target.closest('th');
     if (th) sortBy(Number(th.getAttribute('data-column')));
+  });
+  head.addEventListener('keydown', function (e) {
+    var th = e.target.closest('th');
+    if (th && (e.key === 'Enter' || e.key === ' ')) {
+      e.preventDefault();
+      sortBy(Number(th.getAttribute('data-column')));
+    }
   });
   var filter = document.getElementById('filter');
   filter.addEventListener('input', function () {

@@ -10,10 +10,10 @@
 #include <unordered_map>
 #include <utility>
 
+#include "maps/json_text.h"
 #include "maps/map_point.h"
 #include "maps/xml_text.h"
 #include "overview/overview_assets.h"
-#include "overview/script_text.h"
 #include "pages/page_icons.h"
 
 namespace quorvel {
@@ -43,6 +43,9 @@ int sizeOf(std::int32_t snr) {
   while (size < kSizes - 1 && snr > kSizeLimits[size]) ++size;
   return size;
 }
+int dotClass(PointKind kind, int size) {
+  return static_cast<int>(kind) * kSizes + size;
+}
 
 // The map's drawing area in the SVG's units.
 constexpr double kMapWidth = 1000;
@@ -50,14 +53,9 @@ constexpr double kMapMargin = 24;
 // Metres per degree of latitude on a sphere of the Earth's mean radius.
 constexpr double kMetresPerDegree = 111195.08;
 
-// A point of the map as it waits in the points part file.
-struct StoredPoint {
-  double latitude;
-  double longitude;
-  std::int32_t snr;
-  std::uint8_t kind;
-};
-constexpr std::size_t kStoredPointSize = 8 + 8 + 4 + 1;
+// A dot as it waits in the temporary file of its class: its latitude and
+// longitude as doubles.
+constexpr std::size_t kStoredPointSize = 16;
 
 char* writeInteger(char* out, std::int64_t value) {
   return std::to_chars(out, out + 24, value).ptr;
@@ -98,7 +96,7 @@ char* writeSeen(char* out, const OverviewRow& row, bool script) {
     out[10] = ' ';
     return end - 1;  // without the "Z"
   }
-  return script ? writeScriptText(out, row.record.firstSeen)
+  return script ? writeJsonText(out, row.record.firstSeen)
                 : writeXmlText(out, row.record.firstSeen);
 }
 
@@ -191,24 +189,17 @@ struct OverviewWriter::Counts {
 };
 
 OverviewWriter::OverviewWriter(FileSystem& files, std::string path)
-    : files_(files), path_(std::move(path)) {}
+    : files_(files), path_(std::move(path)) {
+  static_assert(kDotClasses == kPointKinds * kSizes);
+}
 
 OverviewWriter::~OverviewWriter() {
-  removeParts();
+  // The temporary files go as they are closed.
   if (created_ && state_ != State::kFinished) {
     page_.abandon();
     // Best effort: the page has failed already, and that failure is the one
     // the run reports; a page without its rows would help nobody.
     (void)files_.remove(path_);
-  }
-}
-
-void OverviewWriter::removeParts() {
-  for (Part* part : {&rows_, &noScript_, &points_}) {
-    if (part->path.empty()) continue;
-    part->file.abandon();
-    (void)files_.remove(part->path);  // best effort, as above
-    part->path.clear();
   }
 }
 
@@ -234,12 +225,8 @@ Status OverviewWriter::begin(OverviewSetup setup) {
     return settle(status, State::kFailed);
   }
   created_ = true;
-  const std::pair<Part*, const char*> parts[] = {{&rows_, ".rows.part"},
-                                                 {&noScript_, ".noscript.part"},
-                                                 {&points_, ".points.part"}};
-  for (const auto& [part, suffix] : parts) {
-    part->path = path_ + suffix;
-    if (Status status = part->file.create(files_, part->path); !status.isOk()) {
+  for (BufferedFile* part : {&rows_, &noScript_}) {
+    if (Status status = part->createTemporary(files_, path_); !status.isOk()) {
       return settle(status, State::kFailed);
     }
   }
@@ -337,43 +324,45 @@ Status OverviewWriter::writeRow(const OverviewRow& row) {
     counts.minLongitude = std::min(counts.minLongitude, position->longitude);
     counts.maxLongitude = std::max(counts.maxLongitude, position->longitude);
     counts.sumLatitude += position->latitude;
-    char* at = points_.file.reserve(kStoredPointSize);
-    const auto kindByte = static_cast<std::uint8_t>(kind);
+    const int cls = dotClass(kind, sizeOf(record.snr));
+    BufferedFile& dots = dots_[static_cast<std::size_t>(cls)];
+    if (!dotsMade_[static_cast<std::size_t>(cls)]) {
+      dotsMade_[static_cast<std::size_t>(cls)] = true;
+      if (Status status = dots.createTemporary(files_, path_); !status.isOk()) {
+        return status;
+      }
+    }
+    char* at = dots.reserve(kStoredPointSize);
     std::memcpy(at, &position->latitude, 8);
     std::memcpy(at + 8, &position->longitude, 8);
-    std::memcpy(at + 16, &record.snr, 4);
-    std::memcpy(at + 20, &kindByte, 1);
-    points_.file.commit(at + kStoredPointSize);
-    if (Status status = points_.file.flushIfFull(); !status.isOk()) {
-      return status;
-    }
+    dots.commit(at + kStoredPointSize);
+    if (Status status = dots.flushIfFull(); !status.isOk()) return status;
   }
 
   const std::int64_t page = row.pageCreated ? row.pageNumber : -row.pageNumber;
   // The script's row: [kind, SSID, MAC, maker index or -1, SNR, first
   // seen, latitude, longitude, page (negative: not created), channels].
   {
-    const std::size_t room = 256 + kScriptTextGrowth * ssid.size() +
-                             kScriptTextGrowth * record.firstSeen.size() +
-                             6 * kScriptTextGrowth * 8 + kChannelListSize +
-                             [&] {
+    const std::size_t room = 256 + kJsonTextGrowth * ssid.size() +
+                             kJsonTextGrowth * record.firstSeen.size() +
+                             6 * kJsonTextGrowth * 8 + kChannelListSize + [&] {
                                std::size_t octets = 0;
                                for (const std::string& o : record.macOctets) {
-                                 octets += kScriptTextGrowth * o.size();
+                                 octets += kJsonTextGrowth * o.size();
                                }
                                return octets;
                              }();
-    char* const start = rows_.file.reserve(room);
+    char* const start = rows_.reserve(room);
     char* out = start;
     if (number > 0) *out++ = ',';
     *out++ = '[';
     *out++ = static_cast<char>('0' + static_cast<int>(kind));
     out = std::copy_n(",\"", 2, out);
-    out = writeScriptText(out, ssid);
+    out = writeJsonText(out, ssid);
     out = std::copy_n("\",\"", 3, out);
     for (std::size_t i = 0; i < record.macOctets.size(); ++i) {
       if (i > 0) *out++ = ':';
-      out = writeScriptText(out, record.macOctets[i]);
+      out = writeJsonText(out, record.macOctets[i]);
     }
     out = std::copy_n("\",", 2, out);
     out = writeInteger(out, makerIndex);
@@ -394,8 +383,8 @@ Status OverviewWriter::writeRow(const OverviewRow& row) {
     out = std::copy_n(",\"", 2, out);
     out = std::copy(channelList.begin(), channelList.end(), out);
     out = std::copy_n("\"]\n", 3, out);
-    rows_.file.commit(out);
-    if (Status status = rows_.file.flushIfFull(); !status.isOk()) {
+    rows_.commit(out);
+    if (Status status = rows_.flushIfFull(); !status.isOk()) {
       return status;
     }
   }
@@ -449,8 +438,8 @@ Status OverviewWriter::writeRow(const OverviewRow& row) {
     appendInteger(text, row.pageNumber);
     if (link) text.append("</a>");
     text.append("</td></tr>\n");
-    noScript_.file.append(text);
-    if (Status status = noScript_.file.flushIfFull(); !status.isOk()) {
+    noScript_.append(text);
+    if (Status status = noScript_.flushIfFull(); !status.isOk()) {
       return status;
     }
   }
@@ -467,20 +456,12 @@ Status OverviewWriter::finish() {
   }
   Status status = writePage();
   if (status.isOk()) status = page_.close();
-  for (Part* part : {&rows_, &noScript_, &points_}) {
-    if (!status.isOk()) break;
-    status = files_.remove(part->path);
-    if (status.isOk()) part->path.clear();
-  }
   return settle(status, State::kFinished);
 }
 
-Status OverviewWriter::copyPart(Part& part) {
-  if (Status status = part.file.close(); !status.isOk()) return status;
+Status OverviewWriter::copyIn(BufferedFile& part) {
   std::unique_ptr<ReadableFile> file;
-  if (Status status = files_.openForReading(part.path, &file); !status.isOk()) {
-    return status;
-  }
+  if (Status status = part.readBack(&file); !status.isOk()) return status;
   return page_.appendAllOf(*file);
 }
 
@@ -690,19 +671,25 @@ Status OverviewWriter::writePage() {
     text.append("\"/>\n");
     page_.append(text);
     text.clear();
-    if (Status status = points_.file.close(); !status.isOk()) return status;
     // Open first, then encrypted, then ad-hoc on top; small dots under
     // large ones.
     static constexpr PointKind kOrder[] = {
         PointKind::kOpen, PointKind::kEncrypted, PointKind::kAdHoc};
     for (PointKind kind : kOrder) {
       for (int size = kSizes - 1; size >= 0; --size) {
+        const auto cls = static_cast<std::size_t>(dotClass(kind, size));
+        if (!dotsMade_[cls]) continue;
         std::unique_ptr<ReadableFile> file;
-        if (Status status = files_.openForReading(points_.path, &file);
-            !status.isOk()) {
+        if (Status status = dots_[cls].readBack(&file); !status.isOk()) {
           return status;
         }
-        bool started = false;
+        char* out = page_.reserve(64);
+        out = std::copy_n("<path class=\"k", 14, out);
+        *out++ = static_cast<char>('0' + static_cast<int>(kind));
+        out = std::copy_n("\" stroke-width=\"", 16, out);
+        out = writeInteger(out, kDotWidths[size]);
+        out = std::copy_n("\" d=\"", 5, out);
+        page_.commit(out);
         char buffer[kStoredPointSize * 4096];
         std::size_t held = 0;
         for (;;) {
@@ -715,31 +702,15 @@ Status OverviewWriter::writePage() {
           held += got;
           const std::size_t whole = held / kStoredPointSize;
           for (std::size_t i = 0; i < whole; ++i) {
-            const char* p = buffer + i * kStoredPointSize;
-            StoredPoint point;
-            std::memcpy(&point.latitude, p, 8);
-            std::memcpy(&point.longitude, p + 8, 8);
-            std::memcpy(&point.snr, p + 16, 4);
-            std::memcpy(&point.kind, p + 20, 1);
-            if (point.kind != static_cast<std::uint8_t>(kind) ||
-                sizeOf(point.snr) != size) {
-              continue;
-            }
-            char* out = page_.reserve(64 + 80);
-            if (!started) {
-              started = true;
-              out = std::copy_n("<path class=\"k", 14, out);
-              *out++ = static_cast<char>('0' + static_cast<int>(kind));
-              out = std::copy_n("\" stroke-width=\"", 16, out);
-              out = writeInteger(out, kDotWidths[size]);
-              out = std::copy_n("\" d=\"", 5, out);
-            }
+            double latitude, longitude;
+            std::memcpy(&latitude, buffer + i * kStoredPointSize, 8);
+            std::memcpy(&longitude, buffer + i * kStoredPointSize + 8, 8);
+            out = page_.reserve(64);
             *out++ = 'M';
             out = writeInteger(
-                out, std::llround((point.longitude * cosine - left) * scale));
+                out, std::llround((longitude * cosine - left) * scale));
             *out++ = ' ';
-            out =
-                writeInteger(out, std::llround((top - point.latitude) * scale));
+            out = writeInteger(out, std::llround((top - latitude) * scale));
             out = std::copy_n("h0", 2, out);
             page_.commit(out);
           }
@@ -751,7 +722,7 @@ Status OverviewWriter::writePage() {
           }
           if (got == 0) break;
         }
-        if (started) page_.append("\"/>\n");
+        page_.append("\"/>\n");
       }
     }
     // The scale bar, bottom left, at most a fifth of the width.
@@ -842,7 +813,7 @@ Status OverviewWriter::writePage() {
   text.append("</tr></thead>\n<tbody>\n");
   page_.append(text);
   text.clear();
-  if (Status status = copyPart(noScript_); !status.isOk()) return status;
+  if (Status status = copyIn(noScript_); !status.isOk()) return status;
   text.append("</tbody>\n</table>\n");
   if (counts.networks > kNoScriptRows) {
     text.append("<p class=\"note\">The first ");
@@ -855,13 +826,13 @@ Status OverviewWriter::writePage() {
 
   // The data, then the script that shows it.
   text.append("<script type=\"application/json\" id=\"data\">{\"program\":\"");
-  appendScriptText(text, setup_.program);
+  appendJsonText(text, setup_.program);
   text.append("\",\"firstPage\":\"");
-  appendScriptText(text, setup_.firstPage);
+  appendJsonText(text, setup_.firstPage);
   text.append("\",\"pageBefore\":\"");
-  appendScriptText(text, setup_.pageBefore);
+  appendJsonText(text, setup_.pageBefore);
   text.append("\",\"pageAfter\":\"");
-  appendScriptText(text, setup_.pageAfter);
+  appendJsonText(text, setup_.pageAfter);
   text.append("\",\"map\":");
   if (counts.withPosition > 0) {
     text.append("{\"cos\":");
@@ -880,7 +851,7 @@ Status OverviewWriter::writePage() {
   for (std::size_t i = 0; i < counts.makerNames.size(); ++i) {
     if (i > 0) text.push_back(',');
     text.push_back('"');
-    appendScriptText(text, *counts.makerNames[i]);
+    appendJsonText(text, *counts.makerNames[i]);
     text.push_back('"');
     if (text.size() > BufferedFile::kFlushSize) {
       page_.append(text);
@@ -891,7 +862,7 @@ Status OverviewWriter::writePage() {
   text.append("],\"rows\":[\n");
   page_.append(text);
   text.clear();
-  if (Status status = copyPart(rows_); !status.isOk()) return status;
+  if (Status status = copyIn(rows_); !status.isOk()) return status;
   page_.append("]}</script>\n<script>");
   page_.append(kOverviewScript);
   page_.append("</script>\n</body>\n</html>\n");

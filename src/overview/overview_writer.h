@@ -6,9 +6,9 @@
 // totals, the breakdowns, the map and the first kNoScriptRows rows.
 //
 // Rows arrive in file order while the counts they feed are written first,
-// so the rows wait in part files beside the page (`path` + ".rows.part",
-// ".noscript.part", ".points.part") until finish copies them in; memory
-// holds only the counts.
+// so the rows wait in temporary files beside the page (without a name:
+// FileSystem::createTemporary) until finish copies them in; memory holds
+// only the counts.
 #pragma once
 
 #include <array>
@@ -56,27 +56,24 @@ class OverviewWriter {
   static constexpr std::int64_t kNoScriptRows = 10000;
 
   OverviewWriter(FileSystem& files, std::string path);
-  // Removes any part file left behind.
+  // Removes the page when it was begun and not finished.
   ~OverviewWriter();
 
-  // Creates the page and its part files.
+  // Creates the page and the temporary file of its rows.
   Status begin(OverviewSetup setup);
   Status add(const OverviewRow& row);
-  // Writes the page from the counts and the part files, closes it and
-  // removes the part files.
+  // Writes the page from the counts and the temporary files, and closes it.
   Status finish();
 
  private:
   struct Counts;
-  struct Part {
-    std::string path;
-    BufferedFile file;
-  };
+  // The map's dots by kind and size class, for one path each.
+  static constexpr int kDotSizes = 4;
+  static constexpr int kDotClasses = 3 * kDotSizes;
 
   Status writeRow(const OverviewRow& row);
   Status writePage();
-  Status copyPart(Part& part);
-  void removeParts();
+  Status copyIn(BufferedFile& part);
 
   enum class State { kNew, kBegun, kFinished, kFailed };
   Status settle(Status status, State next);
@@ -86,9 +83,11 @@ class OverviewWriter {
   OverviewSetup setup_;
   std::unique_ptr<Counts> counts_;
   BufferedFile page_;
-  Part rows_;      // the rows as the script's data
-  Part noScript_;  // the first kNoScriptRows rows as table rows
-  Part points_;    // the positions, for the map
+  BufferedFile rows_;      // the rows as the script's data
+  BufferedFile noScript_;  // the first kNoScriptRows rows as table rows
+  // The positions of each class of dots, each made at its first dot.
+  std::array<BufferedFile, kDotClasses> dots_;
+  std::array<bool, kDotClasses> dotsMade_{};
   State state_ = State::kNew;
   bool created_ = false;  // the page's file is this writer's to remove
   Status failure_;

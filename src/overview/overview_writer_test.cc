@@ -241,16 +241,20 @@ TEST(OverviewWriterTest, MapPaths) {
 TEST(OverviewWriterTest, FailuresLeaveNothing) {
   static const struct {
     const char* name;
-    const char* fail;  // the file whose writes fail
+    const char* fail;  // the file whose writes fail, or "(temporary)"
     bool finish;
   } kCases[] = {
       {"page", "o.html", true},
-      {"rows part", "o.html.rows.part", false},
+      {"a temporary file", "(temporary)", false},
       {"dropped unfinished", nullptr, false},
   };
   for (const auto& c : kCases) {
     MemoryFileSystem files;
-    if (c.fail != nullptr) files.failWritesAfter(c.fail, 100);
+    if (c.fail != nullptr && std::string_view(c.fail) == "(temporary)") {
+      files.failTemporaryWritesAfter("o.html", 100);
+    } else if (c.fail != nullptr) {
+      files.failWritesAfter(c.fail, 100);
+    }
     {
       OverviewWriter writer(files, "o.html");
       ASSERT_TRUE(writer.begin(setup()).isOk()) << c.name;
@@ -266,6 +270,7 @@ TEST(OverviewWriterTest, FailuresLeaveNothing) {
       }
     }
     EXPECT_TRUE(files.names().empty()) << c.name;
+    EXPECT_EQ(0u, files.temporariesHeld()) << c.name;
     EXPECT_TRUE(files.openForWriting().empty()) << c.name;
   }
 }

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <span>
+#include <thread>
 
 #include "console_text.h"
 #include "csv/network_csv.h"
 #include "input/input_stream.h"
+#include "input/manufacturer_table.h"
 #include "memory_file_system.h"
 #include "pages/page_icons.h"
 #include "recording_console.h"
@@ -307,23 +310,27 @@ TEST(ConversionRunTest, LongTitleAndRowReadTheSame) {
   EXPECT_TRUE(expected == run(longTitle, longSsid));
 }
 
-// The table removed between two rows is noticed at the next row; the page
-// keeps the rows before it and the third row up to its maker cell.
+// The table removed between two rows, with the run paused there for longer
+// than the table's check interval, is noticed at the next row; the page of
+// that row keeps it up to its maker cell.  (One row a page, so the pause
+// comes as the third page is created.)
 TEST(ConversionRunTest, TableRemovedBetweenRows) {
   MemoryFileSystem files;
-  addSurvey(files, 5);
-  int lookups = 0;
+  addSurvey(files, 5, "1");
   files.onAccess = [&](const std::string& operation, const std::string& path) {
-    if (operation == "identity" && path == "macs.dat" && ++lookups == 5) {
+    if (operation == "create" && path == "out_3.htm") {
       files.removeName("macs.dat");
+      std::this_thread::sleep_for(ManufacturerTable::kCheckInterval +
+                                  std::chrono::milliseconds(1));
     }
   };
   RunResult result = convert(files);
   EXPECT_EQ(ExitStatus::kFailed, result.status);
   EXPECT_NE(std::string::npos,
-            result.transcript.find(
-                "2 Access Points ProcessedError 3: Unable to open macs.dat!"));
-  const std::string page = files.content("out.htm");
+            result.transcript.find("2 Access Points Processed Next File\n"
+                                   "Error 3: Unable to open macs.dat!"))
+      << result.transcript;
+  const std::string page = files.content("out_3.htm");
   const std::string cellOpen = "    <td><div align=\"center\">";
   EXPECT_EQ(cellOpen, page.substr(page.size() - cellOpen.size()));
 }
@@ -573,6 +580,9 @@ TEST(ConversionRunTest, MapFailures) {
                            const std::string& path) {
            if (operation == "temporary" && path == "out.kml") {
              f.removeName("macs.dat");
+             // Long enough for the next row to look at the table.
+             std::this_thread::sleep_for(ManufacturerTable::kCheckInterval +
+                                         std::chrono::milliseconds(1));
            }
          };
        },
@@ -989,6 +999,162 @@ TEST(ConversionRunTest, CsvAndGeoJsonFailures) {
     EXPECT_EQ(c.errors, result.errors) << c.name;
     EXPECT_EQ(withCrlf(surveyText(30)), files.content("survey.txt")) << c.name;
     EXPECT_EQ(manufacturerTable(), files.content("macs.dat")) << c.name;
+    EXPECT_TRUE(files.openForWriting().empty()) << c.name;
+  }
+}
+
+// The survey of addSurvey with the pages at the base name `base`.
+void addSurveyAt(MemoryFileSystem& files, int accessPoints,
+                 const std::string& base) {
+  addSurvey(files, accessPoints);
+  files.addFile("quorvel.ini", "survey.txt\n" + base + "\nhtm\n25\nTitle\n");
+}
+
+// The run options of `--overview[=FILE]`, and of `--kml[=FILE]` unless
+// `kml` is null.
+RunOptions withOverview(const char* path, const char* kml = nullptr) {
+  RunOptions options;
+  options.overviewPath = path;
+  if (kml != nullptr) options.kmlPath = kml;
+  return options;
+}
+
+// The overview comes from the page pass beside the pages, links to them
+// from its own folder, and leaves the pages as they are without it.
+TEST(ConversionRunTest, OverviewBesideThePages) {
+  static const struct {
+    const char* name;
+    const char* base;
+    const char* option;
+    const char* overview;  // the file written
+    const char* page2;     // the link to page 2, as it stands in the page
+  } kCases[] = {
+      {"beside page 1", "out", "", "out-overview.html", "\"out_2.htm\""},
+      {"base in a folder", "pages/out", "", "pages/out-overview.html",
+       "\"out_2.htm\""},
+      {"named, in another folder", "pages/out", "report/all.html",
+       "report/all.html", "\"../pages/out_2.htm\""},
+      {"base with a space", "my survey", "", "my survey-overview.html",
+       "\"my%20survey_2.htm\""},
+  };
+  for (const auto& c : kCases) {
+    MemoryFileSystem plain;
+    addSurveyAt(plain, 30, c.base);
+    ASSERT_EQ(ExitStatus::kComplete, convert(plain, {}).status) << c.name;
+
+    MemoryFileSystem files;
+    addSurveyAt(files, 30, c.base);
+    RunResult result = convert(files, withOverview(c.option));
+    EXPECT_EQ(ExitStatus::kComplete, result.status) << c.name;
+    EXPECT_EQ("", result.errors) << c.name;
+    std::vector<std::string> expected = plain.names();
+    expected.push_back(c.overview);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, files.names()) << c.name;
+    for (const std::string& page : plain.names()) {
+      EXPECT_EQ(plain.content(page), files.content(page)) << c.name << page;
+    }
+    const std::string text = files.content(c.overview);
+    EXPECT_TRUE(text.starts_with("<!DOCTYPE html>\n")) << c.name;
+    EXPECT_TRUE(text.ends_with("</html>\n")) << c.name;
+    EXPECT_NE(std::string::npos, text.find("<b data-total=\"networks\">30</b>"))
+        << c.name;
+    EXPECT_NE(std::string::npos, text.find(c.page2)) << c.name;
+    EXPECT_TRUE(files.openForWriting().empty()) << c.name;
+  }
+}
+
+// A row on a page that could not be created shows its page number without
+// a link; the rows of the other pages keep theirs.
+TEST(ConversionRunTest, NoLinkToAPageNotCreated) {
+  MemoryFileSystem files;
+  addSurvey(files, 60);
+  files.failCreate("out_2.htm");
+  RunResult result = convert(files, withOverview(""));
+  EXPECT_EQ(ExitStatus::kPagesMissing, result.status);
+  const std::string text = files.content("out-overview.html");
+  EXPECT_NE(std::string::npos, text.find("<a href=\"out_3.htm\">3</a>"));
+  EXPECT_EQ(std::string::npos, text.find("<a href=\"out_2.htm\">"));
+  EXPECT_NE(std::string::npos, text.find("<td class=\"n\">2</td></tr>"));
+  // The script's rows: negative for a page without a file.
+  EXPECT_NE(std::string::npos, text.find(",-2,\""));
+}
+
+// The overview that cannot be created or written ends the run with Error 8
+// and the reason; it never replaces an input, a page or a map, and a failed
+// run leaves no overview behind, no temporary file held and no file open.
+TEST(ConversionRunTest, OverviewFailures) {
+  static constexpr const char* kError8 =
+      "Error 8: Unable to write report file!\n";
+  static const struct {
+    const char* name;
+    const char* overview;
+    const char* kml;
+    std::function<void(MemoryFileSystem&)> fault;
+    ExitStatus status;
+    const char* message;  // the end of the transcript
+    const char* errors;
+  } kCases[] = {
+      {"cannot be created", "", nullptr,
+       [](MemoryFileSystem& f) { f.failCreate("out-overview.html"); },
+       ExitStatus::kFailed, kError8,
+       "quorvel: out-overview.html: Permission denied\n"},
+      {"its temporary file cannot be made", "", nullptr,
+       [](MemoryFileSystem& f) { f.failTemporary("out-overview.html"); },
+       ExitStatus::kFailed, kError8,
+       "quorvel: out-overview.html: Operation not supported\n"},
+      {"disk full in a temporary file", "", nullptr,
+       [](MemoryFileSystem& f) {
+         f.failTemporaryWritesAfter("out-overview.html", 2000);
+       },
+       ExitStatus::kFailed, kError8,
+       "quorvel: out-overview.html: No space left on device\n"},
+      {"a temporary file cannot be read back", "", nullptr,
+       [](MemoryFileSystem& f) {
+         f.failTemporaryReadsAfter("out-overview.html", 100);
+       },
+       ExitStatus::kFailed, kError8,
+       "quorvel: out-overview.html: Input/output error\n"},
+      {"disk full while writing it", "", nullptr,
+       [](MemoryFileSystem& f) {
+         f.failWritesAfter("out-overview.html", 5000);
+       },
+       ExitStatus::kFailed, kError8,
+       "quorvel: out-overview.html: No space left on device\n"},
+      {"closing it fails", "", nullptr,
+       [](MemoryFileSystem& f) { f.failClose("out-overview.html"); },
+       ExitStatus::kFailed, kError8,
+       "quorvel: out-overview.html: Input/output error\n"},
+      {"it is the summary", "survey.txt", nullptr, [](MemoryFileSystem&) {},
+       ExitStatus::kFailed, kError8,
+       "quorvel: survey.txt: refused: it is the summary file\n"},
+      {"it is page 1", "out.htm", nullptr, [](MemoryFileSystem&) {},
+       ExitStatus::kFailed, kError8,
+       "quorvel: out.htm: refused: it is page 1 of this run\n"},
+      {"it is the kml", "out.kml", "", [](MemoryFileSystem&) {},
+       ExitStatus::kFailed, kError8,
+       "quorvel: out.kml: refused: it is the KML map of this run\n"},
+      {"page 2 is the overview", "out_2.htm", nullptr, [](MemoryFileSystem&) {},
+       ExitStatus::kPagesMissing, "Press any key to continue.\n",
+       "quorvel: out_2.htm: refused: it is the overview of this run\n"},
+  };
+  for (const auto& c : kCases) {
+    MemoryFileSystem files;
+    addSurvey(files, 30);
+    c.fault(files);
+    RunResult result = convert(files, withOverview(c.overview, c.kml));
+    EXPECT_EQ(c.status, result.status) << c.name;
+    const std::string& t = result.transcript;
+    const std::string message = c.message;
+    ASSERT_GE(t.size(), message.size()) << c.name;
+    EXPECT_EQ(message, t.substr(t.size() - message.size())) << c.name;
+    EXPECT_EQ(c.errors, result.errors) << c.name;
+    EXPECT_EQ(withCrlf(surveyText(30)), files.content("survey.txt")) << c.name;
+    EXPECT_EQ(manufacturerTable(), files.content("macs.dat")) << c.name;
+    if (c.status == ExitStatus::kFailed) {
+      EXPECT_FALSE(files.exists("out-overview.html")) << c.name;
+    }
+    EXPECT_EQ(0u, files.temporariesHeld()) << c.name;
     EXPECT_TRUE(files.openForWriting().empty()) << c.name;
   }
 }

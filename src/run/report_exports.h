@@ -36,8 +36,9 @@ class ReportExports {
  public:
   // `guard` must outlive the reports.
   explicit ReportExports(OutputGuard& guard);
-  // A report that did not finish is left as far as it was written; its
-  // part files are removed.
+  // An overview that did not finish is removed; the CSV table and the
+  // GeoJSON map are left as far as they were written, their part files
+  // removed.
   ~ReportExports();
 
   // Creates the reports `options` asks for (an empty name: the default
