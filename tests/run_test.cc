@@ -540,7 +540,7 @@ TEST(RunTest, KmlFoldersHaveNoNameWhileItRuns) {
         for (const auto& entry :
              std::filesystem::directory_iterator(dir.path())) {
           const std::string name = entry.path().filename().string();
-          if (!name.starts_with("out") || name == "out.kml") {
+          if (!name.ends_with(".htm")) {
             seen.push_back(name);
           }
         }
