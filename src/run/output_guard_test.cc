@@ -129,13 +129,10 @@ TEST(OutputGuardTest, CreatesOnlyWhatItMay) {
     EXPECT_EQ("", files.content("out")) << c.name;
     ASSERT_TRUE(file->append("new").isOk());
     ASSERT_TRUE(file->close().isOk());
-    EXPECT_TRUE(guard
-                    .refusal([&] {
-                      FileIdentity id;
-                      EXPECT_TRUE(files.identityOf("out", &id).isOk());
-                      return id;
-                    }())
-                    .has_value())
+    FileIdentity made;
+    ASSERT_TRUE(files.identityOf("out", &made).isOk());
+    EXPECT_EQ("refused: it is the GPX map of this run",
+              guard.refusal(made).value_or("none"))
         << c.name << ": an output is protected once made";
   }
 }
