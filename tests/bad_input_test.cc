@@ -105,6 +105,7 @@ TEST(BadInputTest, Table) {
     std::function<void(const std::string& page)> checkPage;
     // Run after the files are written, for what is not a plain file.
     std::function<void(const ScopedTempDir&)> setUp = nullptr;
+    unsigned long fileSizeLimit = 0;  // as ProgramSetup has it
     std::vector<std::string> args = {};
     // What must stand in the folder afterwards, besides the inputs.
     std::function<void(const ScopedTempDir&)> checkFolder = nullptr;
@@ -287,6 +288,7 @@ TEST(BadInputTest, Table) {
        [](const ScopedTempDir& d) {
          writeFile(d.file("drive.open.part"), surveyText(3));
        },
+       0,
        {"--kml=drive"},
        [](const ScopedTempDir& d) {
          EXPECT_EQ(surveyText(3), readFile(d.file("drive.open.part")));
@@ -300,6 +302,7 @@ TEST(BadInputTest, Table) {
        "Log Parcing",
        nullptr,
        [](const ScopedTempDir& d) { makeFifo(d.file("drive.adhoc.part")); },
+       0,
        {"--kml=drive"},
        [](const ScopedTempDir& d) {
          EXPECT_TRUE(std::filesystem::is_fifo(d.file("drive.adhoc.part")));
@@ -310,6 +313,7 @@ TEST(BadInputTest, Table) {
        "Log Parcing",
        nullptr,
        nullptr,
+       0,
        {"--kml=drive", "--gpx=drive.adhoc.part"},
        [](const ScopedTempDir& d) {
          const std::string gpx = readFile(d.file("drive.adhoc.part"));
@@ -343,6 +347,14 @@ TEST(BadInputTest, Table) {
        [](const ScopedTempDir& d) {
          writeLongLine(d.file("macs.dat"), "000625\n", k300Mb);
        }},
+
+      // A page that would grow past the limit on the size of files
+      // (`ulimit -f 10`) is a write error: it keeps the 10 KiB written.
+      {"a file-size limit of 10 KiB",
+       [](Files& f) { f.summary = surveyText(300); }, 1,
+       "Error 5: Unable to write output file!\n",
+       [](const std::string& page) { EXPECT_EQ(10240u, page.size()); }, nullptr,
+       10240},
   };
   for (const auto& c : kCases) {
     ScopedTempDir dir;
@@ -359,8 +371,10 @@ TEST(BadInputTest, Table) {
       before[name] = snapshot(dir.file(name));
     }
 
+    ProgramSetup setup = kGuarded;
+    setup.fileSizeLimit = c.fileSizeLimit;
     ProgramResult result =
-        runProgramWith(QUORVEL_BINARY, dir.path(), kGuarded, c.args);
+        runProgramWith(QUORVEL_BINARY, dir.path(), setup, c.args);
     EXPECT_EQ(c.status, result.status) << c.name;
     EXPECT_EQ(0u, result.output.find(kGreeting)) << c.name;
     EXPECT_NE(std::string::npos, result.output.find(c.console))

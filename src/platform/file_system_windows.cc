@@ -399,9 +399,4 @@ Status SystemFileSystem::remove(const std::string& path) {
   return Status::ok();
 }
 
-std::unique_ptr<FileWatch> SystemFileSystem::watch(const std::string& path) {
-  (void)path;
-  return nullptr;
-}
-
 }  // namespace quorvel
