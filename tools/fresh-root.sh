@@ -48,7 +48,7 @@ end_processes_inside() {
   done
   return 0
 }
-still_mounted() { grep -q " $root/" /proc/self/mountinfo; }
+still_mounted() { grep -q -e " $root/" -e " $root " /proc/self/mountinfo; }
 clean_up() {
   local status=$? i
   trap - EXIT INT TERM
@@ -95,6 +95,12 @@ for entry in sources.list sources.list.d apt.conf apt.conf.d preferences.d \
 done
 cp -L /etc/resolv.conf "$root/etc/resolv.conf"
 
+# The root is a mount point of its own, as on a machine of its own: a test
+# that unshares its mounts changes the propagation of "/", which a plain
+# folder refuses.
+mount --bind "$root" "$root"
+mounted+=("$root")
+mount --make-private "$root"
 mount -t proc proc "$root/proc"
 mounted+=("$root/proc")
 mount -t sysfs sysfs "$root/sys"
