@@ -91,6 +91,7 @@ TEST(BadInputTest, Table) {
     std::function<void(const std::string& page)> checkPage;
     // Run after the files are written, for what is not a plain file.
     std::function<void(const ScopedTempDir&)> setUp = nullptr;
+    unsigned long fileSizeLimit = 0;  // as ProgramSetup has it
   } kCases[] = {
       {"empty settings file", [](Files& f) { f.settings = ""; }, 1,
        "Error 4: Records per page must be at least 1!\n", nullptr},
@@ -283,6 +284,14 @@ TEST(BadInputTest, Table) {
        [](const ScopedTempDir& d) {
          writeLongLine(d.file("macs.dat"), "000625\n", k300Mb);
        }},
+
+      // A page that would grow past the limit on the size of files
+      // (`ulimit -f 10`) is a write error: it keeps the 10 KiB written.
+      {"a file-size limit of 10 KiB",
+       [](Files& f) { f.summary = surveyText(300); }, 1,
+       "Error 5: Unable to write output file!\n",
+       [](const std::string& page) { EXPECT_EQ(10240u, page.size()); }, nullptr,
+       10240},
   };
   for (const auto& c : kCases) {
     ScopedTempDir dir;
@@ -299,7 +308,9 @@ TEST(BadInputTest, Table) {
       before[name] = snapshot(dir.file(name));
     }
 
-    ProgramResult result = runProgramWith(QUORVEL_BINARY, dir.path(), kGuarded);
+    ProgramSetup setup = kGuarded;
+    setup.fileSizeLimit = c.fileSizeLimit;
+    ProgramResult result = runProgramWith(QUORVEL_BINARY, dir.path(), setup);
     EXPECT_EQ(c.status, result.status) << c.name;
     EXPECT_EQ(0u, result.output.find(kGreeting)) << c.name;
     EXPECT_NE(std::string::npos, result.output.find(c.console))

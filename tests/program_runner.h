@@ -42,6 +42,8 @@ struct ProgramSetup {
                             // limit), so a program that hangs fails a test
                             // with status -1 instead of stopping it
   bool fileRightsBindRoot = false;  // as for runProgram
+  unsigned long fileSizeLimit = 0;  // bytes, as `ulimit -f` sets it (0: no
+                                    // limit), with SIGXFSZ at its default
 };
 
 // As runProgram with no input, set up as `setup` says.
