@@ -574,15 +574,15 @@ TEST(BadInputTest, ClosedStandardDescriptors) {
 // alone, which needs the rights to mount one (root, or a user namespace);
 // without them the test is skipped, and the in-memory runs still cover it.
 TEST(BadInputTest, DiskFullEndsTheRun) {
-  const char* const kUnshare = "/usr/bin/unshare";
-  if (!std::filesystem::exists(kUnshare)) GTEST_SKIP() << "no " << kUnshare;
+  const std::string unshare = requireTool("unshare", "util-linux");
+  if (unshare.empty()) return;
   ScopedTempDir dir;
   writeFile(dir.file("quorvel.ini"), "survey.txt\npages/out\nhtm\n25\nT\n");
   writeFile(dir.file("survey.txt"), surveyText(300));
   writeFile(dir.file("macs.dat"), manufacturerTable());
   std::filesystem::create_directory(dir.file("pages"));
   ProgramResult result = runProgramWith(
-      kUnshare, dir.path(), kGuarded,
+      unshare, dir.path(), kGuarded,
       {"--mount", "/bin/sh", "-c",
        "mount -t tmpfs -o size=64k quorvel-test pages || exit 77; exec \"$0\"",
        QUORVEL_BINARY});

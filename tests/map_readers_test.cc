@@ -106,34 +106,6 @@ std::string summaryOf(const FixturePoint* points, std::size_t count) {
   return text;
 }
 
-// The working directory changed for the life of the object: the run takes
-// every name relative to it.
-// The full name of `program` on the search path, or empty.
-std::string findProgram(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    const std::string candidate = dir + "/" + program;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
-}
-
-// Runs a reader; a missing reader fails the test, since the readers are
-// installed with the build's other dependencies.
-ProgramResult runReader(const std::string& program,
-                        const std::vector<std::string>& args,
-                        const std::string& dir) {
-  const std::string full = findProgram(program);
-  if (full.empty()) {
-    ADD_FAILURE() << program
-                  << " is missing: run tools/install-deps.sh to install it";
-    return {};
-  }
-  return runProgram(full, dir, "", {}, args);
-}
-
 struct ReadPoint {
   std::string name;
   double latitude = 0;
@@ -258,20 +230,25 @@ class MapReadersTest : public ::testing::TestWithParam<MapSource> {
 };
 
 TEST_P(MapReadersTest, XmllintFindsBothWellFormed) {
+  const std::string xmllint = requireTool("xmllint", "libxml2-utils");
+  if (xmllint.empty()) return;
   for (const std::string& file : {kml_, gpx_}) {
-    ProgramResult result = runReader("xmllint", {"--noout", file}, dir_.path());
+    ProgramResult result =
+        runProgram(xmllint, dir_.path(), "", {}, {"--noout", file});
     EXPECT_EQ(0, result.status) << file << "\n" << result.errors;
     EXPECT_EQ("", result.errors) << file;
   }
 }
 
 TEST_P(MapReadersTest, GpsbabelReadsEveryPoint) {
+  const std::string gpsbabel = requireTool("gpsbabel", "gpsbabel");
+  if (gpsbabel.empty()) return;
   const std::pair<std::string, std::string> kReads[] = {{"kml", kml_},
                                                         {"gpx", gpx_}};
   for (const auto& [format, file] : kReads) {
-    ProgramResult result = runReader(
-        "gpsbabel", {"-i", format, "-f", file, "-o", "unicsv", "-F", "-"},
-        dir_.path());
+    ProgramResult result =
+        runProgram(gpsbabel, dir_.path(), "", {},
+                   {"-i", format, "-f", file, "-o", "unicsv", "-F", "-"});
     ASSERT_EQ(0, result.status) << format << "\n" << result.errors;
     expectSamePoints(unicsvPoints(result.output), "gpsbabel -i " + format);
   }
@@ -293,8 +270,10 @@ std::map<std::string, int> layerCounts(const std::string& listing) {
 }
 
 TEST_P(MapReadersTest, GdalSeesOneLayerPerFolder) {
+  const std::string ogrinfo = requireTool("ogrinfo", "gdal-bin");
+  if (ogrinfo.empty()) return;
   ProgramResult result =
-      runReader("ogrinfo", {"-ro", "-al", "-so", kml_}, dir_.path());
+      runProgram(ogrinfo, dir_.path(), "", {}, {"-ro", "-al", "-so", kml_});
   ASSERT_EQ(0, result.status) << result.errors;
   std::map<std::string, int> expected;
   for (const FixturePoint& p : kFixture) {
@@ -314,7 +293,7 @@ TEST_P(MapReadersTest, GdalSeesOneLayerPerFolder) {
   }
 
   // The whole listing has each hostile name as text.
-  result = runReader("ogrinfo", {"-ro", "-al", kml_}, dir_.path());
+  result = runProgram(ogrinfo, dir_.path(), "", {}, {"-ro", "-al", kml_});
   ASSERT_EQ(0, result.status) << result.errors;
   EXPECT_EQ("", result.errors);
   for (const FixturePoint* p : expectedPoints()) {
@@ -330,9 +309,11 @@ TEST_P(MapReadersTest, GdalSeesOneLayerPerFolder) {
 }
 
 TEST_P(MapReadersTest, GdalOpensTheGpxWithoutAWarning) {
-  ProgramResult result = runReader(
-      "ogrinfo", {"-ro", "-al", "--config", "GPX_USE_EXTENSIONS", "YES", gpx_},
-      dir_.path());
+  const std::string ogrinfo = requireTool("ogrinfo", "gdal-bin");
+  if (ogrinfo.empty()) return;
+  ProgramResult result =
+      runProgram(ogrinfo, dir_.path(), "", {},
+                 {"-ro", "-al", "--config", "GPX_USE_EXTENSIONS", "YES", gpx_});
   ASSERT_EQ(0, result.status) << result.errors;
   EXPECT_EQ("", result.errors);
   EXPECT_EQ(std::string::npos, result.output.find("Warning")) << result.output;

@@ -1,9 +1,16 @@
 #include "test_util.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace quorvel::testing {
 
@@ -77,6 +84,56 @@ std::string utf16WithMark(std::string_view utf8, bool bigEndian) {
     }
   }
   return out;
+}
+
+std::string findProgram(std::string_view program) {
+#ifdef _WIN32
+  const char kSeparator = ';';
+  const char* const kDefault = "";
+#else
+  const char kSeparator = ':';
+  const char* const kDefault = "/usr/bin:/bin";
+#endif
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path != nullptr ? path : kDefault);
+  std::string dir;
+  while (std::getline(dirs, dir, kSeparator)) {
+    if (dir.empty()) continue;
+    const std::string candidate = dir + "/" + std::string(program);
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(candidate, ignored)) continue;
+#ifndef _WIN32
+    if (::access(candidate.c_str(), X_OK) != 0) continue;
+#endif
+    return candidate;
+  }
+  return "";
+}
+
+namespace {
+
+// GTEST_SKIP returns from the function it stands in, so it stands alone.
+void skipTest(const std::string& message) { GTEST_SKIP() << message; }
+
+}  // namespace
+
+std::string requireTool(std::string_view program, std::string_view package) {
+  if (program.find('/') != std::string_view::npos) {
+    std::error_code ignored;
+    if (std::filesystem::exists(program, ignored)) return std::string(program);
+  } else if (std::string full = findProgram(program); !full.empty()) {
+    return full;
+  }
+  const std::string message =
+      std::string(program) + " is missing: install package " +
+      std::string(package) + " (tools/test.sh installs it as root)";
+  const char* ci = std::getenv("CI");
+  if (ci != nullptr && *ci != '\0') {
+    ADD_FAILURE() << message;
+  } else {
+    skipTest(message);
+  }
+  return "";
 }
 
 }  // namespace quorvel::testing

@@ -1,5 +1,6 @@
 // Helpers shared by the tests: a temporary folder that is removed even when
-// an assertion fails, whole-file reads and writes, and texts as UTF-16.
+// an assertion fails, whole-file reads and writes, texts as UTF-16, and the
+// outside programs some tests read the output with.
 #pragma once
 
 #include <string>
@@ -30,5 +31,21 @@ bool fileExists(const std::string& path);
 // `utf8` (well-formed) as a file saved as UTF-16 stores it: the byte order
 // mark, then each character as one or two 16-bit units.
 std::string utf16WithMark(std::string_view utf8, bool bigEndian);
+
+// The full name of `program` on the search path, or empty when it is not
+// there.
+std::string findProgram(std::string_view program);
+
+// The full name of an outside program a test needs (a reader of the maps, a
+// browser), which tools/test.sh installs from Debian package `package`; a
+// `program` with a slash in it is a file that must exist, such as
+// "/usr/share/ieee-data/oui.txt".
+// When it is missing, the current test fails with a message naming the
+// package if CI is set in the environment, and is skipped with that message
+// otherwise; either way the result is empty and the test should return:
+//
+//   const std::string ogrinfo = requireTool("ogrinfo", "gdal-bin");
+//   if (ogrinfo.empty()) return;
+std::string requireTool(std::string_view program, std::string_view package);
 
 }  // namespace quorvel::testing

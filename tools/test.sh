@@ -1,12 +1,23 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors and runs every test: once in the
-# release build, once with AddressSanitizer, LeakSanitizer and
-# UndefinedBehaviorSanitizer, and once for Windows under Wine.  The builds are
-# the presets of CMakePresets.json.
+# Installs every Debian package the tests use, builds everything with
+# warnings as errors and runs every test: once in the release build, once
+# with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer, and
+# once for Windows under Wine.  The builds are the presets of
+# CMakePresets.json.  Needs root (or sudo) the first time, to install.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/install-deps.sh libgtest-dev libbenchmark-dev libxml2-utils
+# What the tests run besides the project's own programs, by package.  A
+# test that finds a program missing says which package to install, and
+# fails when CI is set (see requireTool in tests/test_util.h).
+packages=(
+  libgtest-dev libbenchmark-dev  # the test and benchmark frameworks
+  libxml2-utils                  # xmllint: the pages and maps well-formed
+  gpsbabel gdal-bin              # the maps read back; the README's map commands
+  ieee-data                      # the README's recipe makes macs.dat from it
+  g++-mingw-w64-x86-64-posix wine64 googletest  # tools/windows.sh
+)
+tools/install-deps.sh "${packages[@]}"
 jobs=$(nproc)
 
 cmake --preset release
