@@ -7,13 +7,8 @@
 namespace quorvel {
 namespace {
 
-// More than the bytes of a waypoint besides its texts (about 150), with
-// room for a few more fields.
-constexpr std::size_t kWaypointMarkup = 512;
-
 // One more part of the description, when there is anything to say.
-void appendPart(TextCursor& text, std::string_view label,
-                std::string_view value) {
+void appendPart(MapText& text, std::string_view label, std::string_view value) {
   if (!value.empty()) text.raw("; ").raw(label).xml(value);
 }
 
@@ -26,68 +21,62 @@ Status GpxWriter::writeBegin(std::string_view title) {
   if (Status status = file_.create(files_, path_); !status.isOk()) {
     return status;
   }
-  std::string head =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<gpx version=\"1.1\" creator=\"Quorvel ";
-  appendXmlText(head, version_);
-  head.append(
-      "\" xmlns=\"http://www.topografix.com/GPX/1/1\" "
-      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-      "xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
-      "http://www.topografix.com/GPX/1/1/gpx.xsd\">\n"
-      "<metadata><name>");
-  appendXmlText(head, withoutTags(title));
-  head.append("</name></metadata>\n");
-  file_.append(head);
+  MapText(file_)
+      .raw(
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          "<gpx version=\"1.1\" creator=\"Quorvel ")
+      .xml(version_)
+      .raw(
+          "\" xmlns=\"http://www.topografix.com/GPX/1/1\" "
+          "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+          "xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
+          "http://www.topografix.com/GPX/1/1/gpx.xsd\">\n"
+          "<metadata><name>")
+      .xml(withoutTags(title))
+      .raw("</name></metadata>\n");
   return Status::ok();
 }
 
 Status GpxWriter::writePoint(const MapPoint& point) {
   const AccessPointRecord& record = point.record;
-  const std::string_view name = displayName(point.ssid);
-  const std::size_t room = kWaypointMarkup + 2 * kDegreesSize + kIsoTimeSize +
-                           xmlRoom(name) + macRoom(record) +
-                           xmlRoom(point.maker) + xmlRoom(record.snrText) +
-                           xmlRoom(record.flagsText) + kChannelListSize +
-                           xmlRoom(record.networkType);
-  TextCursor text(file_.reserve(room));
+  MapText text(file_);
   text.raw("<wpt lat=\"").degrees(point.position.latitude).raw("\" lon=\"");
   // The schema takes longitudes from -180 up to but not including 180;
   // both name the same meridian.
-  char* lon = text.end();
-  text.degrees(point.position.longitude);
-  if (std::string_view(lon, static_cast<std::size_t>(text.end() - lon)) ==
-      "180") {
-    text = TextCursor(lon);
-    text.raw("-180");
-  }
-  text.raw("\">");
+  char longitude[kDegreesSize];
+  std::string_view lon(
+      longitude,
+      static_cast<std::size_t>(
+          writeDegrees(longitude, point.position.longitude) - longitude));
+  text.raw(lon == "180" ? "-180" : lon).raw("\">");
 
-  char* beforeTime = text.end();
-  text.raw("<time>");
-  if (char* time = text.end();
-      text.isoTime(point.date, record.firstSeen).end() == time) {
-    text = TextCursor(beforeTime);
-  } else {
-    text.raw("</time>");
+  char time[kIsoTimeSize];
+  if (const char* end = writeIsoTime(time, point.date, record.firstSeen);
+      end != time) {
+    text.raw("<time>")
+        .raw(std::string_view(time, static_cast<std::size_t>(end - time)))
+        .raw("</time>");
   }
 
-  text.raw("<name>").xml(name).raw("</name><desc>MAC ").mac(record);
+  text.raw("<name>")
+      .xml(displayName(point.ssid))
+      .raw("</name><desc>MAC ")
+      .mac(record);
   appendPart(text, "maker ", point.maker);
   appendPart(text, "SNR ", record.snrText);
   appendPart(text, "flags ", record.flagsText);
-  char* beforeChannels = text.end();
-  text.raw("; channels ");
-  if (char* list = text.end();
-      text.channels(record.channelBits).end() == list) {
-    text = TextCursor(beforeChannels);
+  char channels[kChannelListSize];
+  if (const char* end = writeChannelList(channels, record.channelBits);
+      end != channels) {
+    text.raw("; channels ")
+        .raw(std::string_view(channels,
+                              static_cast<std::size_t>(end - channels)));
   }
   text.raw("</desc><sym>").raw(kindName(point.kind)).raw("</sym>");
   if (!record.networkType.empty()) {
     text.raw("<type>").xml(record.networkType).raw("</type>");
   }
   text.raw("</wpt>\n");
-  file_.commit(text.end());
   return file_.flushIfFull();
 }
 

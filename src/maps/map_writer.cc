@@ -1,98 +1,26 @@
 #include "maps/map_writer.h"
 
-#include <algorithm>
-#include <cstring>
-#include <utility>
-
 namespace quorvel {
 
-Status BufferedFile::create(FileSystem& files, const std::string& path) {
-  used_ = 0;
-  return files.createForWriting(path, &file_);
-}
-
-void BufferedFile::grow(std::size_t size) {
-  // Room for a whole buffer and the largest point besides, so that a point
-  // rarely makes it grow; only a point of huge texts does.
-  const std::size_t capacity =
-      std::max(used_ + size, 2 * std::max(capacity_, kFlushSize));
-  std::unique_ptr<char[]> larger(new char[capacity]);
-  if (used_ > 0) std::memcpy(larger.get(), buffer_.get(), used_);
-  buffer_ = std::move(larger);
-  capacity_ = capacity;
-}
-
-Status BufferedFile::flush() {
-  if (used_ == 0) return Status::ok();
-  Status status = file_->append(std::string_view(buffer_.get(), used_));
-  used_ = 0;
-  return status;
-}
-
-Status BufferedFile::appendAllOf(ReadableFile& source) {
-  for (;;) {
-    char* at = reserve(kFlushSize);
-    std::size_t got = 0;
-    Status status = source.read(at, kFlushSize, &got);
-    commit(at + got);
-    if (!status.isOk() || got == 0) return status;
-    if (status = flushIfFull(); !status.isOk()) return status;
-  }
-}
-
-void BufferedFile::moveBufferTo(BufferedFile& other) {
-  other.append(std::string_view(buffer_.get(), used_));
-  used_ = 0;
-}
-
-Status BufferedFile::close() {
-  Status status = flush();
-  if (status.isOk()) status = file_->close();
-  file_.reset();
-  return status;
-}
-
-void BufferedFile::abandon() {
-  if (file_ != nullptr) file_->close();  // its failure is moot now
-  file_.reset();
-  used_ = 0;
-  buffer_.reset();
-  capacity_ = 0;
-}
-
-TextCursor& TextCursor::xml(std::string_view text) {
-  at_ = writeXmlText(at_, text);
+MapText& MapText::degrees(double value) {
+  out_.appendBounded(kDegreesSize,
+                     [&](char* at) { return writeDegrees(at, value); });
   return *this;
 }
 
-TextCursor& TextCursor::degrees(double value) {
-  at_ = writeDegrees(at_, value);
+MapText& MapText::channels(std::string_view channelBits) {
+  out_.appendBounded(kChannelListSize, [&](char* at) {
+    return writeChannelList(at, channelBits);
+  });
   return *this;
 }
 
-TextCursor& TextCursor::channels(std::string_view channelBits) {
-  at_ = writeChannelList(at_, channelBits);
-  return *this;
-}
-
-TextCursor& TextCursor::isoTime(std::string_view date,
-                                std::string_view firstSeen) {
-  at_ = writeIsoTime(at_, date, firstSeen);
-  return *this;
-}
-
-TextCursor& TextCursor::mac(const AccessPointRecord& record) {
+MapText& MapText::mac(const AccessPointRecord& record) {
   for (std::size_t i = 0; i < record.macOctets.size(); ++i) {
-    if (i > 0) *at_++ = ':';
-    at_ = writeXmlText(at_, record.macOctets[i]);
+    if (i > 0) raw(":");
+    xml(record.macOctets[i]);
   }
   return *this;
-}
-
-std::size_t macRoom(const AccessPointRecord& record) {
-  std::size_t room = record.macOctets.size();
-  for (const std::string& octet : record.macOctets) room += xmlRoom(octet);
-  return room;
 }
 
 Status MapWriter::settle(Status status, State next) {

@@ -1,0 +1,92 @@
+// A file that an output of the run composes as text: writes collect in a
+// buffer that grows as each one needs, so no write can pass its end, and go
+// to the file in large appends.  Escaped text goes out in bounded pieces,
+// so memory stays a few buffers whatever size one field has.
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+#include "platform/status.h"
+
+namespace quorvel {
+
+// A failed write is kept: later writes are dropped, and flushIfFull(),
+// flush() and close() return that failure.  A BufferedFile without a file
+// (never created) only collects; its text can be moved to another.
+class BufferedFile {
+ public:
+  // The buffer goes to the file once it holds this much.
+  static constexpr std::size_t kFlushSize = std::size_t{256} << 10;
+  // The most one piece of escaped text adds to the buffer.
+  static constexpr std::size_t kPieceSize = std::size_t{64} << 10;
+  // A buffer that grew past this goes back to its usual size once written.
+  static constexpr std::size_t kReleaseSize = std::size_t{1} << 20;
+
+  // Writes `text` at `out` and returns the end of what it wrote, at most
+  // growth * text.size() bytes for the growth given with it.  It reads
+  // text left to right with UTF-8 sequences of up to four bytes, so a text
+  // cut where no sequence crosses gives the same bytes in two calls.
+  using Escape = char* (*)(char* out, std::string_view text);
+
+  // Creates `path` through `files`, emptying an existing file.
+  Status create(FileSystem& files, const std::string& path);
+
+  void append(std::string_view text) {
+    if (text.empty()) return;  // an empty view may carry no pointer at all
+    char* at = room(text.size());
+    std::memcpy(at, text.data(), text.size());
+    used_ += text.size();
+  }
+
+  // What `write(char* at)` writes, which must be at most `most` bytes; it
+  // returns the end of what it wrote.  A write past `most` ends the
+  // program before anything else is written.
+  template <typename Write>
+  void appendBounded(std::size_t most, Write write) {
+    char* at = room(most);
+    const char* end = write(at);
+    if (end < at || static_cast<std::size_t>(end - at) > most) std::abort();
+    used_ += static_cast<std::size_t>(end - at);
+  }
+
+  // `text` as `escape` writes it, in pieces of at most kPieceSize bytes,
+  // each cut where no UTF-8 sequence crosses; a full buffer goes to the
+  // file between two pieces.
+  void appendEscaped(std::string_view text, std::size_t growth, Escape escape);
+
+  Status flushIfFull() { return used_ >= kFlushSize ? flush() : status_; }
+  Status flush();
+  // Appends all that `source` holds, read straight into the buffer.
+  Status appendAllOf(ReadableFile& source);
+  // Moves what is buffered to the end of `other`'s buffer.
+  void moveBufferTo(BufferedFile& other);
+  // Flushes and closes.
+  Status close();
+  // Closes the file and drops what is buffered, writing nothing more.
+  void abandon();
+
+  // The bytes the buffer can hold now, for tests of its memory.
+  std::size_t capacity() const { return capacity_; }
+
+ private:
+  // Room for `size` more bytes at the end of the text.
+  char* room(std::size_t size) {
+    if (capacity_ - used_ < size) grow(size);
+    return buffer_.get() + used_;
+  }
+  void grow(std::size_t size);
+
+  std::unique_ptr<WritableFile> file_;
+  std::unique_ptr<char[]> buffer_;  // the first used_ bytes hold text
+  std::size_t capacity_ = 0;
+  std::size_t used_ = 0;
+  Status status_;  // the first failure of the file
+};
+
+}  // namespace quorvel
