@@ -12,34 +12,9 @@ void appendPart(MapText& text, std::string_view label, std::string_view value) {
   if (!value.empty()) text.raw("; ").raw(label).xml(value);
 }
 
-}  // namespace
-
-GpxWriter::GpxWriter(FileSystem& files, std::string path, std::string version)
-    : files_(files), path_(std::move(path)), version_(std::move(version)) {}
-
-Status GpxWriter::writeBegin(std::string_view title) {
-  if (Status status = file_.create(files_, path_); !status.isOk()) {
-    return status;
-  }
-  MapText(file_)
-      .raw(
-          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-          "<gpx version=\"1.1\" creator=\"Quorvel ")
-      .xml(version_)
-      .raw(
-          "\" xmlns=\"http://www.topografix.com/GPX/1/1\" "
-          "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-          "xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
-          "http://www.topografix.com/GPX/1/1/gpx.xsd\">\n"
-          "<metadata><name>")
-      .xml(withoutTags(title))
-      .raw("</name></metadata>\n");
-  return Status::ok();
-}
-
-Status GpxWriter::writePoint(const MapPoint& point) {
+void appendWaypoint(BufferedFile& out, const MapPoint& point) {
   const AccessPointRecord& record = point.record;
-  MapText text(file_);
+  MapText text(out);
   text.raw("<wpt lat=\"").degrees(point.position.latitude).raw("\" lon=\"");
   // The schema takes longitudes from -180 up to but not including 180;
   // both name the same meridian.
@@ -77,6 +52,35 @@ Status GpxWriter::writePoint(const MapPoint& point) {
     text.raw("<type>").xml(record.networkType).raw("</type>");
   }
   text.raw("</wpt>\n");
+}
+
+}  // namespace
+
+GpxWriter::GpxWriter(FileSystem& files, std::string path, std::string version)
+    : files_(files), path_(std::move(path)), version_(std::move(version)) {}
+
+Status GpxWriter::writeBegin(std::string_view title) {
+  if (Status status = file_.create(files_, path_); !status.isOk()) {
+    return status;
+  }
+  MapText(file_)
+      .raw(
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          "<gpx version=\"1.1\" creator=\"Quorvel ")
+      .xml(version_)
+      .raw(
+          "\" xmlns=\"http://www.topografix.com/GPX/1/1\" "
+          "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+          "xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
+          "http://www.topografix.com/GPX/1/1/gpx.xsd\">\n"
+          "<metadata><name>")
+      .xml(withoutTags(title))
+      .raw("</name></metadata>\n");
+  return Status::ok();
+}
+
+Status GpxWriter::writePoint(const MapPoint& point) {
+  appendWaypoint(file_, point);
   return file_.flushIfFull();
 }
 

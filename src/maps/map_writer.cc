@@ -2,27 +2,6 @@
 
 namespace quorvel {
 
-MapText& MapText::degrees(double value) {
-  out_.appendBounded(kDegreesSize,
-                     [&](char* at) { return writeDegrees(at, value); });
-  return *this;
-}
-
-MapText& MapText::channels(std::string_view channelBits) {
-  out_.appendBounded(kChannelListSize, [&](char* at) {
-    return writeChannelList(at, channelBits);
-  });
-  return *this;
-}
-
-MapText& MapText::mac(const AccessPointRecord& record) {
-  for (std::size_t i = 0; i < record.macOctets.size(); ++i) {
-    if (i > 0) raw(":");
-    xml(record.macOctets[i]);
-  }
-  return *this;
-}
-
 Status MapWriter::settle(Status status, State next) {
   if (status.isOk()) {
     state_ = next;

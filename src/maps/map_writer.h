@@ -19,7 +19,7 @@ namespace quorvel {
 
 // Writes the text of a point into a BufferedFile: each write takes the room
 // it needs as it goes, so no writer adds up sizes, and escaped texts go out
-// in pieces whatever their size.
+// in pieces whatever their size.  The text counts once the MapText is gone.
 class MapText {
  public:
   explicit MapText(BufferedFile& out) : out_(out) {}
@@ -32,14 +32,29 @@ class MapText {
     out_.appendEscaped(text, kXmlTextGrowth, writeXmlText);
     return *this;
   }
-  MapText& degrees(double value);
+  MapText& degrees(double value) {
+    out_.appendBounded(kDegreesSize,
+                       [&](char* at) { return writeDegrees(at, value); });
+    return *this;
+  }
   // The channel list of a channel mask; nothing when it names none.
-  MapText& channels(std::string_view channelBits);
+  MapText& channels(std::string_view channelBits) {
+    out_.appendBounded(kChannelListSize, [&](char* at) {
+      return writeChannelList(at, channelBits);
+    });
+    return *this;
+  }
   // The six octets of a record, joined by colons.
-  MapText& mac(const AccessPointRecord& record);
+  MapText& mac(const AccessPointRecord& record) {
+    for (std::size_t i = 0; i < record.macOctets.size(); ++i) {
+      if (i > 0) raw(":");
+      xml(record.macOctets[i]);
+    }
+    return *this;
+  }
 
  private:
-  BufferedFile& out_;
+  BufferedFile::Cursor out_;
 };
 
 // One point about to be written, with the facts every format shows.

@@ -40,8 +40,8 @@ void BufferedFile::grow(std::size_t size) {
   capacity_ = capacity;
 }
 
-void BufferedFile::appendEscaped(std::string_view text, std::size_t growth,
-                                 Escape escape) {
+void BufferedFile::appendEscapedPieces(std::string_view text,
+                                       std::size_t growth, Escape escape) {
   const std::size_t most = kPieceSize / growth;
   while (!text.empty()) {
     const std::size_t size =

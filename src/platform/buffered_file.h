@@ -58,7 +58,88 @@ class BufferedFile {
   // `text` as `escape` writes it, in pieces of at most kPieceSize bytes,
   // each cut where no UTF-8 sequence crosses; a full buffer goes to the
   // file between two pieces.
-  void appendEscaped(std::string_view text, std::size_t growth, Escape escape);
+  void appendEscaped(std::string_view text, std::size_t growth, Escape escape) {
+    if (text.empty()) return;
+    const std::size_t most = growth * text.size();
+    if (most <= kPieceSize && capacity_ - used_ >= most) {
+      // One piece that fits: the common case, without the loop.
+      char* at = buffer_.get() + used_;
+      const char* end = escape(at, text);
+      if (end < at || static_cast<std::size_t>(end - at) > most) std::abort();
+      used_ += static_cast<std::size_t>(end - at);
+      return;
+    }
+    appendEscapedPieces(text, growth, escape);
+  }
+
+  // Writes as the calls above do, with the end of the text and of the
+  // room in two pointers that a writer keeps at hand: each write checks
+  // the room left and makes more when it needs to.  What was written
+  // counts once the cursor is gone, which must be before the file is used
+  // again.
+  class Cursor {
+   public:
+    explicit Cursor(BufferedFile& file) : file_(file) { load(); }
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+    ~Cursor() { store(); }
+
+    void append(std::string_view text) {
+      if (left() < text.size()) [[unlikely]] {
+        makeRoom(text.size());
+      }
+      if (!text.empty()) std::memcpy(at_, text.data(), text.size());
+      at_ += text.size();
+    }
+    // As BufferedFile::appendBounded.
+    template <typename Write>
+    void appendBounded(std::size_t most, Write write) {
+      if (left() < most) [[unlikely]] {
+        makeRoom(most);
+      }
+      char* end = write(at_);
+      if (end < at_ || static_cast<std::size_t>(end - at_) > most) {
+        std::abort();
+      }
+      at_ = end;
+    }
+    // As BufferedFile::appendEscaped.
+    void appendEscaped(std::string_view text, std::size_t growth,
+                       Escape escape) {
+      const std::size_t most = growth * text.size();
+      if (most > kPieceSize || left() < most) [[unlikely]] {
+        store();
+        file_.appendEscaped(text, growth, escape);
+        load();
+        return;
+      }
+      // An empty text writes nothing, also where no buffer was made yet.
+      char* end = escape(at_, text);
+      if (end < at_ || static_cast<std::size_t>(end - at_) > most) {
+        std::abort();
+      }
+      at_ = end;
+    }
+
+   private:
+    std::size_t left() const { return static_cast<std::size_t>(end_ - at_); }
+    void load() {
+      at_ = file_.buffer_.get() + file_.used_;
+      end_ = file_.buffer_.get() + file_.capacity_;
+    }
+    void store() {
+      file_.used_ = static_cast<std::size_t>(at_ - file_.buffer_.get());
+    }
+    void makeRoom(std::size_t size) {
+      store();
+      file_.room(size);
+      load();
+    }
+
+    BufferedFile& file_;
+    char* at_;
+    char* end_;
+  };
 
   Status flushIfFull() { return used_ >= kFlushSize ? flush() : status_; }
   Status flush();
@@ -81,6 +162,8 @@ class BufferedFile {
     return buffer_.get() + used_;
   }
   void grow(std::size_t size);
+  void appendEscapedPieces(std::string_view text, std::size_t growth,
+                           Escape escape);
 
   std::unique_ptr<WritableFile> file_;
   std::unique_ptr<char[]> buffer_;  // the first used_ bytes hold text
