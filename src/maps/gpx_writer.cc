@@ -1,11 +1,20 @@
 #include "maps/gpx_writer.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "maps/xml_text.h"
 
 namespace quorvel {
 namespace {
+
+constexpr std::string_view kTimeOpen = "<time>";
+constexpr std::string_view kTimeClose = "</time>";
+constexpr std::string_view kChannelsLabel = "; channels ";
+
+char* copied(std::string_view text, char* out) {
+  return std::copy(text.begin(), text.end(), out);
+}
 
 // One more part of the description, when there is anything to say.
 void appendPart(MapText& text, std::string_view label, std::string_view value) {
@@ -18,20 +27,22 @@ void appendWaypoint(BufferedFile& out, const MapPoint& point) {
   text.raw("<wpt lat=\"").degrees(point.position.latitude).raw("\" lon=\"");
   // The schema takes longitudes from -180 up to but not including 180;
   // both name the same meridian.
-  char longitude[kDegreesSize];
-  std::string_view lon(
-      longitude,
-      static_cast<std::size_t>(
-          writeDegrees(longitude, point.position.longitude) - longitude));
-  text.raw(lon == "180" ? "-180" : lon).raw("\">");
-
-  char time[kIsoTimeSize];
-  if (const char* end = writeIsoTime(time, point.date, record.firstSeen);
-      end != time) {
-    text.raw("<time>")
-        .raw(std::string_view(time, static_cast<std::size_t>(end - time)))
-        .raw("</time>");
-  }
+  text.bounded(kDegreesSize, [&](char* at) {
+    char* end = writeDegrees(at, point.position.longitude);
+    if (std::string_view(at, static_cast<std::size_t>(end - at)) != "180") {
+      return end;
+    }
+    return copied("-180", at);
+  });
+  text.raw("\">");
+  text.bounded(kTimeOpen.size() + kIsoTimeSize + kTimeClose.size(),
+               [&](char* at) {
+                 char* time = at + kTimeOpen.size();
+                 char* end = writeIsoTime(time, point.date, record.firstSeen);
+                 if (end == time) return at;
+                 copied(kTimeOpen, at);
+                 return copied(kTimeClose, end);
+               });
 
   text.raw("<name>")
       .xml(displayName(point.ssid))
@@ -40,13 +51,13 @@ void appendWaypoint(BufferedFile& out, const MapPoint& point) {
   appendPart(text, "maker ", point.maker);
   appendPart(text, "SNR ", record.snrText);
   appendPart(text, "flags ", record.flagsText);
-  char channels[kChannelListSize];
-  if (const char* end = writeChannelList(channels, record.channelBits);
-      end != channels) {
-    text.raw("; channels ")
-        .raw(std::string_view(channels,
-                              static_cast<std::size_t>(end - channels)));
-  }
+  text.bounded(kChannelsLabel.size() + kChannelListSize, [&](char* at) {
+    char* list = at + kChannelsLabel.size();
+    char* end = writeChannelList(list, record.channelBits);
+    if (end == list) return at;
+    copied(kChannelsLabel, at);
+    return end;
+  });
   text.raw("</desc><sym>").raw(kindName(point.kind)).raw("</sym>");
   if (!record.networkType.empty()) {
     text.raw("<type>").xml(record.networkType).raw("</type>");

@@ -32,6 +32,13 @@ class MapText {
     out_.appendEscaped(text, kXmlTextGrowth, writeXmlText);
     return *this;
   }
+  // What `write(char* at)` writes, at most `most` bytes; it returns the
+  // end of what it wrote.
+  template <typename Write>
+  MapText& bounded(std::size_t most, Write write) {
+    out_.appendBounded(most, write);
+    return *this;
+  }
   MapText& degrees(double value) {
     out_.appendBounded(kDegreesSize,
                        [&](char* at) { return writeDegrees(at, value); });
@@ -46,11 +53,25 @@ class MapText {
   }
   // The six octets of a record, joined by colons.
   MapText& mac(const AccessPointRecord& record) {
-    for (std::size_t i = 0; i < record.macOctets.size(); ++i) {
-      if (i > 0) raw(":");
-      xml(record.macOctets[i]);
+    const auto& octets = record.macOctets;
+    std::size_t most = octets.size();
+    for (const std::string& octet : octets)
+      most += kXmlTextGrowth * octet.size();
+    if (most > BufferedFile::kPieceSize) {
+      for (std::size_t i = 0; i < octets.size(); ++i) {
+        if (i > 0) raw(":");
+        xml(octets[i]);
+      }
+      return *this;
     }
-    return *this;
+    // Octets of the usual size: one write for all of them.
+    return bounded(most, [&](char* at) {
+      for (std::size_t i = 0; i < octets.size(); ++i) {
+        if (i > 0) *at++ = ':';
+        at = writeXmlText(at, octets[i]);
+      }
+      return at;
+    });
   }
 
  private:
