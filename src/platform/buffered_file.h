@@ -37,39 +37,21 @@ class BufferedFile {
   // Creates `path` through `files`, emptying an existing file.
   Status create(FileSystem& files, const std::string& path);
 
-  void append(std::string_view text) {
-    if (text.empty()) return;  // an empty view may carry no pointer at all
-    char* at = room(text.size());
-    std::memcpy(at, text.data(), text.size());
-    used_ += text.size();
-  }
+  void append(std::string_view text) { Cursor(*this).append(text); }
 
   // What `write(char* at)` writes, which must be at most `most` bytes; it
   // returns the end of what it wrote.  A write past `most` ends the
   // program before anything else is written.
   template <typename Write>
   void appendBounded(std::size_t most, Write write) {
-    char* at = room(most);
-    const char* end = write(at);
-    if (end < at || static_cast<std::size_t>(end - at) > most) std::abort();
-    used_ += static_cast<std::size_t>(end - at);
+    Cursor(*this).appendBounded(most, write);
   }
 
   // `text` as `escape` writes it, in pieces of at most kPieceSize bytes,
   // each cut where no UTF-8 sequence crosses; a full buffer goes to the
   // file between two pieces.
   void appendEscaped(std::string_view text, std::size_t growth, Escape escape) {
-    if (text.empty()) return;
-    const std::size_t most = growth * text.size();
-    if (most <= kPieceSize && capacity_ - used_ >= most) {
-      // One piece that fits: the common case, without the loop.
-      char* at = buffer_.get() + used_;
-      const char* end = escape(at, text);
-      if (end < at || static_cast<std::size_t>(end - at) > most) std::abort();
-      used_ += static_cast<std::size_t>(end - at);
-      return;
-    }
-    appendEscapedPieces(text, growth, escape);
+    Cursor(*this).appendEscaped(text, growth, escape);
   }
 
   // Writes as the calls above do, with the end of the text and of the
@@ -109,16 +91,12 @@ class BufferedFile {
       const std::size_t most = growth * text.size();
       if (most > kPieceSize || left() < most) [[unlikely]] {
         store();
-        file_.appendEscaped(text, growth, escape);
+        file_.appendEscapedPieces(text, growth, escape);
         load();
         return;
       }
       // An empty text writes nothing, also where no buffer was made yet.
-      char* end = escape(at_, text);
-      if (end < at_ || static_cast<std::size_t>(end - at_) > most) {
-        std::abort();
-      }
-      at_ = end;
+      appendBounded(most, [&](char* at) { return escape(at, text); });
     }
 
    private:
