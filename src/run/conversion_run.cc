@@ -146,7 +146,7 @@ ExitStatus runConversion(FileSystem& files, Console& console,
   if (Status begun =
           maps.begin(options, settings.outputBase, settings.pageTitle);
       !begun.isOk()) {
-    pages.abandon();
+    (void)pages.abandon();  // the map's failure is the one reported
     return fail(console, kCannotWriteMap, begun);
   }
 
@@ -162,7 +162,8 @@ ExitStatus runConversion(FileSystem& files, Console& console,
     std::string_view maker;
     Status lookup = manufacturers.lookupManufacturer(record, &maker);
     if (!lookup.isOk()) {
-      pages.abandonAtMaker(record);  // the page keeps what it has
+      // The page keeps what it has; the table's failure is the one reported.
+      (void)pages.abandonAtMaker(record);
       if (lookup.isNotFound()) {
         lookup = Status::error(
             lookup.path(),
@@ -176,7 +177,7 @@ ExitStatus runConversion(FileSystem& files, Console& console,
       return fail(console, kCannotWrite, written);
     }
     if (Status mapped = maps.add(record, maker, currentDate); !mapped.isOk()) {
-      pages.abandon();
+      (void)pages.abandon();  // the map's failure is the one reported
       return fail(console, kCannotWriteMap, mapped);
     }
     console.showProgress(progressLine(pages.processedCount(), progress));
@@ -200,7 +201,8 @@ ExitStatus runConversion(FileSystem& files, Console& console,
     pages.nextRow();
   }
   if (!summary.status().isOk()) {
-    pages.abandon();  // the pages keep what they have
+    // The pages keep what they have; the read failure is the one reported.
+    (void)pages.abandon();
     return fail(console, kCannotRead, summary.status());
   }
 
