@@ -21,6 +21,7 @@ struct Files {
   std::string settings = "survey.txt\nout\nhtm\n25\nTitle\n";
   std::string summary = surveyText(3);
   std::string table = manufacturerTable();
+  std::vector<std::string> arguments;  // of the run
 };
 
 // Far beyond the longest line an input may hold.
@@ -160,6 +161,22 @@ TEST(BadInputTest, Table) {
                      " )\tBSS\t( 00:06:25:00:00:01 )\tt\t[ 5 1 1 ]\t#\t1\t\n";
        },
        1, "Error 6: Unable to read input file!\n", nullptr},
+      // Three SSIDs of quotes as long as a line allows, one in each folder
+      // of the KML, so the folders after the first go through part files
+      // whose buffers were written out just before they are copied in.
+      {"three huge ssids of quotes with both maps",
+       [](Files& f) {
+         const std::string ssid((1 << 20) - 200, '"');
+         f.summary.clear();
+         for (const char* kind :
+              {"BSS\t( 00:06:25:00:00:01 )\tt\t[ 5 1 1 ]\t#\t0011",
+               "BSS\t( 00:06:25:00:00:02 )\tt\t[ 5 1 1 ]\t#\t0001",
+               "ad-hoc\t( 00:06:25:00:00:03 )\tt\t[ 5 1 1 ]\t#\t0002"}) {
+           f.summary += "N 1\tW 2\t( " + ssid + " )\t" + kind + "\t\n";
+         }
+         f.arguments = {"--kml", "--gpx"};
+       },
+       0, "3 Access Points Processed", nullptr},
       {"100,000 tabs and no space: a first word without end",
        [](Files& f) { f.summary = std::string(100000, '\t') + "\n"; }, 0,
        "Log Parcing", nullptr},
@@ -373,8 +390,11 @@ TEST(BadInputTest, Table) {
 
     ProgramSetup setup = kGuarded;
     setup.fileSizeLimit = c.fileSizeLimit;
+    std::vector<std::string> arguments = c.args;
+    arguments.insert(arguments.end(), files.arguments.begin(),
+                     files.arguments.end());
     ProgramResult result =
-        runProgramWith(QUORVEL_BINARY, dir.path(), setup, c.args);
+        runProgramWith(QUORVEL_BINARY, dir.path(), setup, arguments);
     EXPECT_EQ(c.status, result.status) << c.name;
     EXPECT_EQ(0u, result.output.find(kGreeting)) << c.name;
     EXPECT_NE(std::string::npos, result.output.find(c.console))
