@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "input/input_stream.h"
+#include "input/native_log_reader.h"
 
 namespace quorvel {
 namespace {
@@ -113,27 +114,32 @@ Status openRecordSource(FileSystem& files, const std::string& path,
   }
   const std::string_view start(head, size);
   if (start == "NetS") {
-    unsigned char version[4];
+    // The version follows; one no reader knows is refused here, the rest
+    // of the header is the log reader's.
+    char version[4];
     std::size_t got = 0;
     while (got < sizeof version) {
       std::size_t more = 0;
-      if (!file->read(reinterpret_cast<char*>(version) + got,
-                      sizeof version - got, &more)
-               .isOk() ||
+      if (!file->read(version + got, sizeof version - got, &more).isOk() ||
           more == 0) {
         break;
       }
       got += more;
     }
     if (got == sizeof version) {
-      const std::uint32_t number = version[0] | version[1] << 8 |
-                                   version[2] << 16 |
-                                   std::uint32_t{version[3]} << 24;
-      return Status::error(path, "NetStumbler log version " +
-                                     std::to_string(number) +
-                                     " is not supported");
+      std::uint32_t number = 0;
+      for (int i = 3; i >= 0; --i) {
+        number = number << 8 | static_cast<unsigned char>(version[i]);
+      }
+      if (number < kFirstLogVersion || number > kLastLogVersion) {
+        return Status::error(path, "NetStumbler log version " +
+                                       std::to_string(number) +
+                                       " is not supported");
+      }
     }
-    return Status::error(path, "a NetStumbler log, not a text summary");
+    const std::string head = std::string(start) + std::string(version, got);
+    *source = makeNativeLogSource(files, path, std::move(file), head, identity);
+    return Status::ok();
   }
   *source = std::make_unique<SummarySource>(
       files, path, InputStream(std::move(file), path, start), identity);
