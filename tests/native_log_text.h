@@ -60,6 +60,8 @@ class LogWriter {
   explicit LogWriter(std::uint32_t version) : version_(version) {}
 
   const std::string& bytes() const { return out_; }
+  // Drops what was written so far, for a writer that hands it on in parts.
+  void clear() { out_.clear(); }
 
   LogWriter& header(std::uint32_t count) {
     out_ += "NetS";

@@ -42,6 +42,10 @@ struct ProgramSetup {
                             // limit), so a program that hangs fails a test
                             // with status -1 instead of stopping it
   bool fileRightsBindRoot = false;  // as for runProgram
+  // As for runProgram: called with the standard output so far as more of
+  // it arrives, on an output pipe of `outputPipeSize` bytes when given.
+  std::function<void(const std::string&)> onOutput = {};
+  int outputPipeSize = 0;
 };
 
 // As runProgram with no input, set up as `setup` says.

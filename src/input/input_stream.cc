@@ -44,7 +44,7 @@ InputStream::InputStream(std::unique_ptr<ReadableFile> file, std::string path,
       path_(std::move(path)),
       buffer_(new char[kBufferSize]) {
   headSize_ = std::min(storedStart.size(), sizeof head_);
-  std::memcpy(head_, storedStart.data(), headSize_);
+  if (headSize_ > 0) std::memcpy(head_, storedStart.data(), headSize_);
 }
 
 InputStream::InputStream(InputStream&&) noexcept = default;

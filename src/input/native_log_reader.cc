@@ -47,7 +47,7 @@ class LogBytes {
   LogBytes(std::unique_ptr<ReadableFile> file, std::string_view head)
       : file_(std::move(file)), buffer_(new unsigned char[kBufferSize]) {
     end_ = std::min(head.size(), kBufferSize);
-    std::memcpy(buffer_.get(), head.data(), end_);
+    if (end_ > 0) std::memcpy(buffer_.get(), head.data(), end_);
   }
 
   // Makes the next `count` bytes (at most kBufferSize) readable at data();
@@ -329,10 +329,8 @@ class LogWalk {
     *version = u32At(in_.data() + 4);
     *count = u32At(in_.data() + 8);
     in_.consume(kHeaderSize);
-    if (*version < kFirstLogVersion || *version > kLastLogVersion) {
-      return Status::error(path_, "NetStumbler log version " +
-                                      std::to_string(*version) +
-                                      " is not supported");
+    if (Status known = checkLogVersion(path_, *version); !known.isOk()) {
+      return known;
     }
     layout_ = Layout(*version);
     return Status::ok();
@@ -355,7 +353,7 @@ class LogWalk {
 
   LogBytes in_;
   const std::string& path_;
-  Layout layout_{kLastLogVersion};
+  Layout layout_{1};
 };
 
 class NativeLogSource : public RecordSource {
@@ -448,6 +446,12 @@ std::unique_ptr<RecordSource> makeNativeLogSource(
     std::string_view head, const FileIdentity& identity) {
   return std::make_unique<NativeLogSource>(files, std::move(path),
                                            std::move(file), head, identity);
+}
+
+Status checkLogVersion(const std::string& path, std::uint32_t version) {
+  if (version >= 1 && version <= 12) return Status::ok();
+  return Status::error(path, "NetStumbler log version " +
+                                 std::to_string(version) + " is not supported");
 }
 
 std::string degreesText(double value, char positive, char negative) {

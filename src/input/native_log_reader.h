@@ -18,8 +18,8 @@
 
 namespace quorvel {
 
-inline constexpr std::uint32_t kFirstLogVersion = 1;
-inline constexpr std::uint32_t kLastLogVersion = 12;
+// OK for a version from 1 to 12; else the refusal that names it.
+Status checkLogVersion(const std::string& path, std::uint32_t version);
 
 // The record source of the log at `path`, whose first bytes, `head`, were
 // already read from `file` (opened for the counting pass, with

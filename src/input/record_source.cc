@@ -72,6 +72,18 @@ class SummarySource : public RecordSource {
   Status status_;
 };
 
+// Up to `size` bytes, fewer only at the end of the file or when a read
+// fails.
+std::size_t readUpTo(ReadableFile& file, char* out, std::size_t size) {
+  std::size_t total = 0;
+  while (total < size) {
+    std::size_t got = 0;
+    if (!file.read(out + total, size - total, &got).isOk() || got == 0) break;
+    total += got;
+  }
+  return total;
+}
+
 }  // namespace
 
 bool sameInputVersion(const FileIdentity& counted, const FileIdentity& now) {
@@ -101,44 +113,25 @@ Status openRecordSource(FileSystem& files, const std::string& path,
       !status.isOk()) {
     return status;
   }
-  // The first bytes as stored pick the reader.  A read that fails here is
+  // The first bytes as stored pick the reader, and a log's version is
+  // checked here, before anything is counted.  A read that fails here is
   // made again by the reader, which reports it.
-  char head[4];
-  std::size_t size = 0;
-  while (size < sizeof head) {
-    std::size_t got = 0;
-    if (!file->read(head + size, sizeof head - size, &got).isOk() || got == 0) {
-      break;
-    }
-    size += got;
-  }
+  char head[8];
+  const std::size_t size = readUpTo(*file, head, 4);
   const std::string_view start(head, size);
   if (start == "NetS") {
-    // The version follows; one no reader knows is refused here, the rest
-    // of the header is the log reader's.
-    char version[4];
-    std::size_t got = 0;
-    while (got < sizeof version) {
-      std::size_t more = 0;
-      if (!file->read(version + got, sizeof version - got, &more).isOk() ||
-          more == 0) {
-        break;
+    const std::size_t got = readUpTo(*file, head + 4, 4);
+    if (got == 4) {
+      std::uint32_t version = 0;
+      for (int i = 7; i >= 4; --i) {
+        version = version << 8 | static_cast<unsigned char>(head[i]);
       }
-      got += more;
-    }
-    if (got == sizeof version) {
-      std::uint32_t number = 0;
-      for (int i = 3; i >= 0; --i) {
-        number = number << 8 | static_cast<unsigned char>(version[i]);
-      }
-      if (number < kFirstLogVersion || number > kLastLogVersion) {
-        return Status::error(path, "NetStumbler log version " +
-                                       std::to_string(number) +
-                                       " is not supported");
+      if (Status known = checkLogVersion(path, version); !known.isOk()) {
+        return known;
       }
     }
-    const std::string head = std::string(start) + std::string(version, got);
-    *source = makeNativeLogSource(files, path, std::move(file), head, identity);
+    *source = makeNativeLogSource(files, path, std::move(file),
+                                  std::string_view(head, 4 + got), identity);
     return Status::ok();
   }
   *source = std::make_unique<SummarySource>(

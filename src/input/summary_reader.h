@@ -13,8 +13,9 @@
 
 namespace quorvel {
 
-// The fields of one data line, as texts exactly as they stand in the file,
-// plus the two numbers taken from them.
+// The fields of one access point: of a data line, as texts exactly as they
+// stand in the file, plus the two numbers taken from them.  Every record
+// source gives these texts as the text summary would hold them.
 struct AccessPointRecord {
   std::string latHemisphere;             // first word of the line, e.g. "N"
   std::string latitude;                  // rest of the first column
