@@ -168,28 +168,34 @@ void setChannelBits(std::string& out, std::uint64_t bits) {
   appendHex(out, bits, (bits >> 32) != 0 ? 16 : 8);
 }
 
+// The length of a string: a length byte, or 0xFF and a 16-bit value:
+// 0xFFFE for a length byte in UTF-16 units (`wide`), any other value the
+// length in bytes.  False as for LogBytes::need().
+bool readStringLength(LogBytes& in, std::size_t* length, bool* wide) {
+  if (!in.need(1)) return false;
+  *length = in.data()[0];
+  in.consume(1);
+  *wide = false;
+  if (*length != 0xFF) return true;
+  if (!in.need(2)) return false;
+  *length = std::size_t{in.data()[0]} | std::size_t{in.data()[1]} << 8;
+  in.consume(2);
+  if (*length != 0xFFFE) return true;
+  if (!in.need(1)) return false;
+  *length = in.data()[0];
+  in.consume(1);
+  *wide = true;
+  return true;
+}
+
 // Reads one access point; into `record` and `date` when they are given,
 // else only stepping over it.  False when the log ends inside it or a read
 // failed.
 bool readAccessPoint(LogBytes& in, const Layout& layout,
                      AccessPointRecord* record, std::string* date) {
-  // The SSID: a length byte, or 0xFF and a 16-bit value: 0xFFFE for a
-  // length in UTF-16 units and the units, any other value the length.
-  if (!in.need(1)) return false;
-  std::size_t length = in.data()[0];
-  in.consume(1);
+  std::size_t length = 0;
   bool wide = false;
-  if (length == 0xFF) {
-    if (!in.need(2)) return false;
-    length = std::size_t{in.data()[0]} | std::size_t{in.data()[1]} << 8;
-    in.consume(2);
-    if (length == 0xFFFE) {
-      if (!in.need(1)) return false;
-      length = in.data()[0];
-      in.consume(1);
-      wide = true;
-    }
-  }
+  if (!readStringLength(in, &length, &wide)) return false;
   const std::size_t ssidBytes = wide ? 2 * length : length;
   if (!in.need(ssidBytes)) return false;
   if (record != nullptr) {
@@ -278,21 +284,13 @@ bool readAccessPoint(LogBytes& in, const Layout& layout,
     if (positioned && !in.skip(kGpsBlockSize)) return false;
   }
 
-  if (layout.version >= 4) {  // the Name, a string of the 8-bit forms
-    if (!in.need(1)) return false;
-    std::size_t nameLength = in.data()[0];
-    in.consume(1);
-    if (nameLength == 0xFF) {
-      if (!in.need(2)) return false;
-      nameLength = std::size_t{in.data()[0]} | std::size_t{in.data()[1]} << 8;
-      in.consume(2);
-      if (nameLength == 0xFFFE) {
-        if (!in.need(1)) return false;
-        nameLength = 2 * std::size_t{in.data()[0]};
-        in.consume(1);
-      }
+  if (layout.version >= 4) {  // the Name, stepped over
+    std::size_t nameLength = 0;
+    bool wideName = false;
+    if (!readStringLength(in, &nameLength, &wideName) ||
+        !in.skip(wideName ? 2 * nameLength : nameLength)) {
+      return false;
     }
-    if (!in.skip(nameLength)) return false;
   }
 
   if (layout.tailSize > 0) {
