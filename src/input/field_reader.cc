@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "input/text.h"
+
 namespace quorvel {
 namespace {
 
@@ -38,14 +40,6 @@ void readFieldImpl(InputStream& stream, char delimiter, std::string* out) {
 bool isSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
          c == '\r';
-}
-
-// The value of a hexadecimal digit, or -1 for any other character.
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace

@@ -141,7 +141,7 @@ ExitStatus runConversion(FileSystem& files, Console& console,
   if (Status begun =
           maps.begin(options, settings.outputBase, settings.pageTitle);
       !begun.isOk()) {
-    pages.abandon();
+    (void)pages.abandon();  // the map's failure is the one reported
     return fail(console, kCannotWriteMap, begun);
   }
 
@@ -153,7 +153,8 @@ ExitStatus runConversion(FileSystem& files, Console& console,
     std::string_view maker;
     Status lookup = manufacturers.lookupManufacturer(record, &maker);
     if (!lookup.isOk()) {
-      pages.abandonAtMaker(record);  // the page keeps what it has
+      // The page keeps what it has; the table's failure is the one reported.
+      (void)pages.abandonAtMaker(record);
       if (lookup.isNotFound()) {
         lookup = Status::error(
             lookup.path(),
@@ -167,7 +168,7 @@ ExitStatus runConversion(FileSystem& files, Console& console,
       return fail(console, kCannotWrite, written);
     }
     if (Status mapped = maps.add(record, maker, currentDate); !mapped.isOk()) {
-      pages.abandon();
+      (void)pages.abandon();  // the map's failure is the one reported
       return fail(console, kCannotWriteMap, mapped);
     }
     console.showProgress(progressLine(pages.processedCount(), progress));
@@ -191,7 +192,8 @@ ExitStatus runConversion(FileSystem& files, Console& console,
     pages.nextRow();
   }
   if (!source->status().isOk()) {
-    pages.abandon();  // the pages keep what they have
+    // The pages keep what they have; the read failure is the one reported.
+    (void)pages.abandon();
     return fail(console, kCannotRead, source->status());
   }
 
