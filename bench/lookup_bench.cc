@@ -1,7 +1,7 @@
 // The cost of one maker lookup with a small and a full-size table, by key
-// and by a record's octets: the table's version is checked through the
-// file watch (on disk where there is none), and the index makes the rest
-// independent of the table's size.
+// and by a record's octets: the table's file is looked at once in each
+// check interval, and the index makes the rest independent of the table's
+// size.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -98,6 +98,7 @@ TEST(BadInputTest, Table) {
     std::function<void(const std::string& page)> checkPage;
     // Run after the files are written, for what is not a plain file.
     std::function<void(const ScopedTempDir&)> setUp = nullptr;
+    unsigned long fileSizeLimit = 0;  // as ProgramSetup has it
     // Run once while the pages are written, when the first row is shown;
     // the inputs are then compared with what it left.
     std::function<void(const ScopedTempDir&)> during = nullptr;
@@ -289,19 +290,19 @@ TEST(BadInputTest, Table) {
       // with Error 6, and the pages keep what they have.
       {"summary truncated during the run",
        [](Files& f) { f.summary = surveyText(3000); }, 1,
-       "Error 6: Unable to read input file!\n", keepsRows, nullptr,
+       "Error 6: Unable to read input file!\n", keepsRows, nullptr, 0,
        [](const ScopedTempDir& d) {
          std::filesystem::resize_file(d.file("survey.txt"), 1000);
        }},
       {"summary grown during the run",
        [](Files& f) { f.summary = surveyText(3000); }, 1,
-       "Error 6: Unable to read input file!\n", keepsRows, nullptr,
+       "Error 6: Unable to read input file!\n", keepsRows, nullptr, 0,
        [](const ScopedTempDir& d) {
          writeFile(d.file("survey.txt"), surveyText(6000));
        }},
       {"native log truncated during the run",
        [&](Files& f) { f.summary = bigLog; }, 1,
-       "Error 6: Unable to read input file!\n", keepsRows, nullptr,
+       "Error 6: Unable to read input file!\n", keepsRows, nullptr, 0,
        [](const ScopedTempDir& d) {
          std::filesystem::resize_file(d.file("survey.txt"), 1000);
        }},
@@ -330,6 +331,14 @@ TEST(BadInputTest, Table) {
        [](const ScopedTempDir& d) {
          writeLongLine(d.file("macs.dat"), "000625\n", k300Mb);
        }},
+
+      // A page that would grow past the limit on the size of files
+      // (`ulimit -f 10`) is a write error: it keeps the 10 KiB written.
+      {"a file-size limit of 10 KiB",
+       [](Files& f) { f.summary = surveyText(300); }, 1,
+       "Error 5: Unable to write output file!\n",
+       [](const std::string& page) { EXPECT_EQ(10240u, page.size()); }, nullptr,
+       10240},
   };
   for (const auto& c : kCases) {
     ScopedTempDir dir;
@@ -347,6 +356,7 @@ TEST(BadInputTest, Table) {
     }
 
     ProgramSetup setup = kGuarded;
+    setup.fileSizeLimit = c.fileSizeLimit;
     bool changed = false;
     if (c.during) {
       // A small output pipe holds the run at its first rows while the input

@@ -2,6 +2,9 @@
 // leave an existing table alone, and a conversion that uses its table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "program_runner.h"
 #include "survey_fixture.h"
 #include "test_util.h"
@@ -132,6 +135,32 @@ TEST(MacsTest, RefusalsLeaveTheOldTable) {
         << c.name << ": " << result.errors;
     EXPECT_EQ("000625\nOld Maker\n", readFile(dir.file("macs.dat"))) << c.name;
   }
+}
+
+// A table that would grow past the limit on the size of files (`ulimit -f
+// 10`) is not written: the old table stays, and nothing is left beside it.
+TEST(MacsTest, FileSizeLimitLeavesTheOldTable) {
+  ScopedTempDir dir;
+  std::string csv = "Registry,Assignment,Organization Name,Address\n";
+  for (int i = 0; i < 2000; ++i) {
+    csv += "MA-L," + std::to_string(100000 + i) + ",Maker " +
+           std::to_string(i) + ",1 Road\n";
+  }
+  writeFile(dir.file("oui.csv"), csv);
+  writeFile(dir.file("macs.dat"), "000625\nOld Maker\n");
+  ProgramResult result = runProgramWith(
+      QUORVEL_MACS_BINARY, dir.path(),
+      {.closed = {}, .timeLimit = 60, .fileSizeLimit = 10240}, {"oui.csv"});
+  EXPECT_EQ(1, result.status);
+  EXPECT_NE(std::string::npos, result.errors.find("File too large"))
+      << result.errors;
+  EXPECT_EQ("000625\nOld Maker\n", readFile(dir.file("macs.dat")));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ((std::vector<std::string>{"macs.dat", "oui.csv"}), names);
 }
 
 TEST(MacsTest, Help) {

@@ -6,6 +6,7 @@
 #include <sys/prctl.h>
 #endif
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +40,13 @@ ProgramResult run(const std::string& program, const std::string& workingDir,
     // A pending alarm survives the exec.
     if (setup.timeLimit > 0) ::alarm(setup.timeLimit);
     if (::chdir(workingDir.c_str()) != 0) ::_exit(126);
+    if (setup.fileSizeLimit > 0) {
+      const rlimit limit = {setup.fileSizeLimit, setup.fileSizeLimit};
+      // As a shell starts it: whatever this process ignores, the signal
+      // of the limit ends the program unless it says otherwise.
+      ::signal(SIGXFSZ, SIG_DFL);
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    }
 #ifdef __linux__
     // Dropped from the bounding set, the two are not granted at exec.
     if (setup.fileRightsBindRoot && ::geteuid() == 0 &&

@@ -42,6 +42,8 @@ struct ProgramSetup {
                             // limit), so a program that hangs fails a test
                             // with status -1 instead of stopping it
   bool fileRightsBindRoot = false;  // as for runProgram
+  unsigned long fileSizeLimit = 0;  // bytes, as `ulimit -f` sets it (0: no
+                                    // limit), with SIGXFSZ at its default
   // As for runProgram: called with the standard output so far as more of
   // it arrives, on an output pipe of `outputPipeSize` bytes when given.
   std::function<void(const std::string&)> onOutput = {};

@@ -244,10 +244,20 @@ std::vector<std::string> makerCells(const std::string& page) {
   return makers;
 }
 
+// The last "k Access Points Processed" count in `output`, 0 for none.
+int lastCount(const std::string& output) {
+  const std::size_t end = output.rfind(" Access Points Processed");
+  if (end == std::string::npos) return 0;
+  const std::size_t start = output.find_last_not_of("0123456789", end - 1);
+  return std::stoi(output.substr(start + 1, end - start - 1));
+}
+
 // The manufacturer table changes between two rows.  The test stops
 // reading the program's output, whose small pipe then fills, so the
-// program waits inside the progress write of some row k; the table is
-// changed, and the change must show from row k + 1 on.
+// program waits inside the progress write of some row k, far longer than
+// the table's check interval; the table is changed, and the change must
+// show from row k + 1 on.  Row k is at most the pipe's worth of progress
+// lines past the last count the test read.
 TEST(RunTest, TableChangedBetweenRows) {
   static const struct {
     const char* name;
@@ -292,6 +302,9 @@ TEST(RunTest, TableChangedBetweenRows) {
        [](const ScopedTempDir& d) { ::chmod(d.file("macs.dat").c_str(), 0); },
        true, nullptr, true},
   };
+  // Progress lines of 26 bytes or more that the 4096-byte pipe holds,
+  // and the one being written.
+  constexpr int kRowsInThePipe = 4096 / 26 + 1;
   for (const auto& c : kCases) {
     ScopedTempDir dir;
     writeFile(dir.file("survey.txt"), withCrlf(surveyText(3000)));
@@ -304,11 +317,13 @@ TEST(RunTest, TableChangedBetweenRows) {
     writeFile(dir.file("quorvel.ini"),
               settingsText("survey.txt", "out", "5000"));
     bool changed = false;
+    int countRead = 0;  // the last count read before the change
     ProgramResult result = runProgram(
         QUORVEL_BINARY, dir.path(), "",
-        [&](const std::string&) {
+        [&](const std::string& output) {
           if (changed) return;
           changed = true;
+          countRead = lastCount(output);
           // Time for the program to fill the pipe and wait in a write.
           std::this_thread::sleep_for(std::chrono::milliseconds(400));
           c.change(dir);
@@ -333,6 +348,8 @@ TEST(RunTest, TableChangedBetweenRows) {
                 std::to_string(k) + " Access Points Processed")
           << c.name;
       EXPECT_LT(k, 3000) << c.name << ": the change came before the end";
+      EXPECT_GE(k, countRead) << c.name;
+      EXPECT_LE(k, countRead + kRowsInThePipe) << c.name;
       EXPECT_EQ(static_cast<std::size_t>(k) + 1, countOf(page, "  </tr>\n"))
           << c.name << ": the header row and k rows";
       EXPECT_EQ(static_cast<std::size_t>(k) + 1, countOf(page, "  <tr>\n"))
@@ -346,7 +363,9 @@ TEST(RunTest, TableChangedBetweenRows) {
           std::find_if(makers.begin(), makers.end(),
                        [](const std::string& m) { return m != "First Maker"; });
       ASSERT_NE(makers.end(), firstAfter) << c.name << ": change not seen";
-      EXPECT_NE(makers.begin(), firstAfter) << c.name;
+      const int firstRow = static_cast<int>(firstAfter - makers.begin()) + 1;
+      EXPECT_GT(firstRow, countRead) << c.name;
+      EXPECT_LE(firstRow, countRead + kRowsInThePipe + 1) << c.name;
       EXPECT_EQ(makers.end(),
                 std::find(firstAfter, makers.end(), "First Maker"))
           << c.name << ": no row after the change has the old maker";

@@ -1,8 +1,8 @@
 // The program on a pseudo-terminal, as somebody at a terminal runs it: the
 // final wait takes one key without echo, drops what was typed before it
 // and with it, and leaves the terminal's settings as they were, also when
-// the program is ended during the wait.  Where nobody can answer, it does
-// not wait.  Every wait of the test has a deadline.
+// the program is ended or stopped during the wait.  Where nobody can answer, it
+// does not wait.  Every wait of the test has a deadline.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -41,14 +41,15 @@ const std::string kPrompt = "Press any key to continue.\r\n";
 class TerminalRun {
  public:
   TerminalRun(const std::string& dir, const std::vector<std::string>& args,
-              bool outputToPipe, std::string_view typedBefore = "") {
+              bool outputToPipe, std::string_view typedBefore = "",
+              const char* program = QUORVEL_BINARY) {
     if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
     ::tcgetattr(slave_, &initial_);
     // Typed before the program started; it waits in the terminal's queue.
     type(typedBefore);
     int out[2], err[2];
     if (::pipe(out) != 0 || ::pipe(err) != 0) return;
-    std::vector<char*> argv = {const_cast<char*>(QUORVEL_BINARY)};
+    std::vector<char*> argv = {const_cast<char*>(program)};
     for (const std::string& arg : args) {
       argv.push_back(const_cast<char*>(arg.c_str()));
     }
@@ -248,6 +249,77 @@ TEST(TerminalTest, EndedDuringTheWaitTheTerminalIsRestored) {
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == c.signal)
         << c.name << ": ends by the signal, " << *status;
     EXPECT_EQ("same", settingsDifference(run.initialSettings(), run.settings()))
+        << c.name;
+  }
+}
+
+// Ctrl-Z during the wait, under a shell with job control (the program's
+// own process group must have a parent in its session to be stopped at
+// all), then the shell's commands.  The terminal's settings are put back
+// before the stop: Dash leaves the terminal as a stopped job left it, Bash
+// sets its own.  Sent to the background, the program waits without
+// touching the terminal; brought to the foreground, it waits for one key
+// in its one-key settings again.
+TEST(TerminalTest, StoppedAndContinuedUnderAShell) {
+  static const struct {
+    const char* name;
+    const char* shell;
+    std::vector<const char*> commands;  // after the stop; the last is fg
+  } kCases[] = {
+      {"dash, fg", "/bin/dash", {"fg\n"}},
+      {"bash, fg", "/bin/bash", {"fg\n"}},
+      {"bash, bg, then fg", "/bin/bash", {"bg\n", "fg\n"}},
+  };
+  for (const auto& c : kCases) {
+    ScopedTempDir dir;
+    writeSurvey(dir);
+    // Standard error goes to a pipe: the shell's job messages are read
+    // there.
+    std::vector<std::string> command = {"PS1=$ ", "ENV=", "HISTFILE=", c.shell};
+    if (std::string(c.shell) == "/bin/bash") {
+      command.insert(command.end(), {"--norc", "--noprofile", "--noediting"});
+    }
+    command.push_back("-i");
+    TerminalRun shell(dir.path(), command, false, "", "/usr/bin/env");
+    ASSERT_TRUE(shell.started()) << c.name;
+    shell.type(std::string(QUORVEL_BINARY) + "\n");
+    ASSERT_TRUE(shell.waitForScreen(kPrompt)) << c.name << shell.screen();
+    ASSERT_TRUE(shell.waitUntil([&] { return waiting(shell.settings()); }))
+        << c.name;
+    shell.type("\x1a");
+    ASSERT_TRUE(shell.waitUntil([&] {
+      return shell.errors().find("Stopped") != std::string::npos;
+    })) << c.name
+        << ": " << shell.errors();
+    EXPECT_EQ("same",
+              settingsDifference(shell.initialSettings(), shell.settings()))
+        << c.name << ": after the stop";
+    for (const char* line : c.commands) {
+      shell.type(line);
+      if (line == c.commands.back()) break;
+      std::this_thread::sleep_for(milliseconds(300));
+      EXPECT_EQ("same",
+                settingsDifference(shell.initialSettings(), shell.settings()))
+          << c.name << ": after " << line;
+    }
+    ASSERT_TRUE(shell.waitUntil([&] {
+      const termios now = shell.settings();
+      return waiting(now) && (now.c_lflag & ECHO) == 0;
+    })) << c.name
+        << ": in the foreground it waits for one key again";
+    // The shells write their prompt to standard error.
+    const std::size_t keyAt = shell.errors().size();
+    shell.type("k");
+    ASSERT_TRUE(shell.waitUntil([&] {
+      return shell.errors().find("$ ", keyAt) != std::string::npos;
+    })) << c.name
+        << ": one key ends the wait\n"
+        << shell.screen();
+    shell.type("echo \"status=$?\"; exit\n");
+    EXPECT_TRUE(shell.waitForScreen("status=0")) << c.name << shell.screen();
+    ASSERT_TRUE(shell.waitForExit()) << c.name;
+    EXPECT_EQ("same",
+              settingsDifference(shell.initialSettings(), shell.settings()))
         << c.name;
   }
 }

@@ -148,14 +148,14 @@ std::optional<std::string_view> MakerIndex::find(std::string_view first,
 }
 
 Status ManufacturerTable::refresh() {
-  // The watch is made before the file is first looked at, and asked before
-  // it is looked at again: a change after the answer is reported next time.
-  if (!watchTaken_) {
-    watch_ = files_.watch(path_);
-    watchTaken_ = true;
+  // The clock is read before the status is asked for: a change after the
+  // status call is then at least kCheckInterval older than any lookup that
+  // skips the call, so it is seen at the first lookup that late.
+  const std::chrono::steady_clock::time_point now = clock_();
+  if (parsedVersion_ && now - lastCheck_ < kCheckInterval) {
+    return Status::ok();
   }
-  const bool quiet = watch_ != nullptr && !watch_->mayHaveChanged();
-  if (quiet && parsedVersion_) return Status::ok();
+  lastCheck_ = now;
 
   // The file's status answers both questions a lookup asks: can the table
   // be opened, and is it the version already in the index.  It changes
@@ -164,8 +164,7 @@ Status ManufacturerTable::refresh() {
   FileIdentity current;
   Status status = files_.identityOf(path_, &current);
   if (!status.isOk()) {
-    // The watch has told of this change already: the next lookup must
-    // look at the file again.
+    // The next lookup looks at the file again, however soon it comes.
     parsedVersion_.reset();
     return status;
   }

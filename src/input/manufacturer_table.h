@@ -2,18 +2,18 @@
 // octets of a MAC address, joined without separators) and a name line,
 // with "/" comment lines and empty lines allowed anywhere.
 //
-// Every lookup finds out whether the table is still there and still the
-// version parsed before, so a table that disappears, changes or becomes
-// unreadable during a run is noticed at the row that needs it.  Where the
-// file system can watch the file, a lookup asks the watch, which answers
-// without a system call while nothing changes; elsewhere it asks for the
-// file's status.  The content is parsed into an index only when it
-// changed; the answers are those of reading the whole file for each
-// lookup: the last pair of a key wins, keys compare exactly, case counting.
+// A lookup asks for the file's status when kCheckInterval or more has
+// passed on the monotonic clock since the last time it asked, and reads the
+// file again when the status differs from that of the version parsed; so a
+// table that disappears, changes or becomes unreadable is noticed at the
+// first lookup kCheckInterval or more after it.  The answers are those of
+// reading the whole file for each lookup: the last pair of a key wins, keys
+// compare exactly, case counting.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
-#include <memory>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,8 +80,18 @@ class MakerIndex {
 
 class ManufacturerTable {
  public:
-  ManufacturerTable(FileSystem& files, std::string path)
-      : files_(files), path_(std::move(path)) {}
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+  // The longest a change of the file can go unnoticed by the lookups.  A
+  // status call per lookup would cost a system call per row; one in this
+  // long is at most 100 a second, however fast the rows come.
+  static constexpr std::chrono::milliseconds kCheckInterval{10};
+
+  // `clock` is the monotonic clock the checks are timed by; tests give one
+  // of their own.
+  ManufacturerTable(FileSystem& files, std::string path,
+                    Clock clock = std::chrono::steady_clock::now)
+      : files_(files), path_(std::move(path)), clock_(std::move(clock)) {}
 
   // Sets `*name` to the maker's name for `key`, or to a single space when
   // the table holds no such key.  Fails when the table cannot be opened or
@@ -107,8 +117,10 @@ class ManufacturerTable {
 
   FileSystem& files_;
   std::string path_;
-  bool watchTaken_ = false;
-  std::unique_ptr<FileWatch> watch_;
+  Clock clock_;
+  // When the file's status was last asked for; meaningful only while a
+  // version is parsed.
+  std::chrono::steady_clock::time_point lastCheck_;
   std::optional<FileIdentity> parsedVersion_;
   Index index_;
 };

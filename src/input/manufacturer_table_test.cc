@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -74,33 +75,47 @@ TEST(ManufacturerTableTest, AnswersAsAFullScanDoes) {
   }
 }
 
-// Between two lookups the table may be rewritten, replaced, emptied,
-// removed or made unreadable: each lookup answers from the table as it is.
-TEST(ManufacturerTableTest, EachLookupSeesTheTableAsItIsNow) {
+// A clock that a test moves by hand.
+struct TestClock {
+  std::chrono::steady_clock::time_point now;
+  ManufacturerTable::Clock clock() {
+    return [this] { return now; };
+  }
+};
+
+// Between two checks the table may be rewritten, replaced, emptied,
+// removed or made unreadable: each check sees the table as it is.
+TEST(ManufacturerTableTest, EachCheckSeesTheTableAsItIsNow) {
   testing::MemoryFileSystem files;
   files.addFile("macs.dat", "000625\nLinksys\n");
-  ManufacturerTable table(files, "macs.dat");
-  EXPECT_EQ("Linksys", lookup(table, "000625"));
+  TestClock time;
+  ManufacturerTable table(files, "macs.dat", time.clock());
+  // Every lookup comes one interval after the one before.
+  const auto later = [&](std::string_view key) {
+    time.now += ManufacturerTable::kCheckInterval;
+    return lookup(table, key);
+  };
+  EXPECT_EQ("Linksys", later("000625"));
 
   files.rewrite("macs.dat", "000625\nCisco-Linksys\n");
-  EXPECT_EQ("Cisco-Linksys", lookup(table, "000625"));
+  EXPECT_EQ("Cisco-Linksys", later("000625"));
 
   files.addFile("macs.dat", "000625\nRenamed In\n");
-  EXPECT_EQ("Renamed In", lookup(table, "000625"));
+  EXPECT_EQ("Renamed In", later("000625"));
 
   files.rewrite("macs.dat", "");
-  EXPECT_EQ(" ", lookup(table, "000625"));
+  EXPECT_EQ(" ", later("000625"));
 
   files.removeName("macs.dat");
-  EXPECT_EQ("macs.dat: No such file or directory", lookup(table, "000625"));
+  EXPECT_EQ("macs.dat: No such file or directory", later("000625"));
 
   files.addDirectory("macs.dat");
-  EXPECT_EQ("macs.dat: Is a directory", lookup(table, "000625"));
+  EXPECT_EQ("macs.dat: Is a directory", later("000625"));
 
   files.addFile("macs.dat", std::string(70000, '/') + "\n000625\nLate\n");
   files.setReadChunk(1000);
   files.failReadsAfter("macs.dat", 5000);
-  EXPECT_EQ("macs.dat: Input/output error", lookup(table, "000625"))
+  EXPECT_EQ("macs.dat: Input/output error", later("000625"))
       << "a read error is not the end of the table";
 }
 
@@ -154,62 +169,57 @@ TEST(ManufacturerTableTest, OctetsFindWhatTheirJoinedKeyFinds) {
   }
 }
 
-// A file watch the test sets, made by a memory file system.
-class WatchedFiles : public testing::MemoryFileSystem {
- public:
-  struct Watch : FileWatch {
-    explicit Watch(WatchedFiles& files) : files_(files) {}
-    bool mayHaveChanged() override {
-      files_.log.push_back("asked");
-      return std::exchange(files_.changed, false);
-    }
-    WatchedFiles& files_;
-  };
-  std::unique_ptr<FileWatch> watch(const std::string& path) override {
-    log.push_back("watch " + path);
-    return std::make_unique<Watch>(*this);
-  }
-  WatchedFiles() {
-    onAccess = [this](const std::string& operation, const std::string& path) {
-      log.push_back(operation + " " + path);
-    };
-  }
-  std::vector<std::string> log;
-  bool changed = false;  // the watch's next answer
-};
-
-// With a watch, the table is looked at only when the watch says it may
-// have changed, and the watch is made before the first look.
-TEST(ManufacturerTableTest, AsksTheWatchBeforeTheFile) {
-  WatchedFiles files;
-  files.addFile("macs.dat", "000625\nLinksys\n");
-  ManufacturerTable table(files, "macs.dat");
+// The file is looked at by the first lookup, then only by a lookup that
+// comes a whole interval or more after the last look; a changed status has
+// the file read again.  After a failure the next lookup looks again at
+// once.
+TEST(ManufacturerTableTest, LooksAtTheFileOncePerInterval) {
   using Log = std::vector<std::string>;
+  testing::MemoryFileSystem files;
+  Log log;
+  files.onAccess = [&](const std::string& operation, const std::string& path) {
+    log.push_back(operation + " " + path);
+  };
+  files.addFile("macs.dat", "000625\nLinksys\n");
+  TestClock time;
+  ManufacturerTable table(files, "macs.dat", time.clock());
+  constexpr auto kInterval = ManufacturerTable::kCheckInterval;
+  constexpr std::chrono::nanoseconds kTick{1};
+  // A status call; with a read, the memory file system's open takes the
+  // identity as well.
+  const Log looked = {"identity macs.dat"};
+  const Log read = {"identity macs.dat", "open macs.dat", "identity macs.dat"};
 
-  // (The memory file system's open takes the identity as well.)
-  const Log lookedAt = {"identity macs.dat", "open macs.dat",
-                        "identity macs.dat"};
+  static_assert(kInterval == std::chrono::milliseconds(10));
   EXPECT_EQ("Linksys", lookup(table, "000625"));
-  Log expected = {"watch macs.dat", "asked"};
-  expected.insert(expected.end(), lookedAt.begin(), lookedAt.end());
-  EXPECT_EQ(expected, std::exchange(files.log, {}));
+  EXPECT_EQ(read, std::exchange(log, {})) << "the first lookup";
 
   files.rewrite("macs.dat", "000625\nCisco-Linksys\n");
-  EXPECT_EQ("Linksys", lookup(table, "000625")) << "the watch said no";
-  EXPECT_EQ((Log{"asked"}), std::exchange(files.log, {}));
+  time.now += kInterval - kTick;
+  EXPECT_EQ("Linksys", lookup(table, "000625")) << "within the interval";
+  EXPECT_EQ(Log{}, std::exchange(log, {}));
 
-  files.changed = true;
-  EXPECT_EQ("Cisco-Linksys", lookup(table, "000625"));
-  expected = {"asked"};
-  expected.insert(expected.end(), lookedAt.begin(), lookedAt.end());
-  EXPECT_EQ(expected, std::exchange(files.log, {}));
+  time.now += kTick;
+  EXPECT_EQ("Cisco-Linksys", lookup(table, "000625")) << "an interval later";
+  EXPECT_EQ(read, std::exchange(log, {}));
 
-  files.changed = true;
+  time.now += kInterval * 5;
+  EXPECT_EQ("Cisco-Linksys", lookup(table, "000625")) << "unchanged";
+  EXPECT_EQ(looked, std::exchange(log, {})) << "the status only";
+
+  // The interval counts from the last look, not from the last read.
+  time.now += kInterval - kTick;
   files.removeName("macs.dat");
+  EXPECT_EQ("Cisco-Linksys", lookup(table, "000625"));
+  EXPECT_EQ(Log{}, std::exchange(log, {}));
+  time.now += kTick;
   EXPECT_EQ("macs.dat: No such file or directory", lookup(table, "000625"));
+  EXPECT_EQ(looked, std::exchange(log, {}));
+
   files.addFile("macs.dat", "000625\nBack\n");
   EXPECT_EQ("Back", lookup(table, "000625"))
-      << "after a failure the file is looked at again";
+      << "after a failure the file is looked at again at once";
+  EXPECT_EQ(read, std::exchange(log, {}));
 }
 
 }  // namespace

@@ -72,19 +72,6 @@ class WritableFile {
   virtual Status close() = 0;
 };
 
-// Tells whether what a name reaches may have changed since it was last
-// asked, where the operating system can say so without being asked for the
-// file's status each time.  A change is anything identityOf or a read could
-// tell: the file the name reaches, its content, its rights, its kind.
-class FileWatch {
- public:
-  virtual ~FileWatch() = default;
-  // False only when the file has certainly not changed since the last call
-  // (or since the watch was made, at the first call).  Asked on the thread
-  // that made the watch.
-  virtual bool mayHaveChanged() = 0;
-};
-
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -125,19 +112,9 @@ class FileSystem {
   virtual Status replace(const std::string& from, const std::string& to) = 0;
 
   virtual Status remove(const std::string& path) = 0;
-
-  // A watch on `path`, made before the caller first looks at the file, or
-  // null when this file system cannot tell about changes there (the caller
-  // then asks identityOf each time).
-  virtual std::unique_ptr<FileWatch> watch(const std::string& path) {
-    (void)path;
-    return nullptr;
-  }
 };
 
-// The disk, relative to the working directory.  On Linux, watch() works
-// through inotify where the file system reports every change (see
-// platform/inotify_watch.h); elsewhere it gives null.
+// The disk, relative to the working directory.
 class SystemFileSystem : public FileSystem {
  public:
   Status openForReading(const std::string& path,
@@ -154,7 +131,6 @@ class SystemFileSystem : public FileSystem {
   Status identityOf(const std::string& path, FileIdentity* identity) override;
   Status replace(const std::string& from, const std::string& to) override;
   Status remove(const std::string& path) override;
-  std::unique_ptr<FileWatch> watch(const std::string& path) override;
 };
 
 }  // namespace quorvel

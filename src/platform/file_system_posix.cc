@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "platform/file_system.h"
-#include "platform/inotify_watch.h"
 
 namespace quorvel {
 namespace {
@@ -215,15 +214,6 @@ Status SystemFileSystem::replace(const std::string& from,
 Status SystemFileSystem::remove(const std::string& path) {
   if (::unlink(path.c_str()) != 0) return systemError(path, errno);
   return Status::ok();
-}
-
-std::unique_ptr<FileWatch> SystemFileSystem::watch(const std::string& path) {
-#ifdef __linux__
-  return makeInotifyWatch(path);
-#else
-  (void)path;
-  return nullptr;
-#endif
 }
 
 }  // namespace quorvel

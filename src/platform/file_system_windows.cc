@@ -209,9 +209,4 @@ Status SystemFileSystem::remove(const std::string& path) {
   return Status::ok();
 }
 
-std::unique_ptr<FileWatch> SystemFileSystem::watch(const std::string& path) {
-  (void)path;
-  return nullptr;
-}
-
 }  // namespace quorvel

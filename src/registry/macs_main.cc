@@ -1,5 +1,6 @@
 // quorvel-macs: writes the manufacturer table macs.dat from the IEEE MA-L
 // registry (oui.txt or oui.csv) or from Wireshark's manuf file.
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +9,12 @@
 #include "registry/macs_run.h"
 
 int main(int argc, char** argv) {
+#ifdef SIGXFSZ
+  // A limit on the size of files (ulimit -f) fails the write instead of
+  // ending the program, so the half-written table is removed and the old
+  // one stays.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   std::vector<std::string> args(argv + 1, argv + argc);
   quorvel::SystemFileSystem files;
   quorvel::MacsOutput output;

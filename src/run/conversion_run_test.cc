@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "console_text.h"
 #include "input/input_stream.h"
+#include "input/manufacturer_table.h"
 #include "memory_file_system.h"
 #include "native_log_text.h"
 #include "recording_console.h"
@@ -304,23 +307,27 @@ TEST(ConversionRunTest, LongTitleAndRowReadTheSame) {
   EXPECT_TRUE(expected == run(longTitle, longSsid));
 }
 
-// The table removed between two rows is noticed at the next row; the page
-// keeps the rows before it and the third row up to its maker cell.
+// The table removed between two rows, with the run paused there for longer
+// than the table's check interval, is noticed at the next row; the page of
+// that row keeps it up to its maker cell.  (One row a page, so the pause
+// comes as the third page is created.)
 TEST(ConversionRunTest, TableRemovedBetweenRows) {
   MemoryFileSystem files;
-  addSurvey(files, 5);
-  int lookups = 0;
+  addSurvey(files, 5, "1");
   files.onAccess = [&](const std::string& operation, const std::string& path) {
-    if (operation == "identity" && path == "macs.dat" && ++lookups == 4) {
+    if (operation == "create" && path == "out_3.htm") {
       files.removeName("macs.dat");
+      std::this_thread::sleep_for(ManufacturerTable::kCheckInterval +
+                                  std::chrono::milliseconds(1));
     }
   };
   RunResult result = convert(files);
   EXPECT_EQ(ExitStatus::kFailed, result.status);
   EXPECT_NE(std::string::npos,
-            result.transcript.find(
-                "2 Access Points ProcessedError 3: Unable to open macs.dat!"));
-  const std::string page = files.content("out.htm");
+            result.transcript.find("2 Access Points Processed Next File\n"
+                                   "Error 3: Unable to open macs.dat!"))
+      << result.transcript;
+  const std::string page = files.content("out_3.htm");
   const std::string cellOpen = "    <td><div align=\"center\">";
   EXPECT_EQ(cellOpen, page.substr(page.size() - cellOpen.size()));
 }
@@ -681,6 +688,9 @@ TEST(ConversionRunTest, MapFailures) {
                            const std::string& path) {
            if (operation == "create" && path == "out.kml.open.part") {
              f.removeName("macs.dat");
+             // Long enough for the next row to look at the table.
+             std::this_thread::sleep_for(ManufacturerTable::kCheckInterval +
+                                         std::chrono::milliseconds(1));
            }
          };
        },

@@ -56,6 +56,11 @@ int main(int argc, char** argv) {
   // A closed console must not end the run half way through a page.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
+#ifdef SIGXFSZ
+  // Nor a limit on the size of files (ulimit -f): the write past it fails,
+  // and the run ends on that error with its message.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   const quorvel::CommandLine command = quorvel::parseCommandLine(
       std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   if (command.action != quorvel::CommandAction::kRun) return answer(command);
