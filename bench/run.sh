@@ -18,9 +18,13 @@
 # (overlong lines, devices, a UTF-16 survey, ...), against the 16 MiB
 # target.
 #
+# Between the maps and the lookup: a NetStumbler log of 100,000 access
+# points with 10 samples each against its text summary, in turns.
+#
 #   bench/run.sh [COUNT ...]      default: 10000 100000 1000000
 #   bench/run.sh hostile          the hostile inputs only
 #   bench/run.sh memory           what memory grows with only
+#   bench/run.sh log              the log against its summary only
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
@@ -184,6 +188,64 @@ case "${1:-}" in
     exit 0
     ;;
 esac
+# The native log against the text summary of the same access points: the
+# two runs in turns, each into a fresh folder, so both see the same drift
+# of the machine; the pages must be the same.
+logAgainstSummary() {
+  local count=100000 r
+  echo
+  "$build/make-survey" "$count" 5 > summary.txt
+  "$build/make-survey" --log "$count" 5 > survey.ns1
+  printf 'summary.txt\npages/out\nhtm\n25\nBenchmark survey\n' > summary.ini
+  printf 'survey.ns1\npages/out\nhtm\n25\nBenchmark survey\n' > log.ini
+  : > summary.times; : > summary.memory; : > log.times; : > log.memory
+  for ((r = 0; r < runs; r++)); do
+    for kind in summary log; do
+      rm -rf pages "pages.$kind" && mkdir pages
+      cp "$kind.ini" quorvel.ini
+      timed "$kind.times" "$kind.memory" "$build/quorvel"
+      mv pages "pages.$kind"
+    done
+  done
+  diff -rq pages.summary pages.log > /dev/null ||
+    echo "the log's pages differ from its summary's: MISSED"
+  local summarySeconds logSeconds
+  summarySeconds=$(median < summary.times)
+  logSeconds=$(median < log.times)
+  printf '%10s %-34s %10s %10s %10s\n' "APs" "input" "MB" "seconds" "peak MiB"
+  printf '%10d %-34s %10.1f %10.3f %10.2f\n' "$count" "text summary" \
+    "$(calc "$(stat -c %s summary.txt) / 1000000")" "$summarySeconds" \
+    "$(calc "$(sort -n summary.memory | tail -1) / 1024")"
+  printf '%10d %-34s %10.1f %10.3f %10.2f\n' "$count" \
+    "NetStumbler log, 10 samples each" \
+    "$(calc "$(stat -c %s survey.ns1) / 1000000")" "$logSeconds" \
+    "$(calc "$(sort -n log.memory | tail -1) / 1024")"
+  printf 'log against its summary, medians of %d runs in turns: %.2f times the time (target at most 1.5: %s)\n' \
+    "$runs" "$(calc "$logSeconds / $summarySeconds")" \
+    "$(verdict "$logSeconds <= 1.5 * $summarySeconds")"
+  rm -rf pages.summary pages.log summary.txt survey.ns1 summary.ini log.ini
+  printf 'survey.txt\npages/out\nhtm\n25\nBenchmark survey\n' > quorvel.ini
+}
+
+timed() {  # times one command into the files $1 (seconds) and $2 (KiB)
+  local times=$1 memory=$2 start end
+  shift 2
+  sync
+  start=$(now)
+  /usr/bin/time -f '%M' -o rss.txt "$@" < /dev/null > /dev/null
+  end=$(now)
+  calc "$end - $start" >> "$times"; echo >> "$times"
+  cat rss.txt >> "$memory"
+}
+
+if [ "${1:-}" = hostile ]; then
+  hostileInputs
+  exit 0
+fi
+if [ "${1:-}" = log ]; then
+  logAgainstSummary
+  exit 0
+fi
 
 # The survey's points as GPSBabel's unicsv: latitude, longitude, network
 # name and MAC address.
@@ -321,16 +383,6 @@ echo
 mkdir -p probe
 help=$(cd probe && "$build/quorvel" --help < /dev/null 2>&1 || true)
 rmdir probe
-timed() {  # times one command into the files $1 (seconds) and $2 (KiB)
-  local times=$1 memory=$2 start end
-  shift 2
-  sync
-  start=$(now)
-  /usr/bin/time -f '%M' -o rss.txt "$@" < /dev/null > /dev/null
-  end=$(now)
-  calc "$end - $start" >> "$times"; echo >> "$times"
-  cat rss.txt >> "$memory"
-}
 : > plain.times; : > plain.memory; : > maps.times; : > maps.memory
 : > babel.times; : > babel.memory
 case "$help" in *--kml*) maps=1 ;; *) maps=0 ;; esac
@@ -381,6 +433,8 @@ else
   echo "GPSBabel: skipped (gpsbabel is not installed)"
 fi
 rm -rf pages points.csv babel.kml
+
+logAgainstSummary
 
 if [ -x "$build/quorvel_lookup_bench" ]; then
   echo

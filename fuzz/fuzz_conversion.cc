@@ -1,7 +1,7 @@
 // A whole conversion over arbitrary bytes, on the in-memory file system.  The
 // first byte chooses the outputs besides the pages, one bit each (see
 // kOutputs); the rest is cut at "\n~~~~\n" into a title, a records-per-page
-// text, a manufacturer table and a summary (missing parts take defaults).
+// text, a manufacturer table and a summary or log (missing parts take defaults).
 // The file names of the settings are fixed, so the input never chooses
 // where pages are written.  What must hold for any input:
 //  - every page ends with "</html>";
@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "input/summary_reader.h"
+#include "input/record_source.h"
 #include "memory_file_system.h"
 #include "recording_console.h"
 #include "run/conversion_run.h"
@@ -32,16 +32,24 @@ std::string oneLine(std::string_view text) {
   return line;
 }
 
-std::int64_t recordsOf(std::string_view summary) {
-  quorvel::InputStream stream = quorvel::InputStream::fromText(summary);
+// The records the page pass of the input's source yields, on a file
+// system of its own.
+std::int64_t recordsOf(std::string_view input) {
+  quorvel::testing::MemoryFileSystem files;
+  files.addFile("in.txt", std::string(input));
+  std::unique_ptr<quorvel::RecordSource> source;
+  std::int64_t count = 0;
+  quorvel::FileIdentity identity;
+  if (!quorvel::openRecordSource(files, "in.txt", &source).isOk() ||
+      !source->count(&count).isOk() || !source->reopen(&identity).isOk()) {
+    __builtin_trap();  // the run completed on this input
+  }
   std::string date;
   quorvel::AccessPointRecord record;
   std::int64_t records = 0;
-  for (;;) {
-    quorvel::LineKind kind = quorvel::readNextLine(stream, date, record);
-    if (kind == quorvel::LineKind::kEnd) return records;
-    if (kind == quorvel::LineKind::kData) ++records;
-  }
+  while (source->next(record, date)) ++records;
+  if (!source->status().isOk()) __builtin_trap();
+  return records;
 }
 
 // Checks the rows of one page and returns how many there are.

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "console_text.h"
+#include "native_log_text.h"
 #include "program_runner.h"
 #include "survey_fixture.h"
 #include "test_util.h"
@@ -98,6 +99,12 @@ TEST(BadInputTest, Table) {
     EXPECT_EQ(std::string::npos, page.find("</html>"));
   };
   const std::string onePerPage = "survey.txt\nout\nhtm\n1\nTitle\n";
+  const std::string log = nativeLog(12, std::vector<LogAccessPoint>(3));
+  const std::string bigLog = nativeLog(8, std::vector<LogAccessPoint>(3000));
+  // A run ended part way keeps the pages it wrote.
+  const auto keepsRows = [](const std::string& page) {
+    EXPECT_NE(std::string::npos, page.find("  <tr>\n"));
+  };
   const struct {
     const char* name;
     std::function<void(Files&)> change;
@@ -110,6 +117,9 @@ TEST(BadInputTest, Table) {
     std::vector<std::string> args = {};
     // What must stand in the folder afterwards, besides the inputs.
     std::function<void(const ScopedTempDir&)> checkFolder = nullptr;
+    // Run once while the pages are written, when the first row is shown;
+    // the inputs are then compared with what it left.
+    std::function<void(const ScopedTempDir&)> during = nullptr;
   } kCases[] = {
       {"empty settings file", [](Files& f) { f.settings = ""; }, 1,
        "Error 4: Records per page must be at least 1!\n", nullptr},
@@ -340,6 +350,43 @@ TEST(BadInputTest, Table) {
                    "out.htm quorvel.ini survey.txt");
        }},
 
+      // NetStumbler's native log in place of the summary.
+      {"a native log", [&](Files& f) { f.summary = log; }, 0,
+       "3 Access Points Processed",
+       [](const std::string& page) {
+         EXPECT_NE(std::string::npos, page.find(">00:06:25:a1:b2:c3<"));
+       }},
+      {"a native log with bytes after its last access point",
+       [&](Files& f) { f.summary = log + "NetS" + std::string(5000, '\xff'); },
+       0, "3 Access Points Processed", nullptr},
+      {"a native log cut inside its last access point",
+       [&](Files& f) { f.summary = log.substr(0, log.size() - 1); }, 1,
+       "Error 6: Unable to read input file!\n", nullptr},
+      {"a native log of version 13",
+       [&](Files& f) { f.summary = "NetS\x0d" + log.substr(5); }, 1,
+       "Error 1: Unable to open input file!\n", nullptr},
+
+      // An input that changes while the pages are written: the run ends
+      // with Error 6, and the pages keep what they have.
+      {"summary truncated during the run",
+       [](Files& f) { f.summary = surveyText(3000); }, 1,
+       "Error 6: Unable to read input file!\n", keepsRows, nullptr, 0, {}, nullptr,
+       [](const ScopedTempDir& d) {
+         std::filesystem::resize_file(d.file("survey.txt"), 1000);
+       }},
+      {"summary grown during the run",
+       [](Files& f) { f.summary = surveyText(3000); }, 1,
+       "Error 6: Unable to read input file!\n", keepsRows, nullptr, 0, {}, nullptr,
+       [](const ScopedTempDir& d) {
+         writeFile(d.file("survey.txt"), surveyText(6000));
+       }},
+      {"native log truncated during the run",
+       [&](Files& f) { f.summary = bigLog; }, 1,
+       "Error 6: Unable to read input file!\n", keepsRows, nullptr, 0, {}, nullptr,
+       [](const ScopedTempDir& d) {
+         std::filesystem::resize_file(d.file("survey.txt"), 1000);
+       }},
+
       // Bounded memory: a line past 1 MiB is a read error of its file, found
       // without reading the rest of it.
       {"a 300 MB summary line without white space",
@@ -390,11 +437,27 @@ TEST(BadInputTest, Table) {
 
     ProgramSetup setup = kGuarded;
     setup.fileSizeLimit = c.fileSizeLimit;
+    bool changed = false;
+    if (c.during) {
+      // A small output pipe holds the run at its first rows while the input
+      // changes, far before it read past its first chunk.
+      setup.outputPipeSize = 4096;
+      setup.onOutput = [&](const std::string& output) {
+        if (changed ||
+            output.find("Access Points Processed") == std::string::npos) {
+          return;
+        }
+        changed = true;
+        c.during(dir);
+        before["survey.txt"] = snapshot(dir.file("survey.txt"));
+      };
+    }
     std::vector<std::string> arguments = c.args;
     arguments.insert(arguments.end(), files.arguments.begin(),
                      files.arguments.end());
     ProgramResult result =
         runProgramWith(QUORVEL_BINARY, dir.path(), setup, arguments);
+    EXPECT_EQ(c.during != nullptr, changed) << c.name;
     EXPECT_EQ(c.status, result.status) << c.name;
     EXPECT_EQ(0u, result.output.find(kGreeting)) << c.name;
     EXPECT_NE(std::string::npos, result.output.find(c.console))
