@@ -1,9 +1,9 @@
 // A whole conversion over arbitrary bytes, on the in-memory file system.  The
 // first byte chooses the outputs besides the pages, one bit each (see
 // kOutputs); the rest is cut at "\n~~~~\n" into a title, a records-per-page
-// text, a manufacturer table and a summary or log (missing parts take defaults).
-// The file names of the settings are fixed, so the input never chooses
-// where pages are written.  What must hold for any input:
+// text, a manufacturer table and a summary or log (missing parts take
+// defaults). The file names of the settings are fixed, so the input never
+// chooses where pages are written.  What must hold for any input:
 //  - every page ends with "</html>";
 //  - the pages hold as many rows as the page pass yields records;
 //  - inside a row, no cell but the two icon cells holds "<", ">" or '"';
