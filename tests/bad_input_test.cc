@@ -369,20 +369,38 @@ TEST(BadInputTest, Table) {
       // An input that changes while the pages are written: the run ends
       // with Error 6, and the pages keep what they have.
       {"summary truncated during the run",
-       [](Files& f) { f.summary = surveyText(3000); }, 1,
-       "Error 6: Unable to read input file!\n", keepsRows, nullptr, 0, {}, nullptr,
+       [](Files& f) { f.summary = surveyText(3000); },
+       1,
+       "Error 6: Unable to read input file!\n",
+       keepsRows,
+       nullptr,
+       0,
+       {},
+       nullptr,
        [](const ScopedTempDir& d) {
          std::filesystem::resize_file(d.file("survey.txt"), 1000);
        }},
       {"summary grown during the run",
-       [](Files& f) { f.summary = surveyText(3000); }, 1,
-       "Error 6: Unable to read input file!\n", keepsRows, nullptr, 0, {}, nullptr,
+       [](Files& f) { f.summary = surveyText(3000); },
+       1,
+       "Error 6: Unable to read input file!\n",
+       keepsRows,
+       nullptr,
+       0,
+       {},
+       nullptr,
        [](const ScopedTempDir& d) {
          writeFile(d.file("survey.txt"), surveyText(6000));
        }},
       {"native log truncated during the run",
-       [&](Files& f) { f.summary = bigLog; }, 1,
-       "Error 6: Unable to read input file!\n", keepsRows, nullptr, 0, {}, nullptr,
+       [&](Files& f) { f.summary = bigLog; },
+       1,
+       "Error 6: Unable to read input file!\n",
+       keepsRows,
+       nullptr,
+       0,
+       {},
+       nullptr,
        [](const ScopedTempDir& d) {
          std::filesystem::resize_file(d.file("survey.txt"), 1000);
        }},
