@@ -12,16 +12,23 @@
 # the run with both maps (--kml --gpx) and the run with the CSV and the
 # GeoJSON (--csv --geojson) against the run without them, and GPSBabel
 # writing only the KML from the same points; then the lookup
-# micro-benchmark with a small and a full-size manufacturer table; last
-# the hostile inputs: the exit status, wall time and peak resident memory
-# of a run on each (overlong lines, devices, a UTF-16 survey, ...); last,
-# the overview of 100,000 access points: the run's peak memory with it,
-# its size against all the pages, and in headless Chromium the time to
-# open it (median of RUNS), to sort it by SNR and to filter it at a
-# keystroke (bench/overview_bench.py).
+# micro-benchmark with a small and a full-size manufacturer table; then
+# what memory grows with (bytes a pair of the maker table, bytes a page);
+# then the hostile inputs, each converted with both maps (--kml --gpx):
+# the exit status, wall time and peak resident memory of a run on each
+# (overlong lines, devices, a UTF-16 survey, ...), against the 16 MiB
+# target; last, the overview of 100,000 access points: the run's peak
+# memory with it, its size against all the pages, and in headless
+# Chromium the time to open it (median of RUNS), to sort it by SNR and to
+# filter it at a keystroke (bench/overview_bench.py).
+#
+# Between the maps and the lookup: a NetStumbler log of 100,000 access
+# points with 10 samples each against its text summary, in turns.
 #
 #   bench/run.sh [COUNT ...]      default: 10000 100000 1000000
 #   bench/run.sh hostile          the hostile inputs only
+#   bench/run.sh memory           what memory grows with only
+#   bench/run.sh log              the log against its summary only
 #   bench/run.sh overview         the overview only
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -62,16 +69,19 @@ verdict() { awk "BEGIN { print (($1) ? \"met\" : \"MISSED\") }"; }
 # Hostile inputs, each run in a folder of its own with the table above:
 # a line (or an access point's columns) past 1 MiB is refused as a read
 # error, devices and FIFOs as files that cannot be opened, so the peak
-# memory stays small whatever the input.
+# memory stays small whatever the input.  Every run writes both maps
+# besides the pages, so their buffers count too.
 hostileInputs() {
   echo
-  echo "hostile input (peak memory of one run each)"
+  echo "hostile input (peak memory of one run each, with --kml --gpx)"
   printf '%-46s %6s %9s %9s\n' "input" "status" "seconds" "peak MiB"
+  local hostilePeak=0
   # N bytes of the character C.
   xs() { head -c "$1" /dev/zero | tr '\0' "$2"; }
-  dataLine() {  # SSID
-    printf 'N 40.1\tW 75.1\t( %s )\tBSS\t( 00:06:25:00:00:01 )\t14:00:00 (GMT)\t' "$1"
-    printf '[ 30 -65 -95 ]\t# (  )\t0011\t00000040\t100\t110\t6\r\n'
+  dataLine() {  # SSID [TYPE FLAGS]
+    printf 'N 40.1\tW 75.1\t( %s )\t%s\t( 00:06:25:00:00:01 )\t14:00:00 (GMT)\t' \
+      "$1" "${2:-BSS}"
+    printf '[ 30 -65 -95 ]\t# (  )\t%s\t00000040\t100\t110\t6\r\n' "${3:-0011}"
   }
   hostile() {  # NAME COMMAND...: COMMAND writes survey.txt or changes the others
     local name=$1
@@ -83,10 +93,13 @@ hostileInputs() {
     local start end status=0
     start=$(now)
     (cd hostile && /usr/bin/time -f '%M' -o ../rss.txt "$build/quorvel" \
-      < /dev/null > /dev/null 2>&1) || status=$?
+      --kml --gpx < /dev/null > /dev/null 2>&1) || status=$?
     end=$(now)
+    local peak
+    peak=$(tail -1 rss.txt)
     printf '%-46s %6d %9.3f %9.2f\n' "$name" "$status" \
-      "$(calc "$end - $start")" "$(calc "$(tail -1 rss.txt) / 1024")"
+      "$(calc "$end - $start")" "$(calc "$peak / 1024")"
+    [ "$peak" -le "$hostilePeak" ] || hostilePeak=$peak
     rm -rf hostile
   }
   longLine() { xs 300000000 x > survey.txt; }
@@ -102,6 +115,13 @@ hostileInputs() {
       yes $'\xdf\xbf' | tr -d '\n' | head -c $((1048576 - 1000)); echo; } > quorvel.ini
   }
   titleAndSsid() { longTitle && quoteSsid; }
+  # One such SSID for each folder of the KML: encrypted, open and ad-hoc.
+  threeSsids() {
+    local ssid
+    ssid=$(xs $((1048576 - 200)) '"')
+    { dataLine "$ssid"; dataLine "$ssid" BSS 0001
+      dataLine "$ssid" ad-hoc 0002; } > survey.txt
+  }
   manyTabs() { { printf 'N '; xs 100000 '\t'; echo; } > survey.txt; }
   utf16Survey() {
     { printf '\377\376'
@@ -116,9 +136,102 @@ hostileInputs() {
   hostile "an SSID of 1 MiB (refused)" longSsid
   hostile "a title of 1 MiB less 1,000 bytes, U+07FF" longTitle
   hostile "that title and that SSID of quotes" titleAndSsid
+  hostile "three such SSIDs, one of each kind" threeSsids
   hostile "100,000 tabs after a first word" manyTabs
   hostile "a UTF-16 survey of 100,000 access points" utf16Survey
+  printf 'peak memory of a hostile input with both maps, largest: %.2f MiB (target under 16 MiB: %s)\n' \
+    "$(calc "$hostilePeak / 1024")" "$(verdict "$hostilePeak < 16 * 1024")"
 }
+
+# What memory grows with, each the difference of two peaks over the
+# difference of the sizes: the manufacturer table by its pairs (made-up
+# tables, a small survey) and the run by its pages (one access point a
+# page, the table above).
+memoryGrowth() {
+  echo
+  echo "memory growth (peak resident memory of one run each)"
+  printf '%-34s %12s %10s\n' "run" "input MB" "peak MiB"
+  rm -rf growth && mkdir growth
+  cp macs.dat growth/registry.dat
+  local peaks=()
+  peakOf() {  # NAME INPUT: one run in growth/, its peak in KiB into peaks
+    (cd growth && /usr/bin/time -f '%M' -o ../rss.txt "$build/quorvel" \
+      < /dev/null > /dev/null)
+    peaks+=("$(tail -1 rss.txt)")
+    printf '%-34s %12.1f %10.2f\n' "$1" "$(calc "$(stat -c %s "growth/$2") / 1000000")" \
+      "$(calc "${peaks[-1]} / 1024")"
+  }
+  "$build/make-survey" 100 > growth/survey.txt
+  printf 'survey.txt\nout\nhtm\n25\nT\n' > growth/quorvel.ini
+  local small=100000 large=1000000
+  "$build/make-survey" --table "$small" > growth/macs.dat
+  peakOf "a table of $small pairs" macs.dat
+  "$build/make-survey" --table "$large" > growth/macs.dat
+  peakOf "a table of $large pairs" macs.dat
+  printf 'the maker table: %.0f bytes a pair\n' \
+    "$(calc "(${peaks[1]} - ${peaks[0]}) * 1024 / ($large - $small)")"
+
+  cp growth/registry.dat growth/macs.dat
+  printf 'survey.txt\nout\nhtm\n1\nT\n' > growth/quorvel.ini
+  local few=10000 many=50000
+  "$build/make-survey" "$few" 5 > growth/survey.txt
+  peakOf "$few pages of one access point" survey.txt
+  rm -f growth/out*.htm
+  "$build/make-survey" "$many" 5 > growth/survey.txt
+  peakOf "$many pages of one access point" survey.txt
+  printf 'the pages of a run: %.0f bytes a page\n' \
+    "$(calc "(${peaks[3]} - ${peaks[2]}) * 1024 / ($many - $few)")"
+  rm -rf growth
+}
+case "${1:-}" in
+  hostile)
+    hostileInputs
+    exit 0
+    ;;
+  memory)
+    memoryGrowth
+    exit 0
+    ;;
+esac
+# The native log against the text summary of the same access points: the
+# two runs in turns, each into a fresh folder, so both see the same drift
+# of the machine; the pages must be the same.
+logAgainstSummary() {
+  local count=100000 r
+  echo
+  "$build/make-survey" "$count" 5 > summary.txt
+  "$build/make-survey" --log "$count" 5 > survey.ns1
+  printf 'summary.txt\npages/out\nhtm\n25\nBenchmark survey\n' > summary.ini
+  printf 'survey.ns1\npages/out\nhtm\n25\nBenchmark survey\n' > log.ini
+  : > summary.times; : > summary.memory; : > log.times; : > log.memory
+  for ((r = 0; r < runs; r++)); do
+    for kind in summary log; do
+      rm -rf pages "pages.$kind" && mkdir pages
+      cp "$kind.ini" quorvel.ini
+      timed "$kind.times" "$kind.memory" "$build/quorvel"
+      mv pages "pages.$kind"
+    done
+  done
+  diff -rq pages.summary pages.log > /dev/null ||
+    echo "the log's pages differ from its summary's: MISSED"
+  local summarySeconds logSeconds
+  summarySeconds=$(median < summary.times)
+  logSeconds=$(median < log.times)
+  printf '%10s %-34s %10s %10s %10s\n' "APs" "input" "MB" "seconds" "peak MiB"
+  printf '%10d %-34s %10.1f %10.3f %10.2f\n' "$count" "text summary" \
+    "$(calc "$(stat -c %s summary.txt) / 1000000")" "$summarySeconds" \
+    "$(calc "$(sort -n summary.memory | tail -1) / 1024")"
+  printf '%10d %-34s %10.1f %10.3f %10.2f\n' "$count" \
+    "NetStumbler log, 10 samples each" \
+    "$(calc "$(stat -c %s survey.ns1) / 1000000")" "$logSeconds" \
+    "$(calc "$(sort -n log.memory | tail -1) / 1024")"
+  printf 'log against its summary, medians of %d runs in turns: %.2f times the time (target at most 1.5: %s)\n' \
+    "$runs" "$(calc "$logSeconds / $summarySeconds")" \
+    "$(verdict "$logSeconds <= 1.5 * $summarySeconds")"
+  rm -rf pages.summary pages.log summary.txt survey.ns1 summary.ini log.ini
+  printf 'survey.txt\npages/out\nhtm\n25\nBenchmark survey\n' > quorvel.ini
+}
+
 timed() {  # times one command into the files $1 (seconds) and $2 (KiB)
   local times=$1 memory=$2 start end
   shift 2
@@ -189,6 +302,10 @@ if [ "${1:-}" = hostile ]; then
 fi
 if [ "${1:-}" = overview ]; then
   overview
+  exit 0
+fi
+if [ "${1:-}" = log ]; then
+  logAgainstSummary
   exit 0
 fi
 
@@ -386,11 +503,14 @@ else
 fi
 rm -rf pages points.csv babel.kml
 
+logAgainstSummary
+
 if [ -x "$build/quorvel_lookup_bench" ]; then
   echo
   "$build/quorvel_lookup_bench" --benchmark_min_time=0.5
 fi
 
+memoryGrowth
 hostileInputs
 
 overview

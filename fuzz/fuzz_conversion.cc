@@ -1,19 +1,23 @@
 // A whole conversion over arbitrary bytes, on the in-memory file system.  The
-// input is cut at "\n~~~~\n" into a title, a records-per-page text, a
-// manufacturer table and a summary (missing parts take defaults); the file
-// names of the settings are fixed, so the input never chooses where pages
-// are written.  What must hold for any input:
+// first byte chooses the outputs besides the pages, one bit each (see
+// kOutputs); the rest is cut at "\n~~~~\n" into a title, a records-per-page
+// text, a manufacturer table and a summary or log (missing parts take
+// defaults). The file names of the settings are fixed, so the input never
+// chooses where pages are written.  What must hold for any input:
 //  - every page ends with "</html>";
 //  - the pages hold as many rows as the page pass yields records;
-//  - inside a row, no cell but the two icon cells holds "<", ">" or '"'.
+//  - inside a row, no cell but the two icon cells holds "<", ">" or '"';
+//  - each output turned on is complete, with every "&" a reference, and
+//    the maps hold one point for each other.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "input/summary_reader.h"
+#include "input/record_source.h"
 #include "memory_file_system.h"
 #include "recording_console.h"
 #include "run/conversion_run.h"
@@ -28,16 +32,24 @@ std::string oneLine(std::string_view text) {
   return line;
 }
 
-std::int64_t recordsOf(std::string_view summary) {
-  quorvel::InputStream stream = quorvel::InputStream::fromText(summary);
+// The records the page pass of the input's source yields, on a file
+// system of its own.
+std::int64_t recordsOf(std::string_view input) {
+  quorvel::testing::MemoryFileSystem files;
+  files.addFile("in.txt", std::string(input));
+  std::unique_ptr<quorvel::RecordSource> source;
+  std::int64_t count = 0;
+  quorvel::FileIdentity identity;
+  if (!quorvel::openRecordSource(files, "in.txt", &source).isOk() ||
+      !source->count(&count).isOk() || !source->reopen(&identity).isOk()) {
+    __builtin_trap();  // the run completed on this input
+  }
   std::string date;
   quorvel::AccessPointRecord record;
   std::int64_t records = 0;
-  for (;;) {
-    quorvel::LineKind kind = quorvel::readNextLine(stream, date, record);
-    if (kind == quorvel::LineKind::kEnd) return records;
-    if (kind == quorvel::LineKind::kData) ++records;
-  }
+  while (source->next(record, date)) ++records;
+  if (!source->status().isOk()) __builtin_trap();
+  return records;
 }
 
 // Checks the rows of one page and returns how many there are.
@@ -70,11 +82,79 @@ std::int64_t checkRows(const std::string& page) {
   return rows;
 }
 
+// The outputs a run may write besides the pages.  Bit i of the input's
+// first byte turns on kOutputs[i]; a later output takes the next bit and a
+// row here.
+struct Output {
+  void (*turnOn)(quorvel::RunOptions& options);
+  const char* file;        // where the run writes it
+  std::string_view end;    // how a complete file ends
+  std::string_view point;  // what each point begins with
+};
+const Output kOutputs[] = {
+    {[](quorvel::RunOptions& o) { o.kmlPath = ""; }, "out.kml", "</kml>\n",
+     "<Placemark>"},
+    {[](quorvel::RunOptions& o) { o.gpxPath = ""; }, "out.gpx", "</gpx>\n",
+     "<wpt "},
+};
+
+std::int64_t count(std::string_view text, std::string_view what) {
+  std::int64_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string_view::npos;
+       at = text.find(what, at + what.size())) {
+    ++n;
+  }
+  return n;
+}
+
+// Every "&" of an XML text begins an entity or character reference.
+bool referencesOnly(std::string_view xml) {
+  for (std::size_t at = xml.find('&'); at != std::string_view::npos;
+       at = xml.find('&', at + 1)) {
+    const std::size_t end = xml.find(';', at);
+    if (end == std::string_view::npos || end - at > 8) return false;
+    const std::string_view name = xml.substr(at + 1, end - at - 1);
+    if (name != "amp" && name != "lt" && name != "gt" && name != "quot" &&
+        name != "apos" && (name.size() < 2 || name[0] != '#')) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Checks the outputs that `chosen` turned on; returns the number of points
+// of each map, which must agree.
+void checkOutputs(quorvel::testing::MemoryFileSystem& files, unsigned chosen) {
+  std::int64_t points = -1;
+  for (std::size_t i = 0; i < std::size(kOutputs); ++i) {
+    if ((chosen & (1u << i)) == 0) continue;
+    const Output& output = kOutputs[i];
+    if (!files.exists(output.file)) __builtin_trap();
+    const std::string text = files.content(output.file);
+    if (text.size() < output.end.size() ||
+        text.compare(text.size() - output.end.size(), output.end.size(),
+                     output.end) != 0) {
+      __builtin_trap();
+    }
+    if (!referencesOnly(text)) __builtin_trap();
+    const std::int64_t n = count(text, output.point);
+    if (points >= 0 && n != points) __builtin_trap();
+    points = n;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
+  const unsigned chosen =
+      input.empty() ? 0 : static_cast<unsigned char>(input[0]);
+  if (!input.empty()) input.remove_prefix(1);
+  quorvel::RunOptions options;
+  for (std::size_t i = 0; i < std::size(kOutputs); ++i) {
+    if ((chosen & (1u << i)) != 0) kOutputs[i].turnOn(options);
+  }
   std::vector<std::string_view> parts;
   const std::string_view separator = "\n~~~~\n";
   while (parts.size() < 3) {
@@ -95,7 +175,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   files.addFile("in.txt", std::string(parts[3]));
 
   quorvel::testing::RecordingConsole console;
-  const quorvel::ExitStatus status = quorvel::runConversion(files, console);
+  const quorvel::ExitStatus status =
+      quorvel::runConversion(files, console, options);
   const std::string& transcript = console.transcript();
   if (status == quorvel::ExitStatus::kFailed) {
     // Only the records-per-page check and a native log may end the run.
@@ -119,5 +200,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     rows += checkRows(page);
   }
   if (rows != recordsOf(parts[3])) __builtin_trap();
+  checkOutputs(files, chosen);
   return 0;
 }

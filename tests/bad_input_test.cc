@@ -10,6 +10,7 @@
 #include <map>
 
 #include "console_text.h"
+#include "native_log_text.h"
 #include "program_runner.h"
 #include "survey_fixture.h"
 #include "test_util.h"
@@ -21,6 +22,7 @@ struct Files {
   std::string settings = "survey.txt\nout\nhtm\n25\nTitle\n";
   std::string summary = surveyText(3);
   std::string table = manufacturerTable();
+  std::vector<std::string> arguments;  // of the run
 };
 
 // Far beyond the longest line an input may hold.
@@ -97,6 +99,12 @@ TEST(BadInputTest, Table) {
     EXPECT_EQ(std::string::npos, page.find("</html>"));
   };
   const std::string onePerPage = "survey.txt\nout\nhtm\n1\nTitle\n";
+  const std::string log = nativeLog(12, std::vector<LogAccessPoint>(3));
+  const std::string bigLog = nativeLog(8, std::vector<LogAccessPoint>(3000));
+  // A run ended part way keeps the pages it wrote.
+  const auto keepsRows = [](const std::string& page) {
+    EXPECT_NE(std::string::npos, page.find("  <tr>\n"));
+  };
   const struct {
     const char* name;
     std::function<void(Files&)> change;
@@ -105,10 +113,13 @@ TEST(BadInputTest, Table) {
     std::function<void(const std::string& page)> checkPage;
     // Run after the files are written, for what is not a plain file.
     std::function<void(const ScopedTempDir&)> setUp = nullptr;
+    unsigned long fileSizeLimit = 0;  // as ProgramSetup has it
     std::vector<std::string> args = {};
     // What must stand in the folder afterwards, besides the inputs.
     std::function<void(const ScopedTempDir&)> checkFolder = nullptr;
-    unsigned long fileSizeLimit = 0;  // as ProgramSetup has it
+    // Run once while the pages are written, when the first row is shown;
+    // the inputs are then compared with what it left.
+    std::function<void(const ScopedTempDir&)> during = nullptr;
   } kCases[] = {
       {"empty settings file", [](Files& f) { f.settings = ""; }, 1,
        "Error 4: Records per page must be at least 1!\n", nullptr},
@@ -160,6 +171,22 @@ TEST(BadInputTest, Table) {
                      " )\tBSS\t( 00:06:25:00:00:01 )\tt\t[ 5 1 1 ]\t#\t1\t\n";
        },
        1, "Error 6: Unable to read input file!\n", nullptr},
+      // Three SSIDs of quotes as long as a line allows, one in each folder
+      // of the KML, so the folders after the first go through part files
+      // whose buffers were written out just before they are copied in.
+      {"three huge ssids of quotes with both maps",
+       [](Files& f) {
+         const std::string ssid((1 << 20) - 200, '"');
+         f.summary.clear();
+         for (const char* kind :
+              {"BSS\t( 00:06:25:00:00:01 )\tt\t[ 5 1 1 ]\t#\t0011",
+               "BSS\t( 00:06:25:00:00:02 )\tt\t[ 5 1 1 ]\t#\t0001",
+               "ad-hoc\t( 00:06:25:00:00:03 )\tt\t[ 5 1 1 ]\t#\t0002"}) {
+           f.summary += "N 1\tW 2\t( " + ssid + " )\t" + kind + "\t\n";
+         }
+         f.arguments = {"--kml", "--gpx"};
+       },
+       0, "3 Access Points Processed", nullptr},
       {"100,000 tabs and no space: a first word without end",
        [](Files& f) { f.summary = std::string(100000, '\t') + "\n"; }, 0,
        "Log Parcing", nullptr},
@@ -288,6 +315,7 @@ TEST(BadInputTest, Table) {
        [](const ScopedTempDir& d) {
          writeFile(d.file("drive.open.part"), surveyText(3));
        },
+       0,
        {"--kml=drive"},
        [](const ScopedTempDir& d) {
          EXPECT_EQ(surveyText(3), readFile(d.file("drive.open.part")));
@@ -301,6 +329,7 @@ TEST(BadInputTest, Table) {
        "Log Parcing",
        nullptr,
        [](const ScopedTempDir& d) { makeFifo(d.file("drive.adhoc.part")); },
+       0,
        {"--kml=drive"},
        [](const ScopedTempDir& d) {
          EXPECT_TRUE(std::filesystem::is_fifo(d.file("drive.adhoc.part")));
@@ -311,6 +340,7 @@ TEST(BadInputTest, Table) {
        "Log Parcing",
        nullptr,
        nullptr,
+       0,
        {"--kml=drive", "--gpx=drive.adhoc.part"},
        [](const ScopedTempDir& d) {
          const std::string gpx = readFile(d.file("drive.adhoc.part"));
@@ -318,6 +348,61 @@ TEST(BadInputTest, Table) {
          EXPECT_EQ(folderNames(d),
                    "drive drive.adhoc.part folder macs.dat "
                    "out.htm quorvel.ini survey.txt");
+       }},
+
+      // NetStumbler's native log in place of the summary.
+      {"a native log", [&](Files& f) { f.summary = log; }, 0,
+       "3 Access Points Processed",
+       [](const std::string& page) {
+         EXPECT_NE(std::string::npos, page.find(">00:06:25:a1:b2:c3<"));
+       }},
+      {"a native log with bytes after its last access point",
+       [&](Files& f) { f.summary = log + "NetS" + std::string(5000, '\xff'); },
+       0, "3 Access Points Processed", nullptr},
+      {"a native log cut inside its last access point",
+       [&](Files& f) { f.summary = log.substr(0, log.size() - 1); }, 1,
+       "Error 6: Unable to read input file!\n", nullptr},
+      {"a native log of version 13",
+       [&](Files& f) { f.summary = "NetS\x0d" + log.substr(5); }, 1,
+       "Error 1: Unable to open input file!\n", nullptr},
+
+      // An input that changes while the pages are written: the run ends
+      // with Error 6, and the pages keep what they have.
+      {"summary truncated during the run",
+       [](Files& f) { f.summary = surveyText(3000); },
+       1,
+       "Error 6: Unable to read input file!\n",
+       keepsRows,
+       nullptr,
+       0,
+       {},
+       nullptr,
+       [](const ScopedTempDir& d) {
+         std::filesystem::resize_file(d.file("survey.txt"), 1000);
+       }},
+      {"summary grown during the run",
+       [](Files& f) { f.summary = surveyText(3000); },
+       1,
+       "Error 6: Unable to read input file!\n",
+       keepsRows,
+       nullptr,
+       0,
+       {},
+       nullptr,
+       [](const ScopedTempDir& d) {
+         writeFile(d.file("survey.txt"), surveyText(6000));
+       }},
+      {"native log truncated during the run",
+       [&](Files& f) { f.summary = bigLog; },
+       1,
+       "Error 6: Unable to read input file!\n",
+       keepsRows,
+       nullptr,
+       0,
+       {},
+       nullptr,
+       [](const ScopedTempDir& d) {
+         std::filesystem::resize_file(d.file("survey.txt"), 1000);
        }},
 
       // Bounded memory: a line past 1 MiB is a read error of its file, found
@@ -348,13 +433,9 @@ TEST(BadInputTest, Table) {
       // A page that would grow past the limit on the size of files
       // (`ulimit -f 10`) is a write error: it keeps the 10 KiB written.
       {"a file-size limit of 10 KiB",
-       [](Files& f) { f.summary = surveyText(300); },
-       1,
+       [](Files& f) { f.summary = surveyText(300); }, 1,
        "Error 5: Unable to write output file!\n",
-       [](const std::string& page) { EXPECT_EQ(10240u, page.size()); },
-       nullptr,
-       {},
-       nullptr,
+       [](const std::string& page) { EXPECT_EQ(10240u, page.size()); }, nullptr,
        10240},
   };
   for (const auto& c : kCases) {
@@ -374,8 +455,27 @@ TEST(BadInputTest, Table) {
 
     ProgramSetup setup = kGuarded;
     setup.fileSizeLimit = c.fileSizeLimit;
+    bool changed = false;
+    if (c.during) {
+      // A small output pipe holds the run at its first rows while the input
+      // changes, far before it read past its first chunk.
+      setup.outputPipeSize = 4096;
+      setup.onOutput = [&](const std::string& output) {
+        if (changed ||
+            output.find("Access Points Processed") == std::string::npos) {
+          return;
+        }
+        changed = true;
+        c.during(dir);
+        before["survey.txt"] = snapshot(dir.file("survey.txt"));
+      };
+    }
+    std::vector<std::string> arguments = c.args;
+    arguments.insert(arguments.end(), files.arguments.begin(),
+                     files.arguments.end());
     ProgramResult result =
-        runProgramWith(QUORVEL_BINARY, dir.path(), setup, c.args);
+        runProgramWith(QUORVEL_BINARY, dir.path(), setup, arguments);
+    EXPECT_EQ(c.during != nullptr, changed) << c.name;
     EXPECT_EQ(c.status, result.status) << c.name;
     EXPECT_EQ(0u, result.output.find(kGreeting)) << c.name;
     EXPECT_NE(std::string::npos, result.output.find(c.console))
@@ -575,15 +675,15 @@ TEST(BadInputTest, ClosedStandardDescriptors) {
 // alone, which needs the rights to mount one (root, or a user namespace);
 // without them the test is skipped, and the in-memory runs still cover it.
 TEST(BadInputTest, DiskFullEndsTheRun) {
-  const char* const kUnshare = "/usr/bin/unshare";
-  if (!std::filesystem::exists(kUnshare)) GTEST_SKIP() << "no " << kUnshare;
+  const std::string unshare = requireTool("unshare", "util-linux");
+  if (unshare.empty()) return;
   ScopedTempDir dir;
   writeFile(dir.file("quorvel.ini"), "survey.txt\npages/out\nhtm\n25\nT\n");
   writeFile(dir.file("survey.txt"), surveyText(300));
   writeFile(dir.file("macs.dat"), manufacturerTable());
   std::filesystem::create_directory(dir.file("pages"));
   ProgramResult result = runProgramWith(
-      kUnshare, dir.path(), kGuarded,
+      unshare, dir.path(), kGuarded,
       {"--mount", "/bin/sh", "-c",
        "mount -t tmpfs -o size=64k quorvel-test pages || exit 77; exec \"$0\"",
        QUORVEL_BINARY});

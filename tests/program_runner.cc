@@ -134,7 +134,8 @@ ProgramResult runProgramWith(const std::string& program,
                              const std::string& workingDir,
                              const ProgramSetup& setup,
                              const std::vector<std::string>& args) {
-  return run(program, workingDir, "", {}, args, 0, setup);
+  return run(program, workingDir, "", setup.onOutput, args,
+             setup.outputPipeSize, setup);
 }
 
 }  // namespace quorvel::testing

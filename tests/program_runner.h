@@ -44,6 +44,10 @@ struct ProgramSetup {
   bool fileRightsBindRoot = false;  // as for runProgram
   unsigned long fileSizeLimit = 0;  // bytes, as `ulimit -f` sets it (0: no
                                     // limit), with SIGXFSZ at its default
+  // As for runProgram: called with the standard output so far as more of
+  // it arrives, on an output pipe of `outputPipeSize` bytes when given.
+  std::function<void(const std::string&)> onOutput = {};
+  int outputPipeSize = 0;
 };
 
 // As runProgram with no input, set up as `setup` says.

@@ -118,8 +118,12 @@ void skipTest(const std::string& message) { GTEST_SKIP() << message; }
 }  // namespace
 
 std::string requireTool(std::string_view program, std::string_view package) {
-  std::string full = findProgram(program);
-  if (!full.empty()) return full;
+  if (program.find('/') != std::string_view::npos) {
+    std::error_code ignored;
+    if (std::filesystem::exists(program, ignored)) return std::string(program);
+  } else if (std::string full = findProgram(program); !full.empty()) {
+    return full;
+  }
   const std::string message =
       std::string(program) + " is missing: install package " +
       std::string(package) + " (tools/test.sh installs it as root)";

@@ -38,7 +38,9 @@ std::string utf16WithMark(std::string_view utf8, bool bigEndian);
 std::string findProgram(std::string_view program);
 
 // The full name of an outside program a test needs (a reader of the maps, a
-// browser), which tools/test.sh installs from Debian package `package`.
+// browser), which tools/test.sh installs from Debian package `package`; a
+// `program` with a slash in it is a file that must exist, such as
+// "/usr/share/ieee-data/oui.txt".
 // When it is missing, the current test fails with a message naming the
 // package if CI is set in the environment, and is skipped with that message
 // otherwise; either way the result is empty and the test should return:

@@ -3,9 +3,11 @@
 // transcript with CR LF line ends, and the same exit statuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "console_text.h"
 #include "program_runner.h"
@@ -152,6 +154,52 @@ TEST(WindowsRunTest, IconsAndCsv) {
   }
   EXPECT_EQ(4u, lineFeeds) << csv;
   EXPECT_EQ(lineFeeds, crLfs) << csv;
+}
+
+// The KML's folders wait in files the system deletes on close: the run
+// leaves the map and the pages beside its inputs, and nothing else, also
+// where a file stands at a name a folder could have taken.
+TEST(WindowsRunTest, KmlLeavesNoOtherFile) {
+  ScopedTempDir dir;
+  writeFile(dir.file("survey.txt"), withCrlf(surveyText(60)));
+  writeFile(dir.file("out.kml.open.part"), "kept");
+  writeFile(dir.file("macs.dat"), manufacturerTable());
+  writeFile(dir.file("quorvel.ini"), "survey.txt\nout\nhtm\n25\nTitle\n");
+  ::setenv("WINEDEBUG", "-all", 1);
+  ProgramResult result = runProgram(QUORVEL_WINE, dir.path(), "", {},
+                                    {QUORVEL_WINDOWS_BINARY, "--kml"});
+  EXPECT_EQ(0, result.status) << result.errors;
+  EXPECT_NE(std::string::npos, readFile(dir.file("out.kml")).find("</kml>"));
+  EXPECT_EQ("kept", readFile(dir.file("out.kml.open.part")));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::vector<std::string>(
+                {"macs.dat", "out.htm", "out.kml", "out.kml.open.part",
+                 "out_2.htm", "out_3.htm", "quorvel.ini", "survey.txt"}),
+            names);
+}
+
+// quorvel-macs never writes its table over its source, however named.
+TEST(WindowsRunTest, MacsRefusesItsSource) {
+  const std::string registry =
+      "Registry,Assignment,Organization Name,Organization Address\r\n"
+      "MA-L,000625,New Maker,1 Road\r\n";
+  for (const char* output : {"oui.csv", ".\\oui.csv", "OUI.CSV"}) {
+    ScopedTempDir dir;
+    writeFile(dir.file("oui.csv"), registry);
+    ::setenv("WINEDEBUG", "-all", 1);
+    ProgramResult result =
+        runProgram(QUORVEL_WINE, dir.path(), "", {},
+                   {QUORVEL_WINDOWS_MACS_BINARY, "oui.csv", output});
+    EXPECT_EQ(1, result.status) << output;
+    EXPECT_NE(std::string::npos,
+              result.errors.find("refused: it is the source"))
+        << output << ": " << result.errors;
+    EXPECT_EQ(registry, readFile(dir.file("oui.csv"))) << output;
+  }
 }
 
 }  // namespace

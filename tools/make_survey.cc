@@ -2,16 +2,20 @@
 // standard output: CR LF line ends, a date header for each survey day, and
 // access points with the mix of names, types, flags and signal levels that
 // real drives show.  Used for the bundled example and the benchmark.
-// With --table it writes a manufacturer table of PAIRS pairs instead, which
-// knows the makers of every address prefix the surveys use.
+// With --log it writes the same access points as a NetStumbler log of
+// VERSION (12 unless given), each with 10 samples, which converts to the
+// same pages.  With --table it writes a manufacturer table of PAIRS pairs
+// instead, which knows the makers of every address prefix the surveys use.
 //
 //   make-survey COUNT [DAYS]
+//   make-survey --log COUNT [DAYS [VERSION]]
 //   make-survey --table PAIRS
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "native_log_text.h"
 #include "summary_text.h"
 
 namespace {
@@ -77,28 +81,89 @@ int writeTable(long pairs) {
 
 }  // namespace
 
+// One access point as the log holds it, from the columns of its line.
+void writeLogAccessPoint(quorvel::testing::LogWriter& log, long index,
+                         const SummaryLine& line, double latitude,
+                         double longitude, long day, long seconds,
+                         int channel) {
+  quorvel::testing::LogAccessPoint ap;
+  ap.ssid = line.ssid;
+  // Every string form, holding the same text: ASCII names also as UTF-16.
+  bool ascii = true;
+  for (char c : line.ssid) ascii = ascii && static_cast<unsigned char>(c) < 128;
+  if (index % 5 == 1 && ascii) {
+    ap.ssidForm = quorvel::testing::LogString::kWide;
+  } else if (index % 7 == 2) {
+    ap.ssidForm = quorvel::testing::LogString::kLong;
+  }
+  for (int i = 0; i < 6; ++i) {
+    ap.bssid[i] = static_cast<std::uint8_t>(
+        std::strtoul(line.mac.c_str() + 3 * i, nullptr, 16));
+  }
+  ap.maxSignal = line.signal;
+  ap.minNoise = line.noise;
+  ap.maxSnr = line.snr;
+  ap.channel = static_cast<std::uint32_t>(channel);
+  ap.channels = std::uint64_t{1} << channel;
+  ap.lastChannel = static_cast<std::uint32_t>(channel);
+  ap.flags =
+      static_cast<std::uint32_t>(std::strtoul(line.flags.c_str(), nullptr, 16));
+  ap.dataRate = static_cast<std::uint32_t>(line.dataRate);
+  // 2004-06-05 00:00:00 UTC, the first survey day.
+  ap.firstSeen = 1086393600 + day * 86400 + seconds;
+  ap.lastSeen = ap.firstSeen + 60;
+  ap.bestLatitude = latitude;
+  ap.bestLongitude = -longitude;
+  for (int i = 0; i < 10; ++i) {
+    ap.samples.push_back({.time = ap.firstSeen + i,
+                          .signal = line.signal,
+                          .noise = line.noise,
+                          .positioned = i % 2 == 0,
+                          .latitude = latitude,
+                          .longitude = -longitude});
+  }
+  log.accessPoint(ap);
+  std::fwrite(log.bytes().data(), 1, log.bytes().size(), stdout);
+  log.clear();
+}
+
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--table") {
     return writeTable(std::strtol(argv[2], nullptr, 10));
   }
-  if (argc < 2 || argc > 3) {
+  const bool asLog = argc >= 2 && std::string(argv[1]) == "--log";
+  if (asLog) {
+    --argc;
+    ++argv;
+  }
+  if (argc < 2 || argc > (asLog ? 4 : 3)) {
     std::fprintf(stderr,
                  "usage: make-survey COUNT [DAYS]\n"
+                 "       make-survey --log COUNT [DAYS [VERSION]]\n"
                  "       make-survey --table PAIRS\n");
     return 1;
   }
   const long count = std::strtol(argv[1], nullptr, 10);
-  const long days = argc == 3 ? std::strtol(argv[2], nullptr, 10) : 1;
-  if (count < 0 || days < 1) {
+  const long days = argc >= 3 ? std::strtol(argv[2], nullptr, 10) : 1;
+  const long version = argc == 4 ? std::strtol(argv[3], nullptr, 10) : 12;
+  if (count < 0 || days < 1 || version < 1 || version > 12) {
     std::fprintf(stderr,
-                 "make-survey: COUNT must be 0 or more, DAYS 1 or more\n");
+                 "make-survey: COUNT must be 0 or more, DAYS 1 or more, "
+                 "VERSION 1 to 12\n");
     return 1;
   }
   static char outputBuffer[1 << 16];
   std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
 
-  const std::string header = quorvel::testing::summaryHeaderLines("\r\n");
-  std::fwrite(header.data(), 1, header.size(), stdout);
+  quorvel::testing::LogWriter log(static_cast<std::uint32_t>(version));
+  if (asLog) {
+    log.header(static_cast<std::uint32_t>(count));
+    std::fwrite(log.bytes().data(), 1, log.bytes().size(), stdout);
+    log.clear();
+  } else {
+    const std::string header = quorvel::testing::summaryHeaderLines("\r\n");
+    std::fwrite(header.data(), 1, header.size(), stdout);
+  }
 
   Random random;
   double latitude = 40.1234567, longitude = 75.1234567;
@@ -108,7 +173,7 @@ int main(int argc, char** argv) {
     if (perDay == 0 || i % perDay == 0) {
       std::snprintf(text, sizeof text, "2004-06-%02ld",
                     5 + (perDay ? i / perDay : 0));
-      writeLine(quorvel::testing::summaryDateLine(text));
+      if (!asLog) writeLine(quorvel::testing::summaryDateLine(text));
     }
     if (count == 0) break;
     latitude += (random.below(200) - 100) * 0.0000137;
@@ -132,7 +197,8 @@ int main(int argc, char** argv) {
     std::snprintf(text, sizeof text, "W %.7f", longitude);
     line.longitude = text;
     line.ssid = name;
-    line.type = adHoc ? "ad-hoc" : "BSS";
+    // The type follows the IBSS bit, as the survey tool's export has it.
+    line.type = std::strtoul(flags, nullptr, 16) & 0x0002 ? "ad-hoc" : "BSS";
     std::snprintf(text, sizeof text, "%s:%02x:%02x:%02x", prefix, octet4,
                   octet5, octet6);
     line.mac = text;
@@ -147,7 +213,12 @@ int main(int argc, char** argv) {
     line.channelBits = text;
     line.dataRate = rate;
     line.lastChannel = channel;
-    writeLine(summaryDataLine(line));
+    if (asLog) {
+      writeLogAccessPoint(log, i, line, latitude, longitude,
+                          perDay ? i / perDay : 0, seconds, channel);
+    } else {
+      writeLine(summaryDataLine(line));
+    }
   }
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "input/field_reader.h"
 
@@ -73,7 +74,7 @@ void MakerIndex::reserve(std::size_t keys) {
 
 void MakerIndex::grow(std::size_t size) {
   std::vector<Slot> old = std::move(slots_);
-  slots_.assign(size, Slot{kEmpty, 0, 0});
+  slots_.assign(size, Slot{kEmpty, 0});
   shift_ = 64;
   for (std::size_t s = size; s > 1; s >>= 1) --shift_;
   for (const Slot& slot : old) {
@@ -82,6 +83,51 @@ void MakerIndex::grow(std::size_t size) {
     while (slots_[i].code != kEmpty) i = (i + 1) & (size - 1);
     slots_[i] = slot;
   }
+}
+
+std::uint32_t MakerIndex::storeName(std::string_view name) {
+  if (name.size() > kLongestInBlock) return kElsewhere;
+  char length[3];
+  static_assert(kLongestInBlock < (1 << 21) && kLongestInBlock < kBlockSize / 2,
+                "a name and its length fit in three bytes and a block");
+  std::size_t lengthSize = 0;
+  for (std::size_t rest = name.size(); lengthSize < sizeof length; rest >>= 7) {
+    length[lengthSize++] =
+        static_cast<char>((rest & 0x7F) | (rest > 0x7F ? 0x80 : 0));
+    if (rest <= 0x7F) break;
+  }
+  const std::size_t size = lengthSize + name.size();
+  if (kBlockSize - blockUsed_ < size) {
+    if ((blocks_.size() + 1) * kBlockSize > kElsewhere) return kElsewhere;
+    // Not zeroed: a block takes memory only as names fill it.
+    blocks_.push_back(std::unique_ptr<char[]>(new char[kBlockSize]));
+    blockUsed_ = 0;
+  }
+  char* at = blocks_.back().get() + blockUsed_;
+  std::memcpy(at, length, lengthSize);
+  if (!name.empty()) std::memcpy(at + lengthSize, name.data(), name.size());
+  const std::size_t where = (blocks_.size() - 1) * kBlockSize + blockUsed_;
+  blockUsed_ += size;
+  return static_cast<std::uint32_t>(where);
+}
+
+std::string_view MakerIndex::nameAt(std::uint32_t at) const {
+  const char* text = blocks_[at / kBlockSize].get() + at % kBlockSize;
+  std::size_t size = 0;
+  for (int shift = 0;; shift += 7) {
+    const auto byte = static_cast<unsigned char>(*text++);
+    size |= static_cast<std::size_t>(byte & 0x7F) << shift;
+    if ((byte & 0x80) == 0) break;
+  }
+  return std::string_view(text, size);
+}
+
+std::optional<std::string_view> MakerIndex::nameOf(const Slot& slot,
+                                                   std::string_view key) const {
+  if (slot.nameAt != kElsewhere) return nameAt(slot.nameAt);
+  auto found = others_.find(key);
+  if (found == others_.end()) return std::nullopt;
+  return std::string_view(found->second);
 }
 
 void MakerIndex::assign(std::string_view key, std::string_view name) {
@@ -100,16 +146,20 @@ void MakerIndex::assign(std::string_view key, std::string_view name) {
     i = (i + 1) & mask;
   }
   if (slots_[i].code == kEmpty) ++used_;
-  // A replaced name stays in names_ unused; tables repeat few keys.
-  slots_[i] = {code, static_cast<std::uint32_t>(name.size()), names_.size()};
-  names_.append(name);
+  // A replaced name stays in its block unused; tables repeat few keys.
+  const std::uint32_t at = storeName(name);
+  if (at == kElsewhere) {
+    others_.insert_or_assign(std::string(key), std::string(name));
+  }
+  slots_[i] = {code, at};
 }
 
 void MakerIndex::clear() {
   slots_.clear();
   used_ = 0;
   shift_ = 64;
-  names_.clear();
+  blocks_.clear();
+  blockUsed_ = kBlockSize;
   others_.clear();
 }
 
@@ -118,7 +168,7 @@ std::optional<std::string_view> MakerIndex::find(std::string_view key) const {
   if (hexCode(key, &code)) {
     const Slot* slot = findCode(code);
     if (slot == nullptr) return std::nullopt;
-    return std::string_view(names_).substr(slot->nameAt, slot->nameSize);
+    return nameOf(*slot, key);
   }
   auto found = others_.find(key);
   if (found == others_.end()) return std::nullopt;
@@ -139,7 +189,7 @@ std::optional<std::string_view> MakerIndex::find(std::string_view first,
     }
     const Slot* slot = findCode(code);
     if (slot == nullptr) return std::nullopt;
-    return std::string_view(names_).substr(slot->nameAt, slot->nameSize);
+    return nameOf(*slot, std::string_view(key, 6));
   }
   // Pieces of other lengths may still join into six digits ("0", "006",
   // "25"), or into any other key.

@@ -51,21 +51,35 @@ class MakerIndex {
                                        std::string_view third) const;
 
  private:
+  // Eight bytes a key: the table's size is what memory grows with.
   struct Slot {
-    std::uint32_t code;  // kEmpty, or what hexCode gives for the key
-    std::uint32_t nameSize;
-    std::size_t nameAt;  // in names_
+    std::uint32_t code;    // kEmpty, or what hexCode gives for the key
+    std::uint32_t nameAt;  // in the blocks of names, or kElsewhere
   };
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+  // The name is in others_, under the key's text: a name too long for a
+  // block, or one past the 4 GiB the blocks can hold.
+  static constexpr std::uint32_t kElsewhere = 0xFFFFFFFF;
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+  static constexpr std::size_t kLongestInBlock = std::size_t{64} << 10;
 
   const Slot* findCode(std::uint32_t code) const;
   std::size_t slotOf(std::uint32_t code) const;
   void grow(std::size_t size);
+  // Where `name` now lies in the blocks, or kElsewhere.
+  std::uint32_t storeName(std::string_view name);
+  std::string_view nameAt(std::uint32_t at) const;
+  std::optional<std::string_view> nameOf(const Slot& slot,
+                                         std::string_view key) const;
 
   std::vector<Slot> slots_;  // a power of two of them, or none
   std::size_t used_ = 0;
   int shift_ = 64;
-  std::string names_;  // the names of the six-digit keys, end to end
+  // The names of the six-digit keys, each its length (7 bits a byte, the
+  // low bits first, the top bit set on all but the last) and its bytes, in
+  // blocks that never move, so that filling them copies nothing.
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t blockUsed_ = kBlockSize;  // in the last block
 
   struct TransparentHash {
     using is_transparent = void;

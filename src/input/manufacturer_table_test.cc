@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,41 @@ TEST(ManufacturerTableTest, AnswersAsAFullScanDoes) {
     files.addFile("macs.dat", c.table);
     ManufacturerTable table(files, "macs.dat");
     EXPECT_EQ(c.expected, lookup(table, c.key)) << c.name;
+  }
+}
+
+// Names of every length come back whole: around the bytes their length
+// takes, past what one block of names holds, and across blocks, also when
+// a later pair gives a key a name of another size.
+TEST(ManufacturerTableTest, NamesOfEverySizeComeBackWhole) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (std::size_t size : {1, 127, 128, 16383, 16384, 65536, 65537, 300000}) {
+    char key[8];
+    std::snprintf(key, sizeof key, "%06zx", size);
+    pairs.push_back({key, std::string(size, 'n')});
+  }
+  pairs.push_back({"0a0a0a", std::string(100000, 'l')});
+  pairs.push_back({"0a0a0a", "short after long"});
+  pairs.push_back({"0b0b0b", "long after short"});
+  pairs.push_back({"0b0b0b", std::string(100000, 's')});
+  // Some 3 MB of names: several blocks, each name whole in one.
+  for (int i = 0; i < 50000; ++i) {
+    char key[8];
+    std::snprintf(key, sizeof key, "%06x", 0x100000 + i * 7);
+    pairs.push_back(
+        {key, "Maker " + std::to_string(i) + std::string(i % 90, 'x')});
+  }
+  std::string text;
+  std::map<std::string, std::string> expected;
+  for (const auto& [key, name] : pairs) {
+    text += key + "\n" + name + "\n";
+    expected[key] = name;
+  }
+  testing::MemoryFileSystem files;
+  files.addFile("macs.dat", text);
+  ManufacturerTable table(files, "macs.dat");
+  for (const auto& [key, name] : expected) {
+    ASSERT_TRUE(name == lookup(table, key)) << key << " of " << name.size();
   }
 }
 

@@ -1,5 +1,6 @@
 #include "maps/gpx_writer.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "maps/xml_text.h"
@@ -7,14 +8,61 @@
 namespace quorvel {
 namespace {
 
-// More than the bytes of a waypoint besides its texts (about 150), with
-// room for a few more fields.
-constexpr std::size_t kWaypointMarkup = 512;
+constexpr std::string_view kTimeOpen = "<time>";
+constexpr std::string_view kTimeClose = "</time>";
+constexpr std::string_view kChannelsLabel = "; channels ";
+
+char* copied(std::string_view text, char* out) {
+  return std::copy(text.begin(), text.end(), out);
+}
 
 // One more part of the description, when there is anything to say.
-void appendPart(TextCursor& text, std::string_view label,
-                std::string_view value) {
+void appendPart(MapText& text, std::string_view label, std::string_view value) {
   if (!value.empty()) text.raw("; ").raw(label).xml(value);
+}
+
+void appendWaypoint(BufferedFile& out, const MapPoint& point) {
+  const AccessPointRecord& record = point.record;
+  MapText text(out);
+  text.raw("<wpt lat=\"").degrees(point.position.latitude).raw("\" lon=\"");
+  // The schema takes longitudes from -180 up to but not including 180;
+  // both name the same meridian.
+  text.bounded(kDegreesSize, [&](char* at) {
+    char* end = writeDegrees(at, point.position.longitude);
+    if (std::string_view(at, static_cast<std::size_t>(end - at)) != "180") {
+      return end;
+    }
+    return copied("-180", at);
+  });
+  text.raw("\">");
+  text.bounded(kTimeOpen.size() + kIsoTimeSize + kTimeClose.size(),
+               [&](char* at) {
+                 char* time = at + kTimeOpen.size();
+                 char* end = writeIsoTime(time, point.date, record.firstSeen);
+                 if (end == time) return at;
+                 copied(kTimeOpen, at);
+                 return copied(kTimeClose, end);
+               });
+
+  text.raw("<name>")
+      .xml(displayName(point.ssid))
+      .raw("</name><desc>MAC ")
+      .mac(record);
+  appendPart(text, "maker ", point.maker);
+  appendPart(text, "SNR ", record.snrText);
+  appendPart(text, "flags ", record.flagsText);
+  text.bounded(kChannelsLabel.size() + kChannelListSize, [&](char* at) {
+    char* list = at + kChannelsLabel.size();
+    char* end = writeChannelList(list, record.channelBits);
+    if (end == list) return at;
+    copied(kChannelsLabel, at);
+    return end;
+  });
+  text.raw("</desc><sym>").raw(kindName(point.kind)).raw("</sym>");
+  if (!record.networkType.empty()) {
+    text.raw("<type>").xml(record.networkType).raw("</type>");
+  }
+  text.raw("</wpt>\n");
 }
 
 }  // namespace
@@ -26,68 +74,24 @@ Status GpxWriter::writeBegin(std::string_view title) {
   if (Status status = file_.create(files_, path_); !status.isOk()) {
     return status;
   }
-  std::string head =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<gpx version=\"1.1\" creator=\"Quorvel ";
-  appendXmlText(head, version_);
-  head.append(
-      "\" xmlns=\"http://www.topografix.com/GPX/1/1\" "
-      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-      "xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
-      "http://www.topografix.com/GPX/1/1/gpx.xsd\">\n"
-      "<metadata><name>");
-  appendXmlText(head, withoutTags(title));
-  head.append("</name></metadata>\n");
-  file_.append(head);
+  MapText(file_)
+      .raw(
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          "<gpx version=\"1.1\" creator=\"Quorvel ")
+      .xml(version_)
+      .raw(
+          "\" xmlns=\"http://www.topografix.com/GPX/1/1\" "
+          "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+          "xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
+          "http://www.topografix.com/GPX/1/1/gpx.xsd\">\n"
+          "<metadata><name>")
+      .xml(withoutTags(title))
+      .raw("</name></metadata>\n");
   return Status::ok();
 }
 
 Status GpxWriter::writePoint(const MapPoint& point) {
-  const AccessPointRecord& record = point.record;
-  const std::string_view name = displayName(point.ssid);
-  const std::size_t room = kWaypointMarkup + 2 * kDegreesSize + kIsoTimeSize +
-                           xmlRoom(name) + macRoom(record) +
-                           xmlRoom(point.maker) + xmlRoom(record.snrText) +
-                           xmlRoom(record.flagsText) + kChannelListSize +
-                           xmlRoom(record.networkType);
-  TextCursor text(file_.reserve(room));
-  text.raw("<wpt lat=\"").degrees(point.position.latitude).raw("\" lon=\"");
-  // The schema takes longitudes from -180 up to but not including 180;
-  // both name the same meridian.
-  char* lon = text.end();
-  text.degrees(point.position.longitude);
-  if (std::string_view(lon, static_cast<std::size_t>(text.end() - lon)) ==
-      "180") {
-    text = TextCursor(lon);
-    text.raw("-180");
-  }
-  text.raw("\">");
-
-  char* beforeTime = text.end();
-  text.raw("<time>");
-  if (char* time = text.end();
-      text.isoTime(point.date, record.firstSeen).end() == time) {
-    text = TextCursor(beforeTime);
-  } else {
-    text.raw("</time>");
-  }
-
-  text.raw("<name>").xml(name).raw("</name><desc>MAC ").mac(record);
-  appendPart(text, "maker ", point.maker);
-  appendPart(text, "SNR ", record.snrText);
-  appendPart(text, "flags ", record.flagsText);
-  char* beforeChannels = text.end();
-  text.raw("; channels ");
-  if (char* list = text.end();
-      text.channels(record.channelBits).end() == list) {
-    text = TextCursor(beforeChannels);
-  }
-  text.raw("</desc><sym>").raw(kindName(point.kind)).raw("</sym>");
-  if (!record.networkType.empty()) {
-    text.raw("<type>").xml(record.networkType).raw("</type>");
-  }
-  text.raw("</wpt>\n");
-  file_.commit(text.end());
+  appendWaypoint(file_, point);
   return file_.flushIfFull();
 }
 

@@ -13,21 +13,11 @@ void appendFolderStart(BufferedFile& out, PointKind kind) {
   out.append("</name>\n");
 }
 
-// More than the bytes of a placemark besides its texts (about 470), with
-// room for a few more fields.
-constexpr std::size_t kPlacemarkMarkup = 1024;
-
 void appendPlacemark(BufferedFile& out, const MapPoint& point) {
   const AccessPointRecord& record = point.record;
-  const std::string_view name = displayName(point.ssid);
-  const std::size_t room = kPlacemarkMarkup + xmlRoom(name) + macRoom(record) +
-                           xmlRoom(point.maker) + xmlRoom(point.ssid) +
-                           xmlRoom(record.firstSeen) + xmlRoom(point.date) +
-                           xmlRoom(record.snrText) + xmlRoom(record.flagsText) +
-                           kChannelListSize + 2 * kDegreesSize;
-  TextCursor text(out.reserve(room));
+  MapText text(out);
   text.raw("<Placemark><name>")
-      .xml(name)
+      .xml(displayName(point.ssid))
       .raw("</name><styleUrl>#")
       .raw(signalStyle(record.snr, (record.flags & kPrivacyFlag) != 0))
       .raw("</styleUrl><ExtendedData><Data name=\"MAC\"><value>")
@@ -51,7 +41,6 @@ void appendPlacemark(BufferedFile& out, const MapPoint& point) {
       .raw(",")
       .degrees(point.position.latitude)
       .raw("</coordinates></Point></Placemark>\n");
-  out.commit(text.end());
 }
 
 }  // namespace
@@ -67,10 +56,7 @@ Status KmlWriter::writeBegin(std::string_view title) {
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n"
       "<Document>\n<name>");
-  std::string name;
-  appendXmlText(name, withoutTags(title));
-  document_.append(name);
-  document_.append("</name>\n");
+  MapText(document_).xml(withoutTags(title)).raw("</name>\n");
   for (std::string_view style : kSignalStyles) {
     document_.append("<Style id=\"");
     document_.append(style);

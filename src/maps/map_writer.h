@@ -4,103 +4,79 @@
 // their own headers) write the two formats through the file-system layer.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "input/summary_reader.h"
 #include "maps/map_point.h"
 #include "maps/xml_text.h"
+#include "platform/buffered_file.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
 
 namespace quorvel {
 
-// A file written in large appends: text collects in a buffer and goes to
-// the file once the buffer holds kFlushSize bytes, and at close().  Text is
-// composed in place: reserve room, write into it, commit the end.
-class BufferedFile {
+// Writes the text of a point into a BufferedFile: each write takes the room
+// it needs as it goes, so no writer adds up sizes, and escaped texts go out
+// in pieces whatever their size.  The text counts once the MapText is gone.
+class MapText {
  public:
-  static constexpr std::size_t kFlushSize = std::size_t{256} << 10;
-
-  // Creates `path` through `files`, emptying an existing file.
-  Status create(FileSystem& files, const std::string& path);
-  // Creates a temporary file beside `besidePath` (FileSystem::
-  // createTemporary), to be read back once written.
-  Status createTemporary(FileSystem& files, const std::string& besidePath);
-
-  // Room for at least `size` more bytes; valid until the next call.
-  char* reserve(std::size_t size) {
-    if (capacity_ - used_ < size) grow(size);
-    return buffer_.get() + used_;
-  }
-  // Keeps what was written into reserved room, up to `end`.
-  void commit(const char* end) {
-    used_ = static_cast<std::size_t>(end - buffer_.get());
-  }
-  void append(std::string_view text) {
-    char* at = reserve(text.size());
-    std::memcpy(at, text.data(), text.size());
-    commit(at + text.size());
-  }
-
-  Status flushIfFull() { return used_ >= kFlushSize ? flush() : Status::ok(); }
-  Status flush();
-  // Appends all that `source` holds, read straight into the buffer.
-  Status appendAllOf(ReadableFile& source);
-  // Moves what is buffered to the end of `other`'s buffer.
-  void moveBufferTo(BufferedFile& other);
-  // Flushes, then closes the file, handing a reader of its whole content
-  // to `reader` (a file of createTemporary only).
-  Status readBack(std::unique_ptr<ReadableFile>* reader);
-  // Flushes and closes.
-  Status close();
-  // Closes the file and drops what is buffered, writing nothing more.
-  void abandon();
-
- private:
-  void grow(std::size_t size);
-
-  std::unique_ptr<WritableFile> file_;
-  std::unique_ptr<char[]> buffer_;  // the first used_ bytes hold text
-  std::size_t capacity_ = 0;
-  std::size_t used_ = 0;
-};
-
-// Writes text into room reserved in a BufferedFile; each writer works out
-// the most a point can take and reserves it once.
-class TextCursor {
- public:
-  explicit TextCursor(char* at) : at_(at) {}
-  TextCursor& raw(std::string_view text) {
-    std::memcpy(at_, text.data(), text.size());
-    at_ += text.size();
+  explicit MapText(BufferedFile& out) : out_(out) {}
+  MapText& raw(std::string_view text) {
+    out_.append(text);
     return *this;
   }
-  // At most kXmlTextGrowth bytes for each byte of `text`.
-  TextCursor& xml(std::string_view text);
-  // At most kDegreesSize bytes.
-  TextCursor& degrees(double value);
-  // At most kChannelListSize bytes.
-  TextCursor& channels(std::string_view channelBits);
-  // At most kIsoTimeSize bytes; nothing when there is no time.
-  TextCursor& isoTime(std::string_view date, std::string_view firstSeen);
-  // At most 17 bytes for the six octets of a record, besides their text.
-  TextCursor& mac(const AccessPointRecord& record);
-  char* end() const { return at_; }
+  // `text` as writeXmlText writes it.
+  MapText& xml(std::string_view text) {
+    out_.appendEscaped(text, kXmlTextGrowth, writeXmlText);
+    return *this;
+  }
+  // What `write(char* at)` writes, at most `most` bytes; it returns the
+  // end of what it wrote.
+  template <typename Write>
+  MapText& bounded(std::size_t most, Write write) {
+    out_.appendBounded(most, write);
+    return *this;
+  }
+  MapText& degrees(double value) {
+    out_.appendBounded(kDegreesSize,
+                       [&](char* at) { return writeDegrees(at, value); });
+    return *this;
+  }
+  // The channel list of a channel mask; nothing when it names none.
+  MapText& channels(std::string_view channelBits) {
+    out_.appendBounded(kChannelListSize, [&](char* at) {
+      return writeChannelList(at, channelBits);
+    });
+    return *this;
+  }
+  // The six octets of a record, joined by colons.
+  MapText& mac(const AccessPointRecord& record) {
+    const auto& octets = record.macOctets;
+    std::size_t most = octets.size();
+    for (const std::string& octet : octets)
+      most += kXmlTextGrowth * octet.size();
+    if (most > BufferedFile::kPieceSize) {
+      for (std::size_t i = 0; i < octets.size(); ++i) {
+        if (i > 0) raw(":");
+        xml(octets[i]);
+      }
+      return *this;
+    }
+    // Octets of the usual size: one write for all of them.
+    return bounded(most, [&](char* at) {
+      for (std::size_t i = 0; i < octets.size(); ++i) {
+        if (i > 0) *at++ = ':';
+        at = writeXmlText(at, octets[i]);
+      }
+      return at;
+    });
+  }
 
  private:
-  char* at_;
+  BufferedFile::Cursor out_;
 };
-
-// The most TextCursor::xml writes for `text`, and for the MAC address.
-inline std::size_t xmlRoom(std::string_view text) {
-  return kXmlTextGrowth * text.size();
-}
-std::size_t macRoom(const AccessPointRecord& record);
 
 // One point about to be written, with the facts every format shows.
 struct MapPoint {

@@ -8,6 +8,7 @@
 
 #include "maps/gpx_writer.h"
 #include "maps/kml_writer.h"
+#include "maps/xml_text.h"
 #include "memory_file_system.h"
 #include "survey_fixture.h"
 
@@ -281,6 +282,100 @@ TEST(MapWriterTest, LargeKmlKeepsFileOrderInEachFolder) {
   EXPECT_GT(std::max(files.appendSizes("(temporary 1 beside big.kml)").size(),
                      files.appendSizes("(temporary 2 beside big.kml)").size()),
             1u);
+}
+
+// Texts as long as a line may hold: each comes out whole (as one call of
+// appendXmlText gives it), every append is at most two full buffers and a
+// piece besides (copying a part file in reads a buffer at a time), and
+// each map still ends as it should.
+TEST(MapWriterTest, HugeTextsGoOutInPieces) {
+  const std::string quotes((1 << 20) - 200, '"');
+  const std::string mixed = [] {
+    std::string text;
+    while (text.size() < 100000) text += "<&>\xE9\xE2\x82\xAC\x01\t";
+    return text;
+  }();
+  const std::string title = [] {
+    std::string text;
+    while (text.size() < (1 << 20) - 1000) text += "\xDF\xBF";
+    return text;
+  }();
+  const Point quotesPoint = {"N 40.5", "W 75.5", "",        "BSS",
+                             0x0011,   30,       "00000040"};
+  const struct {
+    const char* name;
+    std::vector<AccessPointRecord> records;
+    std::string maker;
+    std::string title;
+    std::vector<std::string> texts;  // each must appear whole, escaped
+  } kCases[] = {
+      // Encrypted, open and ad-hoc: the first folder goes straight into
+      // the map, the others through part files that are copied in.
+      {"an ssid of quotes in each folder",
+       [&] {
+         std::vector<AccessPointRecord> records(3, recordOf(quotesPoint));
+         for (AccessPointRecord& r : records) r.ssid = quotes + " ";
+         records[1].flags = 0x0001;
+         records[2].networkType = "ad-hoc";
+         return records;
+       }(),
+       "Maker",
+       "T",
+       {quotes}},
+      {"every text of a point",
+       [&] {
+         AccessPointRecord r = recordOf(quotesPoint);
+         r.ssid = mixed + " ";
+         r.firstSeen = mixed;
+         r.snrText = mixed;
+         r.flagsText = mixed;
+         r.networkType = "BSS" + mixed;
+         r.macOctets[3] = mixed;
+         return std::vector<AccessPointRecord>{r};
+       }(),
+       mixed,
+       "T",
+       {mixed}},
+      {"a title of a megabyte",
+       {recordOf(kSmallSurvey[0])},
+       "",
+       title,
+       {title}},
+  };
+  const std::size_t kMostAppend =
+      2 * BufferedFile::kFlushSize + BufferedFile::kPieceSize;
+  for (const auto& c : kCases) {
+    MemoryFileSystem files;
+    KmlWriter kml(files, "out.kml");
+    GpxWriter gpx(files, "out.gpx", "1.0");
+    for (MapWriter* writer :
+         {static_cast<MapWriter*>(&kml), static_cast<MapWriter*>(&gpx)}) {
+      ASSERT_TRUE(writer->begin(c.title).isOk()) << c.name;
+      for (const AccessPointRecord& record : c.records) {
+        ASSERT_TRUE(writer->add(record, c.maker, "2004-06-13").isOk())
+            << c.name;
+      }
+      ASSERT_TRUE(writer->finish().isOk()) << c.name;
+    }
+    EXPECT_EQ((std::vector<std::string>{"out.gpx", "out.kml"}), files.names())
+        << c.name;
+    const std::string kmlText = files.content("out.kml");
+    const std::string gpxText = files.content("out.gpx");
+    EXPECT_EQ("</kml>\n", kmlText.substr(kmlText.size() - 7)) << c.name;
+    EXPECT_EQ("</gpx>\n", gpxText.substr(gpxText.size() - 7)) << c.name;
+    for (const std::string& text : c.texts) {
+      std::string escaped;
+      appendXmlText(escaped, text);
+      EXPECT_NE(std::string::npos, kmlText.find(escaped)) << c.name;
+      EXPECT_NE(std::string::npos, gpxText.find(escaped)) << c.name;
+    }
+    for (const char* path :
+         {"out.kml", "out.gpx", "out.kml.open.part", "out.kml.adhoc.part"}) {
+      for (std::size_t size : files.appendSizes(path)) {
+        EXPECT_LE(size, kMostAppend) << c.name << ": " << path;
+      }
+    }
+  }
 }
 
 TEST(MapWriterTest, EmptySurveys) {

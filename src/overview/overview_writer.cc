@@ -332,10 +332,11 @@ Status OverviewWriter::writeRow(const OverviewRow& row) {
         return status;
       }
     }
-    char* at = dots.reserve(kStoredPointSize);
-    std::memcpy(at, &position->latitude, 8);
-    std::memcpy(at + 8, &position->longitude, 8);
-    dots.commit(at + kStoredPointSize);
+    dots.appendBounded(kStoredPointSize, [&](char* at) {
+      std::memcpy(at, &position->latitude, 8);
+      std::memcpy(at + 8, &position->longitude, 8);
+      return at + kStoredPointSize;
+    });
     if (Status status = dots.flushIfFull(); !status.isOk()) return status;
   }
 
@@ -352,38 +353,37 @@ Status OverviewWriter::writeRow(const OverviewRow& row) {
                                }
                                return octets;
                              }();
-    char* const start = rows_.reserve(room);
-    char* out = start;
-    if (number > 0) *out++ = ',';
-    *out++ = '[';
-    *out++ = static_cast<char>('0' + static_cast<int>(kind));
-    out = std::copy_n(",\"", 2, out);
-    out = writeJsonText(out, ssid);
-    out = std::copy_n("\",\"", 3, out);
-    for (std::size_t i = 0; i < record.macOctets.size(); ++i) {
-      if (i > 0) *out++ = ':';
-      out = writeJsonText(out, record.macOctets[i]);
-    }
-    out = std::copy_n("\",", 2, out);
-    out = writeInteger(out, makerIndex);
-    *out++ = ',';
-    out = writeInteger(out, record.snr);
-    out = std::copy_n(",\"", 2, out);
-    out = writeSeen(out, row, true);
-    out = std::copy_n("\",", 2, out);
-    if (position) {
-      out = writeDegrees(out, position->latitude);
+    rows_.appendBounded(room, [&](char* out) {
+      if (number > 0) *out++ = ',';
+      *out++ = '[';
+      *out++ = static_cast<char>('0' + static_cast<int>(kind));
+      out = std::copy_n(",\"", 2, out);
+      out = writeJsonText(out, ssid);
+      out = std::copy_n("\",\"", 3, out);
+      for (std::size_t i = 0; i < record.macOctets.size(); ++i) {
+        if (i > 0) *out++ = ':';
+        out = writeJsonText(out, record.macOctets[i]);
+      }
+      out = std::copy_n("\",", 2, out);
+      out = writeInteger(out, makerIndex);
       *out++ = ',';
-      out = writeDegrees(out, position->longitude);
-    } else {
-      out = std::copy_n("null,null", 9, out);
-    }
-    *out++ = ',';
-    out = writeInteger(out, page);
-    out = std::copy_n(",\"", 2, out);
-    out = std::copy(channelList.begin(), channelList.end(), out);
-    out = std::copy_n("\"]\n", 3, out);
-    rows_.commit(out);
+      out = writeInteger(out, record.snr);
+      out = std::copy_n(",\"", 2, out);
+      out = writeSeen(out, row, true);
+      out = std::copy_n("\",", 2, out);
+      if (position) {
+        out = writeDegrees(out, position->latitude);
+        *out++ = ',';
+        out = writeDegrees(out, position->longitude);
+      } else {
+        out = std::copy_n("null,null", 9, out);
+      }
+      *out++ = ',';
+      out = writeInteger(out, page);
+      out = std::copy_n(",\"", 2, out);
+      out = std::copy(channelList.begin(), channelList.end(), out);
+      return std::copy_n("\"]\n", 3, out);
+    });
     if (Status status = rows_.flushIfFull(); !status.isOk()) {
       return status;
     }
@@ -683,13 +683,13 @@ Status OverviewWriter::writePage() {
         if (Status status = dots_[cls].readBack(&file); !status.isOk()) {
           return status;
         }
-        char* out = page_.reserve(64);
-        out = std::copy_n("<path class=\"k", 14, out);
-        *out++ = static_cast<char>('0' + static_cast<int>(kind));
-        out = std::copy_n("\" stroke-width=\"", 16, out);
-        out = writeInteger(out, kDotWidths[size]);
-        out = std::copy_n("\" d=\"", 5, out);
-        page_.commit(out);
+        page_.appendBounded(64, [&](char* out) {
+          out = std::copy_n("<path class=\"k", 14, out);
+          *out++ = static_cast<char>('0' + static_cast<int>(kind));
+          out = std::copy_n("\" stroke-width=\"", 16, out);
+          out = writeInteger(out, kDotWidths[size]);
+          return std::copy_n("\" d=\"", 5, out);
+        });
         char buffer[kStoredPointSize * 4096];
         std::size_t held = 0;
         for (;;) {
@@ -701,18 +701,21 @@ Status OverviewWriter::writePage() {
           }
           held += got;
           const std::size_t whole = held / kStoredPointSize;
-          for (std::size_t i = 0; i < whole; ++i) {
-            double latitude, longitude;
-            std::memcpy(&latitude, buffer + i * kStoredPointSize, 8);
-            std::memcpy(&longitude, buffer + i * kStoredPointSize + 8, 8);
-            out = page_.reserve(64);
-            *out++ = 'M';
-            out = writeInteger(
-                out, std::llround((longitude * cosine - left) * scale));
-            *out++ = ' ';
-            out = writeInteger(out, std::llround((top - latitude) * scale));
-            out = std::copy_n("h0", 2, out);
-            page_.commit(out);
+          {
+            BufferedFile::Cursor cursor(page_);
+            for (std::size_t i = 0; i < whole; ++i) {
+              double latitude, longitude;
+              std::memcpy(&latitude, buffer + i * kStoredPointSize, 8);
+              std::memcpy(&longitude, buffer + i * kStoredPointSize + 8, 8);
+              cursor.appendBounded(64, [&](char* out) {
+                *out++ = 'M';
+                out = writeInteger(
+                    out, std::llround((longitude * cosine - left) * scale));
+                *out++ = ' ';
+                out = writeInteger(out, std::llround((top - latitude) * scale));
+                return std::copy_n("h0", 2, out);
+              });
+            }
           }
           std::memmove(buffer, buffer + whole * kStoredPointSize,
                        held - whole * kStoredPointSize);

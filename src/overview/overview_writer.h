@@ -20,6 +20,7 @@
 
 #include "input/summary_reader.h"
 #include "maps/map_writer.h"
+#include "platform/buffered_file.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
 

@@ -147,39 +147,16 @@ class PosixWritableFile : public WritableFile {
   int fd_;
 };
 
-// Reads a temporary file from its first byte through a descriptor of its
-// own, so the writer's offset does not matter.
-class PosixReadBackFile : public ReadableFile {
- public:
-  PosixReadBackFile(std::string path, int fd)
-      : path_(std::move(path)), fd_(fd) {}
-  ~PosixReadBackFile() override { ::close(fd_); }
-
-  Status read(char* buffer, std::size_t size, std::size_t* got) override {
-    for (;;) {
-      ssize_t n = ::pread(fd_, buffer, size, offset_);
-      if (n >= 0) {
-        *got = static_cast<std::size_t>(n);
-        offset_ += n;
-        return Status::ok();
-      }
-      if (errno != EINTR) {
-        *got = 0;
-        return systemError(path_, errno);
-      }
-    }
-  }
-
- private:
-  std::string path_;
-  int fd_;
-  off_t offset_ = 0;
-};
-
 Status PosixWritableFile::readBack(std::unique_ptr<ReadableFile>* reader) {
+  // The copy shares the file's offset, which no write moves any more.
   int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return systemError(path_, errno);
-  *reader = std::make_unique<PosixReadBackFile>(path_, fd);
+  if (::lseek(fd, 0, SEEK_SET) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return systemError(path_, error);
+  }
+  *reader = std::make_unique<PosixReadableFile>(path_, fd);
   return Status::ok();
 }
 

@@ -78,5 +78,115 @@ TEST(SystemFileSystemTest, CreateIfAbsent) {
   }
 }
 
+// An output is opened as it stands: nothing is emptied or waited on, and
+// the identity is that of what the open reached.  A FIFO with a reader is
+// opened (and reported as no regular file) without a byte written to it;
+// one without a reader fails at once.
+TEST(SystemFileSystemTest, OpenForOutputChangesNothing) {
+  static const struct {
+    const char* name;
+    void (*setUp)(const ScopedTempDir&);
+    FileKind kind;  // of what was opened
+    bool failed;
+  } kCases[] = {
+      {"free name", [](const ScopedTempDir&) {}, FileKind::kRegular, false},
+      {"a file there",
+       [](const ScopedTempDir& d) { writeFile(d.file("out"), "kept"); },
+       FileKind::kRegular, false},
+      {"a link to the null device",
+       [](const ScopedTempDir& d) {
+         std::filesystem::create_symlink("/dev/null", d.file("out"));
+       },
+       FileKind::kOther, false},
+      {"a fifo nobody reads",
+       [](const ScopedTempDir& d) {
+         ASSERT_EQ(0, ::mkfifo(d.file("out").c_str(), 0644));
+       },
+       FileKind::kOther, true},
+      {"a directory",
+       [](const ScopedTempDir& d) {
+         std::filesystem::create_directory(d.file("out"));
+       },
+       FileKind::kDirectory, true},
+  };
+  for (const auto& c : kCases) {
+    ScopedTempDir dir;
+    c.setUp(dir);
+    SystemFileSystem files;
+    std::unique_ptr<WritableFile> file;
+    FileIdentity identity;
+    Status status = files.openForOutput(dir.file("out"), &file, &identity);
+    EXPECT_EQ(c.failed, !status.isOk()) << c.name << ": " << status.toString();
+    if (c.failed) continue;
+    EXPECT_EQ(c.kind, identity.kind) << c.name;
+    struct stat st;
+    ASSERT_EQ(0, ::stat(dir.file("out").c_str(), &st)) << c.name;
+    EXPECT_EQ(st.st_ino, identity.inode) << c.name;
+    EXPECT_EQ(st.st_size, identity.size) << c.name;
+    if (std::string(c.name) == "a file there") {
+      EXPECT_EQ("kept", readFile(dir.file("out"))) << c.name;
+      ASSERT_TRUE(file->truncate().isOk()) << c.name;
+      EXPECT_EQ("", readFile(dir.file("out"))) << c.name;
+    }
+    EXPECT_TRUE(file->close().isOk()) << c.name;
+  }
+}
+
+// A temporary file has no name in its folder from the start, reads back
+// what was written, and is gone with its last holder.
+TEST(SystemFileSystemTest, TemporaryFileHasNoName) {
+  ScopedTempDir dir;
+  SystemFileSystem files;
+  std::unique_ptr<WritableFile> file;
+  ASSERT_TRUE(files.createTemporary(dir.file("map.kml"), &file).isOk());
+  const std::string text(300000, 'x');
+  ASSERT_TRUE(file->append(text).isOk());
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  std::unique_ptr<ReadableFile> reader;
+  ASSERT_TRUE(file->readBack(&reader).isOk());
+  ASSERT_TRUE(file->close().isOk());
+  std::string back;
+  char buffer[65536];
+  for (std::size_t got = 1; got > 0;) {
+    ASSERT_TRUE(reader->read(buffer, sizeof buffer, &got).isOk());
+    back.append(buffer, got);
+  }
+  EXPECT_TRUE(back == text);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  EXPECT_FALSE(
+      files.createTemporary(dir.file("missing/map.kml"), &file).isOk());
+}
+
+// Links are followed to the name at their end, relative ones from the
+// folder that holds them; a link to nothing fails.
+TEST(SystemFileSystemTest, ResolveLinks) {
+  ScopedTempDir dir;
+  std::filesystem::create_directory(dir.file("sub"));
+  writeFile(dir.file("sub/real"), "");
+  std::filesystem::create_symlink("real", dir.file("sub/rel"));
+  std::filesystem::create_symlink("sub/rel", dir.file("chain"));
+  std::filesystem::create_symlink("gone", dir.file("dangling"));
+  static const struct {
+    const char* name;
+    const char* path;
+    const char* target;  // nullptr: fails
+  } kCases[] = {
+      {"no link", "sub/real", "sub/real"},
+      {"nothing there", "free", "free"},
+      {"a relative link in a folder", "sub/rel", "sub/real"},
+      {"a chain of links", "chain", "sub/real"},
+      {"a link to nothing", "dangling", nullptr},
+  };
+  SystemFileSystem files;
+  for (const auto& c : kCases) {
+    std::string target;
+    Status status = files.resolveLinks(dir.file(c.path), &target);
+    EXPECT_EQ(c.target != nullptr, status.isOk()) << c.name;
+    if (c.target != nullptr) {
+      EXPECT_EQ(dir.file(c.target), target) << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorvel::testing

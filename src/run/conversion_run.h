@@ -1,6 +1,6 @@
 // One whole conversion, as the user sees it: greeting, settings from
-// "quorvel.ini", the counting pass and the page pass over the summary it
-// names, progress on the console, farewell, and the wait for one
+// "quorvel.ini", the counting pass and the page pass over the summary or
+// log it names, progress on the console, farewell, and the wait for one
 // key.  The run opens the settings file and the summary, creates the
 // page files, the maps and the report files the options ask for (never
 // over one of its inputs or another output of the same run), and looks each

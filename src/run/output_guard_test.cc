@@ -88,5 +88,96 @@ TEST(OutputGuardTest, CreateIfAbsent) {
             guard.create("new.gif", "the CSV table", &file).toString());
 }
 
+// What the guard does with each kind of thing at an output's name: only a
+// regular file that is no input and no earlier output is emptied, and a
+// refusal names the path and changes nothing.  A removal takes only a
+// file the guard made, while the name still reaches it.
+TEST(OutputGuardTest, CreatesOnlyWhatItMay) {
+  using testing::MemoryFileSystem;
+  static const struct {
+    const char* name;
+    void (*setUp)(MemoryFileSystem&);
+    const char* error;  // "" when created
+  } kCases[] = {
+      {"free name", [](MemoryFileSystem&) {}, ""},
+      {"a file of an earlier run",
+       [](MemoryFileSystem& f) { f.addFile("out", "old"); }, ""},
+      {"a fifo or device", [](MemoryFileSystem& f) { f.addSpecial("out"); },
+       "out: not a regular file"},
+      {"a directory", [](MemoryFileSystem& f) { f.addDirectory("out"); },
+       "out: Is a directory"},
+      {"an input", [](MemoryFileSystem& f) { f.link("out", "in"); },
+       "out: refused: it is the summary file"},
+      {"an input that changed during the run",
+       [](MemoryFileSystem& f) { f.link("out", "table"); },
+       "out: refused: it is the manufacturer table"},
+      {"an earlier output", [](MemoryFileSystem& f) { f.link("out", "map"); },
+       "out: refused: it is the KML map of this run"},
+  };
+  for (const auto& c : kCases) {
+    MemoryFileSystem files;
+    files.addFile("in", "input");
+    files.addFile("table", "table");
+    OutputGuard guard(files);
+    FileIdentity input;
+    ASSERT_TRUE(files.identityOf("in", &input).isOk());
+    guard.addInput(input, "the summary file");
+    guard.addInput(
+        [&files]() -> std::optional<FileIdentity> {
+          FileIdentity now;
+          if (!files.identityOf("table", &now).isOk()) return std::nullopt;
+          return now;
+        },
+        "the manufacturer table");
+    std::unique_ptr<WritableFile> map;
+    ASSERT_TRUE(guard.create("map", "the KML map", &map).isOk());
+    ASSERT_TRUE(map->append("map").isOk());
+    c.setUp(files);
+    const std::vector<std::string> names = files.names();
+
+    std::unique_ptr<WritableFile> file;
+    Status status = guard.create("out", "the GPX map", &file);
+    EXPECT_EQ(c.error, status.isOk() ? "" : status.toString()) << c.name;
+    EXPECT_EQ(status.isOk(), file != nullptr) << c.name;
+    EXPECT_EQ("input", files.content("in")) << c.name;
+    EXPECT_EQ("table", files.content("table")) << c.name;
+    EXPECT_EQ("map", files.content("map")) << c.name;
+    if (!status.isOk()) {
+      EXPECT_EQ(names, files.names()) << c.name;
+      continue;
+    }
+    EXPECT_EQ("", files.content("out")) << c.name;
+    ASSERT_TRUE(file->append("new").isOk());
+    ASSERT_TRUE(file->close().isOk());
+    FileIdentity made;
+    ASSERT_TRUE(files.identityOf("out", &made).isOk());
+    EXPECT_EQ("refused: it is the GPX map of this run",
+              guard.refusal(made).value_or("none"))
+        << c.name << ": an output is protected once made";
+  }
+}
+
+TEST(OutputGuardTest, RemovesOnlyItsOwnFileWhileItIsThere) {
+  using testing::MemoryFileSystem;
+  MemoryFileSystem files;
+  files.addFile("other", "not the run's");
+  OutputGuard guard(files);
+  std::unique_ptr<WritableFile> file;
+  ASSERT_TRUE(guard.create("out", "the overview", &file).isOk());
+  ASSERT_TRUE(file->close().isOk());
+  EXPECT_FALSE(guard.remove("other").isOk());
+  EXPECT_EQ("not the run's", files.content("other"));
+  // The name now reaches another file: it stays.
+  files.link("out", "other");
+  EXPECT_FALSE(guard.remove("out").isOk());
+  EXPECT_EQ("not the run's", files.content("out"));
+  // Back to the run's own file: removed, and its identity forgotten.
+  files.removeName("out");
+  ASSERT_TRUE(guard.create("out", "the overview", &file).isOk());
+  ASSERT_TRUE(file->close().isOk());
+  EXPECT_TRUE(guard.remove("out").isOk());
+  EXPECT_FALSE(files.exists("out"));
+}
+
 }  // namespace
 }  // namespace quorvel

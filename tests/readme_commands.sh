@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# Runs every command the README shows (each line of its ```sh blocks, with
+# its continuation lines) as shown, in order, in a scratch copy of the
+# project folder as tools/example.sh leaves it: examples/, assets/, and
+# build/quorvel and build/quorvel-macs being the programs under test.  HOME
+# is a scratch folder too, holding ~/drive/survey.txt as the recipe's first
+# step (an export from the survey tool) would: the bundled example.  Every
+# command must end with status 0; then the files the recipe makes are
+# checked, a GeoJSON file among them by ogrinfo: one layer with every point
+# of the KML map.
+#
+# tools/test.sh is not run here: it is what runs this test.  With
+# --with-example, tools/example.sh runs in a copy of the source tree.
+#
+# When a command needs a Debian package that is missing, nothing is run:
+# with CI set in the environment that is a failure naming the package,
+# otherwise the test is skipped (status 77) with that message.
+#
+#   tests/readme_commands.sh SOURCE_DIR QUORVEL QUORVEL_MACS [--with-example]
+set -uo pipefail
+src=$(realpath "$1")
+quorvel=$(realpath "$2")
+macs=$(realpath "$3")
+with_example=${4:-}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# The README's commands, one a line, continuation lines joined.
+mapfile -t commands < <(awk '
+  /^[ \t]*```sh[ \t]*$/ { inside = 1; next }
+  /^[ \t]*```/ { inside = 0; next }
+  inside {
+    sub(/^[ \t]+/, "")
+    if (sub(/\\$/, "")) { pending = pending $0; next }
+    line = pending $0
+    pending = ""
+    if (line != "" && line !~ /^#/) print line
+  }' "$src/README.md")
+[ ${#commands[@]} -gt 0 ] || { echo "FAIL: no commands found in README.md"; exit 1; }
+
+# What a command needs from outside the project: a word of it, and the
+# Debian package that brings it.
+needs=(
+  "ogrmerge.py gdal-bin" "ogrinfo gdal-bin" "ogr2ogr gdal-bin"
+  "gpsbabel gpsbabel" "/usr/share/ieee-data/ ieee-data"
+)
+missing=()
+for command in "${commands[@]}"; do
+  for need in "${needs[@]}"; do
+    word=${need% *}
+    package=${need#* }
+    [[ $command == *"$word"* ]] || continue
+    if [[ $word == /* ]]; then
+      [ -e "$word" ] && continue
+    else
+      command -v "$word" > /dev/null && continue
+    fi
+    missing+=("$word (package $package)")
+  done
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  message="missing for the README's commands: ${missing[*]}; tools/test.sh installs them as root"
+  if [ -n "${CI:-}" ]; then
+    echo "FAIL: $message"
+    exit 1
+  fi
+  echo "SKIPPED: $message"
+  exit 77
+fi
+
+# The project folder after tools/example.sh, and the recipe's survey.
+project=$work/project
+mkdir -p "$project/build" "$work/home/drive"
+cp -R "$src/examples" "$src/assets" "$project/"
+ln -s "$quorvel" "$project/build/quorvel"
+ln -s "$macs" "$project/build/quorvel-macs"
+cp "$src/examples/survey.txt" "$work/home/drive/survey.txt"
+
+# A copy of the source tree without its builds, for tools/example.sh.
+copyTree() {
+  mkdir "$work/tree"
+  (cd "$src" && tar --exclude='./build*' --exclude=./.git -cf - .) |
+    (cd "$work/tree" && tar -xf -)
+}
+
+for command in "${commands[@]}"; do
+  case $command in
+    tools/test.sh*)
+      echo "not run: $command (it runs this test)"
+      continue
+      ;;
+    tools/example.sh*)
+      if [ "$with_example" != "--with-example" ]; then
+        echo "not run here: $command (the release build's test runs it)"
+        continue
+      fi
+      copyTree
+      dir=$work/tree
+      ;;
+    *) dir=$project ;;
+  esac
+  echo "\$ $command"
+  status=0
+  (cd "$dir" && HOME=$work/home bash -c "$command") < /dev/null \
+    > "$work/output.txt" 2>&1 || status=$?
+  if [ "$status" -ne 0 ]; then
+    # Each step builds on the ones before: the first failure says it all.
+    echo "FAIL: status $status from: $command"
+    sed 's/^/    /' "$work/output.txt" | tail -n 40
+    exit 1
+  fi
+done
+
+# What the commands made.
+if [ "$with_example" = "--with-example" ]; then
+  [ -s "$work/tree/build/example/survey.htm" ] ||
+    fail "tools/example.sh wrote no build/example/survey.htm"
+fi
+drive=$work/home/drive
+for file in survey.htm survey_2.htm survey_3.htm survey.kml survey.gpx macs.dat \
+  survey-overview.html survey-networks.csv survey.geojson; do
+  [ -s "$drive/$file" ] || fail "the recipe made no ~/drive/$file"
+done
+for icon in "$src"/assets/*.gif; do
+  cmp -s "$icon" "$drive/$(basename "$icon")" ||
+    fail "the recipe left no $(basename "$icon") as assets/ has it beside the pages"
+done
+# The full registry, not the example's table of a few makers.
+pairs=$(grep -c '^[0-9a-f]\{6\}$' "$drive/macs.dat" 2> /dev/null)
+[ "${pairs:-0}" -gt 10000 ] || fail "the recipe's macs.dat holds ${pairs:-0} keys"
+for geojson in "$drive"/*.geojson; do
+  [ -e "$geojson" ] || continue
+  points=$(grep -c '<Placemark' "$drive/survey.kml")
+  listing=$(ogrinfo -ro -so -al "$geojson" 2>&1)
+  layers=$(grep -c '^Layer name: ' <<< "$listing")
+  count=$(sed -n 's/^Feature Count: //p' <<< "$listing")
+  if [ "$layers" -ne 1 ] || [ "$count" != "$points" ]; then
+    fail "$(basename "$geojson"): $layers layers, ${count:-no} features for $points points"
+    echo "$listing" | head -n 40
+  fi
+done
+for csv in "$drive"/*.csv; do
+  [ -e "$csv" ] || continue
+  rows=$(($(wc -l < "$csv") - 1))
+  points=$(grep -c '<wpt ' "$drive/survey.gpx")
+  [ "$rows" -eq "$points" ] ||
+    fail "$(basename "$csv"): $rows rows for $points waypoints"
+done
+
+[ "$failures" -eq 0 ] || exit 1
+echo "every command of the README ran as shown"
