@@ -7,8 +7,11 @@
 //  - every page ends with "</html>";
 //  - the pages hold as many rows as the page pass yields records;
 //  - inside a row, no cell but the two icon cells holds "<", ">" or '"';
-//  - each output turned on is complete, with every "&" a reference, and
-//    the maps hold one point for each other.
+//  - each output turned on is complete: the KML and GPX with every "&" a
+//    reference, the GeoJSON without a raw control byte, the CSV one RFC
+//    4180 record a row with no field a spreadsheet runs as a formula, the
+//    overview with its data closed in its one JSON element; and the KML,
+//    GPX and GeoJSON maps hold one point for each other.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -82,22 +85,6 @@ std::int64_t checkRows(const std::string& page) {
   return rows;
 }
 
-// The outputs a run may write besides the pages.  Bit i of the input's
-// first byte turns on kOutputs[i]; a later output takes the next bit and a
-// row here.
-struct Output {
-  void (*turnOn)(quorvel::RunOptions& options);
-  const char* file;        // where the run writes it
-  std::string_view end;    // how a complete file ends
-  std::string_view point;  // what each point begins with
-};
-const Output kOutputs[] = {
-    {[](quorvel::RunOptions& o) { o.kmlPath = ""; }, "out.kml", "</kml>\n",
-     "<Placemark>"},
-    {[](quorvel::RunOptions& o) { o.gpxPath = ""; }, "out.gpx", "</gpx>\n",
-     "<wpt "},
-};
-
 std::int64_t count(std::string_view text, std::string_view what) {
   std::int64_t n = 0;
   for (std::size_t at = text.find(what); at != std::string_view::npos;
@@ -122,9 +109,99 @@ bool referencesOnly(std::string_view xml) {
   return true;
 }
 
-// Checks the outputs that `chosen` turned on; returns the number of points
-// of each map, which must agree.
-void checkOutputs(quorvel::testing::MemoryFileSystem& files, unsigned chosen) {
+// No byte below 0x20 but the line feed: JSON escapes every control.
+bool noRawControls(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\n') return false;
+  }
+  return true;
+}
+
+// The records of an RFC 4180 text with CR LF line ends, header included,
+// or -1 when it is not one; a field that a spreadsheet would take for a
+// formula (its first byte one of = + - @ tab CR) is not one either.
+std::int64_t csvRecords(std::string_view csv) {
+  std::int64_t records = 0;
+  std::size_t at = 0;
+  while (at < csv.size()) {
+    for (;;) {  // one field
+      std::string field;
+      if (at < csv.size() && csv[at] == '"') {
+        for (++at;; ++at) {
+          if (at >= csv.size()) return -1;
+          if (csv[at] != '"') {
+            field.push_back(csv[at]);
+          } else if (at + 1 < csv.size() && csv[at + 1] == '"') {
+            field.push_back('"');
+            ++at;
+          } else {
+            ++at;
+            break;
+          }
+        }
+      } else {
+        while (at < csv.size() && csv[at] != ',' && csv[at] != '\r' &&
+               csv[at] != '"' && csv[at] != '\n') {
+          field.push_back(csv[at++]);
+        }
+      }
+      if (!field.empty() && std::string_view("=+-@\t\r").find(field[0]) !=
+                                std::string_view::npos) {
+        // Signed degrees are numbers, not formulas.
+        if (field[0] != '-' ||
+            field.find_first_not_of("-.0123456789") != std::string::npos) {
+          return -1;
+        }
+      }
+      if (at < csv.size() && csv[at] == ',') {
+        ++at;
+        continue;
+      }
+      if (csv.compare(at, 2, "\r\n") != 0) return -1;
+      at += 2;
+      break;
+    }
+    ++records;
+  }
+  return records;
+}
+
+// The overview's survey text stands only in escaped form: its data is in
+// the one JSON element, which no text can end early, and no comment opens
+// anywhere.
+bool overviewWhole(std::string_view html) {
+  return count(html, "<script") == 2 && count(html, "</script") == 2 &&
+         count(html, "<!--") == 0 && count(html, "<noscript") == 1 &&
+         count(html, "</noscript") == 1;
+}
+
+// The outputs a run may write besides the pages.  Bit i of the input's
+// first byte turns on kOutputs[i]; a later output takes the next bit and a
+// row here.
+struct Output {
+  void (*turnOn)(quorvel::RunOptions& options);
+  const char* file;        // where the run writes it
+  std::string_view end;    // how a complete file ends
+  std::string_view point;  // what each map point begins with; empty: no map
+  bool (*whole)(std::string_view text);  // what else must hold
+};
+const Output kOutputs[] = {
+    {[](quorvel::RunOptions& o) { o.kmlPath = ""; }, "out.kml", "</kml>\n",
+     "<Placemark>", referencesOnly},
+    {[](quorvel::RunOptions& o) { o.gpxPath = ""; }, "out.gpx", "</gpx>\n",
+     "<wpt ", referencesOnly},
+    {[](quorvel::RunOptions& o) { o.geojsonPath = ""; }, "out.geojson",
+     "\n]}\n", "{\"type\":\"Feature\",", noRawControls},
+    {[](quorvel::RunOptions& o) { o.csvPath = ""; }, "out-networks.csv", "\r\n",
+     "", [](std::string_view) { return true; }},
+    {[](quorvel::RunOptions& o) { o.overviewPath = ""; }, "out-overview.html",
+     "</html>\n", "", overviewWhole},
+};
+
+// Checks the outputs that `chosen` turned on against the `rows` of the
+// pages; the maps must agree on their number of points.
+void checkOutputs(quorvel::testing::MemoryFileSystem& files, unsigned chosen,
+                  std::int64_t rows) {
   std::int64_t points = -1;
   for (std::size_t i = 0; i < std::size(kOutputs); ++i) {
     if ((chosen & (1u << i)) == 0) continue;
@@ -136,10 +213,15 @@ void checkOutputs(quorvel::testing::MemoryFileSystem& files, unsigned chosen) {
                      output.end) != 0) {
       __builtin_trap();
     }
-    if (!referencesOnly(text)) __builtin_trap();
+    if (!output.whole(text)) __builtin_trap();
+    if (output.point.empty()) continue;
     const std::int64_t n = count(text, output.point);
     if (points >= 0 && n != points) __builtin_trap();
     points = n;
+  }
+  if ((chosen & (1u << 3)) != 0 &&
+      csvRecords(files.content("out-networks.csv")) != rows + 1) {
+    __builtin_trap();
   }
 }
 
@@ -200,6 +282,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     rows += checkRows(page);
   }
   if (rows != recordsOf(parts[3])) __builtin_trap();
-  checkOutputs(files, chosen);
+  checkOutputs(files, chosen, rows);
   return 0;
 }

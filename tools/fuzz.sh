@@ -4,13 +4,18 @@
 # starting from the seed corpus in fuzz/corpus/.  Fails on any finding; the
 # input that caused it is left in build-fuzz/findings/.
 #
-#   tools/fuzz.sh [SECONDS] [TARGET ...]    targets: settings summary table conversion log
+#   tools/fuzz.sh [SECONDS] [TARGET ...]    default: every fuzz/fuzz_*.cc
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(settings summary table conversion log)
+if [ ${#targets[@]} -eq 0 ]; then
+  for source in fuzz/fuzz_*.cc; do
+    name=$(basename "$source" .cc)
+    targets+=("${name#fuzz_}")
+  done
+fi
 
 tools/install-deps.sh clang libclang-rt-14-dev
 cmake --preset fuzz > /dev/null

@@ -4,7 +4,13 @@
 // The table shows only the rows in view, so a survey of any size keeps the
 // page quick; sorting and filtering work on an index of row numbers.
 (function () {
-  var data = JSON.parse(document.getElementById('data').textContent);
+  var dataElement = document.getElementById('data');
+  var data = JSON.parse(dataElement.textContent);
+  // Once parsed, the data's text and the rows shown without scripts are
+  // only weight: megabytes of text that every layout of the page walks.
+  dataElement.remove();
+  var noScript = document.querySelector('noscript');
+  if (noScript) noScript.remove();
   var rows = data.rows;
   var makers = data.makers;
   var count = rows.length;
@@ -112,15 +118,41 @@
     refresh();
   }
 
-  // Filtering: the text against SSID, MAC and maker, and the kind.
-  var haystack = null;
-  function makeHaystack() {
-    if (haystack !== null) return;
-    haystack = new Array(count);
+  // Filtering: the text against SSID, MAC and maker, and the kind.  The
+  // search keys are one string, each row's lower-cased SSID, MAC and maker
+  // each followed by a line feed, which a query (one line) never spans;
+  // keyStarts[r] is where row r begins.  A keystroke is then a run of
+  // indexOf over that one string, marking the rows it hits, and one walk
+  // of the sorted order that keeps the marked rows: no row is built.
+  var keys = null, keyStarts = null;
+  function makeKeys() {
+    if (keys !== null) return;
+    var parts = new Array(count);
+    keyStarts = new Uint32Array(count + 1);
+    var length = 0;
     for (var i = 0; i < count; ++i) {
       var row = rows[i];
-      haystack[i] = (row[SSID] + '\n' + row[MAC] + '\n' + makerOf(row))
-                        .toLowerCase();
+      var key = (row[SSID] + '\n' + row[MAC] + '\n' + makerOf(row) + '\n')
+                    .toLowerCase();
+      parts[i] = key;
+      keyStarts[i] = length;
+      length += key.length;
+    }
+    keyStarts[count] = length;
+    keys = parts.join('');
+  }
+  var kinds = new Uint8Array(count);
+  for (var i = 0; i < count; ++i) kinds[i] = rows[i][KIND];
+  var hits = new Uint8Array(count);
+  var shown = new Uint32Array(count);
+  function markHits(text) {
+    makeKeys();
+    hits.fill(0);
+    var r = 0;
+    for (var at = keys.indexOf(text); at >= 0;
+         at = keys.indexOf(text, keyStarts[r + 1])) {
+      while (keyStarts[r + 1] <= at) ++r;
+      hits[r] = 1;
     }
   }
   var kind = -1, query = '';
@@ -129,13 +161,23 @@
     if (query === '' && kind < 0) {
       view = order;
     } else {
-      if (query !== '') makeHaystack();
-      var shown = new Uint32Array(count), n = 0;
-      for (var k = 0; k < count; ++k) {
-        var r = order[k];
-        if (kind >= 0 && rows[r][KIND] !== kind) continue;
-        if (query !== '' && haystack[r].indexOf(query) < 0) continue;
-        shown[n++] = r;
+      if (query !== '') markHits(query);
+      var n = 0, k, r;
+      if (query === '') {
+        for (k = 0; k < count; ++k) {
+          r = order[k];
+          if (kinds[r] === kind) shown[n++] = r;
+        }
+      } else if (kind < 0) {
+        for (k = 0; k < count; ++k) {
+          r = order[k];
+          if (hits[r] === 1) shown[n++] = r;
+        }
+      } else {
+        for (k = 0; k < count; ++k) {
+          r = order[k];
+          if (hits[r] === 1 && kinds[r] === kind) shown[n++] = r;
+        }
       }
       view = shown.subarray(0, n);
     }
@@ -313,6 +355,6 @@
     }
   }
   // What the first keystroke would need, made once the page has loaded.
-  window.addEventListener('load', function () { setTimeout(makeHaystack, 50); });
+  window.addEventListener('load', function () { setTimeout(makeKeys, 50); });
   document.documentElement.setAttribute('data-ready', 'true');
 })();

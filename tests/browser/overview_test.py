@@ -42,7 +42,8 @@ def need(tool, package, module=False):
             pass
     elif shutil.which(tool):
         return
-    message = f"{tool} not found: install the Debian package {package}"
+    message = (f"{tool} is missing: install package {package}"
+               " (tools/test.sh installs it as root)")
     if os.environ.get("CI"):
         sys.exit("FAIL: " + message)
     print("SKIP: " + message)
@@ -226,8 +227,20 @@ SHOWN_ROWS = """[...document.querySelectorAll('#rows tr:not(.pad)')]
   .map(tr => [...tr.cells].map(td => td.textContent))"""
 
 
+def page_data(overview):
+    """The text of the page's data element, as it stands in the file (the
+    script removes the element once it has read it)."""
+    with open(overview, "rb") as f:
+        html = f.read().decode("utf-8")
+    start = html.index('<script type="application/json" id="data">')
+    start = html.index(">", start) + 1
+    return html[start:html.index("</script>", start)]
+
+
 def check_page(browser, overview, folder, name, out_dir):
     lines = data_lines(folder)
+    # The data as the browser's JSON parser reads it.
+    data = "JSON.parse(%s)" % json.dumps(page_data(overview))
     browser.open(overview, 1280, 900)
     check(browser.evaluate("document.documentElement.dataset.ready") == "true",
           f"{name}: the script ran to its end")
@@ -283,7 +296,7 @@ def check_page(browser, overview, folder, name, out_dir):
 
     # A click on a map point shows its details.
     point = browser.evaluate("""(() => {
-        const data = JSON.parse(document.getElementById('data').textContent);
+        const data = %s;
         const row = data.rows.find(r => r[6] !== null), m = data.map;
         const svg = document.getElementById('chart');
         svg.scrollIntoView({block: 'center'});
@@ -292,15 +305,14 @@ def check_page(browser, overview, folder, name, out_dir):
         p.y = (m.top - row[6]) * m.scale;
         const s = p.matrixTransform(svg.getScreenCTM());
         return {x: s.x, y: s.y, mac: row[2]};
-      })()""")
+      })()""" % data)
     browser.click(point["x"], point["y"])
     popup = browser.evaluate("""(() => { const p = document.getElementById('popup');
         return p.hidden ? null : p.textContent; })()""")
     check(popup is not None and point["mac"] in popup,
           f"{name}: a click on a map point shows its details")
     if name == "hostile":
-        ssids = browser.evaluate("""JSON.parse(document.getElementById('data')
-            .textContent).rows.map(r => r[1])""")
+        ssids = browser.evaluate(data + ".rows.map(r => r[1])")
         check("a\u2028b\u2029c" in ssids and "caf\u00e9 \u00ff\u00fe" in ssids
               and "ctl\ufffd\ufffd\ufffd[31m" in ssids,
               f"{name}: U+2028, Windows-1252 and control bytes read as text")
