@@ -3,7 +3,7 @@
 #include <charconv>
 #include <utility>
 
-#include "input/utf8.h"
+#include "input/ascii_escapes.h"
 #include "maps/map_point.h"
 
 namespace quorvel {
@@ -21,34 +21,23 @@ bool startsFormula(char c) {
   return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
 }
 
-// `text` as UTF-8, read as appendCsvText says.
+// `text` as UTF-8, read as appendCsvText says: each byte the same, but a
+// NUL (which a spreadsheet cuts the field at) as U+FFFD.
+constexpr AsciiTable makeAsciiTable() {
+  AsciiTable table{};
+  table[0] = asciiOutput(kReplacement);
+  return table;
+}
+constexpr AsciiTable kAscii = makeAsciiTable();
+// The most bytes of UTF-8 one byte of text becomes.
+constexpr std::size_t kUtf8Growth = 3;
+
 void appendUtf8(std::string& out, std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == 0) {
-      out.append(kReplacement);
-      ++i;
-      continue;
-    }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-      ++i;
-      continue;
-    }
-    char32_t ignored;
-    if (std::size_t length = utf8SequenceAt(text, i, ignored); length > 0) {
-      out.append(text.substr(i, length));
-      i += length;
-      continue;
-    }
-    if (char32_t mapped = windows1252Character(c); mapped != 0) {
-      char bytes[4];
-      out.append(bytes, putUtf8(mapped, bytes));
-    } else {
-      out.append(kReplacement);
-    }
-    ++i;
-  }
+  const std::size_t size = out.size();
+  out.resize(size + kUtf8Growth * text.size());
+  char* end = writeLenientText(out.data() + size, text, kAscii, kReplacement,
+                               [](char32_t) { return std::string_view(); });
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 void appendNumber(std::string& out, std::int64_t value) {
