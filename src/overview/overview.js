@@ -124,22 +124,24 @@
   // keyStarts[r] is where row r begins.  A keystroke is then a run of
   // indexOf over that one string, marking the rows it hits, and one walk
   // of the sorted order that keeps the marked rows: no row is built.
-  var keys = null, keyStarts = null;
-  function makeKeys() {
+  var keys = null, keyStarts = new Uint32Array(count + 1);
+  var keyParts = new Array(count), keysMade = 0, keyLength = 0;
+  // Makes the keys of rows up to `end`, and the one string once all are.
+  function makeKeys(end) {
     if (keys !== null) return;
-    var parts = new Array(count);
-    keyStarts = new Uint32Array(count + 1);
-    var length = 0;
-    for (var i = 0; i < count; ++i) {
-      var row = rows[i];
+    end = Math.min(end === undefined ? count : end, count);
+    for (; keysMade < end; ++keysMade) {
+      var row = rows[keysMade];
       var key = (row[SSID] + '\n' + row[MAC] + '\n' + makerOf(row) + '\n')
                     .toLowerCase();
-      parts[i] = key;
-      keyStarts[i] = length;
-      length += key.length;
+      keyParts[keysMade] = key;
+      keyStarts[keysMade] = keyLength;
+      keyLength += key.length;
     }
-    keyStarts[count] = length;
-    keys = parts.join('');
+    if (keysMade < count) return;
+    keyStarts[count] = keyLength;
+    keys = keyParts.join('');
+    keyParts = null;
   }
   var kinds = new Uint8Array(count);
   for (var i = 0; i < count; ++i) kinds[i] = rows[i][KIND];
@@ -193,55 +195,75 @@
   var body = document.getElementById('rows');
   var rowHeight = 27;
   var PAD = 8;  // rows drawn beyond the view, each way
-  function spacer(height) {
+  // The drawn rows are a few elements kept from one drawing to the next:
+  // a drawing only changes the texts of the cells whose row changed.
+  function spacer() {
     var tr = element('tr', undefined, 'pad');
     var td = element('td');
     td.colSpan = 10;
-    td.style.height = height + 'px';
     tr.appendChild(td);
     return tr;
   }
-  function rowElement(r) {
-    var row = rows[r];
+  var above = spacer(), below = spacer();
+  var drawn = [];  // the row elements, each with the row it shows in .shows
+  var CELLS = 10;
+  function rowElement() {
     var tr = document.createElement('tr');
-    var kindCell = element('td');
-    kindCell.appendChild(element('i', undefined, signalClass(row)));
-    kindCell.appendChild(document.createTextNode(KIND_NAMES[row[KIND]]));
-    tr.appendChild(kindCell);
-    tr.appendChild(isHidden(row[SSID]) ? (function () {
-      var td = element('td');
-      td.appendChild(element('em', 'hidden'));
-      return td;
-    })() : element('td', row[SSID]));
-    tr.appendChild(element('td', row[MAC]));
-    tr.appendChild(element('td', makerOf(row)));
-    tr.appendChild(element('td', String(row[SNR]), 'n'));
-    tr.appendChild(element('td', row[CHANNELS]));
-    tr.appendChild(element('td', row[SEEN]));
-    tr.appendChild(element('td', row[LAT] === null ? '' : String(row[LAT]), 'n'));
-    tr.appendChild(element('td', row[LON] === null ? '' : String(row[LON]), 'n'));
-    var pageCell = element('td', undefined, 'n');
+    for (var c = 0; c < CELLS; ++c) {
+      tr.appendChild(element('td', undefined,
+                             c === 4 || c === 7 || c === 8 || c === 9 ? 'n' : ''));
+    }
+    var kindCell = tr.cells[0];
+    kindCell.appendChild(element('i'));
+    kindCell.appendChild(document.createTextNode(''));
+    tr.shows = -1;
+    return tr;
+  }
+  function fill(tr, r) {
+    var row = rows[r], cells = tr.cells;
+    tr.shows = r;
+    cells[0].firstChild.className = signalClass(row);
+    cells[0].lastChild.data = KIND_NAMES[row[KIND]];
+    if (isHidden(row[SSID])) {
+      cells[1].replaceChildren(element('em', 'hidden'));
+    } else {
+      cells[1].textContent = row[SSID];
+    }
+    cells[2].textContent = row[MAC];
+    cells[3].textContent = makerOf(row);
+    cells[4].textContent = String(row[SNR]);
+    cells[5].textContent = row[CHANNELS];
+    cells[6].textContent = row[SEEN];
+    cells[7].textContent = row[LAT] === null ? '' : String(row[LAT]);
+    cells[8].textContent = row[LON] === null ? '' : String(row[LON]);
     var target = pageLink(row[PAGE]);
     var number = String(Math.abs(row[PAGE]));
     if (target === null) {
-      pageCell.textContent = number;
+      cells[9].textContent = number;
     } else {
       var a = element('a', number);
       a.setAttribute('href', target);
-      pageCell.appendChild(a);
+      cells[9].replaceChildren(a);
     }
-    tr.appendChild(pageCell);
-    return tr;
   }
   function render() {
     var first = Math.max(0, Math.floor(box.scrollTop / rowHeight) - PAD);
     var last = Math.min(view.length,
         first + Math.ceil(box.clientHeight / rowHeight) + 2 * PAD);
-    var part = document.createDocumentFragment();
-    part.appendChild(spacer(first * rowHeight));
-    for (var k = first; k < last; ++k) part.appendChild(rowElement(view[k]));
-    part.appendChild(spacer((view.length - last) * rowHeight));
-    body.replaceChildren(part);
+    var n = Math.max(0, last - first);
+    if (body.firstChild !== above) body.replaceChildren(above, below);
+    while (drawn.length < n) drawn.push(rowElement());
+    for (var j = 0; j < n; ++j) {
+      var tr = drawn[j];
+      if (tr.shows !== view[first + j]) fill(tr, view[first + j]);
+      if (tr.parentNode !== body) body.insertBefore(tr, below);
+    }
+    for (var extra = n; extra < drawn.length && drawn[extra].parentNode; ++extra) {
+      body.removeChild(drawn[extra]);
+      drawn[extra].shows = -1;
+    }
+    above.firstChild.style.height = first * rowHeight + 'px';
+    below.firstChild.style.height = (view.length - first - n) * rowHeight + 'px';
   }
   var drawing = false;
   box.addEventListener('scroll', function () {
@@ -354,7 +376,13 @@
       render();
     }
   }
-  // What the first keystroke would need, made once the page has loaded.
-  window.addEventListener('load', function () { setTimeout(makeKeys, 50); });
+  // What the first keystroke needs, made once the page has loaded, in
+  // slices between other tasks, so that no click waits long behind them.
+  window.addEventListener('load', function () {
+    (function slice() {
+      makeKeys(keysMade + 5000);
+      if (keys === null) setTimeout(slice, 0);
+    })();
+  });
   document.documentElement.setAttribute('data-ready', 'true');
 })();

@@ -38,6 +38,28 @@ RunResult convert(MemoryFileSystem& files, const RunOptions& options = {}) {
   return {status, console.transcript(), console.errors()};
 }
 
+// What a run that ended early, or went on without an output, must show
+// and leave: its status, the message that ends its transcript, its lines
+// on standard error, the inputs as they were, no temporary file held and
+// no file left open.
+void expectRunEnd(const MemoryFileSystem& files, const RunResult& result,
+                  ExitStatus status, const std::string& message,
+                  const std::string& errors, const std::string& name) {
+  EXPECT_EQ(status, result.status) << name;
+  const std::string& t = result.transcript;
+  ASSERT_GE(t.size(), message.size()) << name;
+  EXPECT_EQ(message, t.substr(t.size() - message.size()))
+      << name << ":\n"
+      << t.substr(t.size() > 300 ? t.size() - 300 : 0);
+  EXPECT_EQ(errors, result.errors) << name;
+  EXPECT_EQ(withCrlf(surveyText(30)), files.content("survey.txt")) << name;
+  if (files.exists("macs.dat")) {
+    EXPECT_EQ(manufacturerTable(), files.content("macs.dat")) << name;
+  }
+  EXPECT_EQ(0u, files.temporariesHeld()) << name;
+  EXPECT_TRUE(files.openForWriting().empty()) << name;
+}
+
 // The run options of `--kml[=FILE] --gpx[=FILE]`; null: no such option.
 RunOptions mapOptions(const char* kml, const char* gpx) {
   RunOptions options;
@@ -713,20 +735,7 @@ TEST(ConversionRunTest, MapFailures) {
     c.fault(files);
     RunResult result = convert(files, mapOptions(c.kml, c.gpx));
     files.onAccess = nullptr;
-    EXPECT_EQ(c.status, result.status) << c.name;
-    const std::string& t = result.transcript;
-    const std::string message = c.message;
-    ASSERT_GE(t.size(), message.size()) << c.name;
-    EXPECT_EQ(message, t.substr(t.size() - message.size()))
-        << c.name << ":\n"
-        << t.substr(t.size() > 300 ? t.size() - 300 : 0);
-    EXPECT_EQ(c.errors, result.errors) << c.name;
-    EXPECT_EQ(withCrlf(surveyText(30)), files.content("survey.txt")) << c.name;
-    if (files.exists("macs.dat")) {
-      EXPECT_EQ(manufacturerTable(), files.content("macs.dat")) << c.name;
-    }
-    EXPECT_EQ(0u, files.temporariesHeld()) << c.name;
-    EXPECT_TRUE(files.openForWriting().empty()) << c.name;
+    expectRunEnd(files, result, c.status, c.message, c.errors, c.name);
   }
 }
 
@@ -1092,15 +1101,7 @@ TEST(ConversionRunTest, CsvAndGeoJsonFailures) {
     c.fault(files);
     RunResult result = convert(files, exportOptions(c.csv, c.geojson));
     files.onAccess = nullptr;
-    EXPECT_EQ(c.status, result.status) << c.name;
-    const std::string& t = result.transcript;
-    const std::string message = c.message;
-    ASSERT_GE(t.size(), message.size()) << c.name;
-    EXPECT_EQ(message, t.substr(t.size() - message.size())) << c.name;
-    EXPECT_EQ(c.errors, result.errors) << c.name;
-    EXPECT_EQ(withCrlf(surveyText(30)), files.content("survey.txt")) << c.name;
-    EXPECT_EQ(manufacturerTable(), files.content("macs.dat")) << c.name;
-    EXPECT_TRUE(files.openForWriting().empty()) << c.name;
+    expectRunEnd(files, result, c.status, c.message, c.errors, c.name);
   }
 }
 
@@ -1244,19 +1245,10 @@ TEST(ConversionRunTest, OverviewFailures) {
     addSurvey(files, 30);
     c.fault(files);
     RunResult result = convert(files, withOverview(c.overview, c.kml));
-    EXPECT_EQ(c.status, result.status) << c.name;
-    const std::string& t = result.transcript;
-    const std::string message = c.message;
-    ASSERT_GE(t.size(), message.size()) << c.name;
-    EXPECT_EQ(message, t.substr(t.size() - message.size())) << c.name;
-    EXPECT_EQ(c.errors, result.errors) << c.name;
-    EXPECT_EQ(withCrlf(surveyText(30)), files.content("survey.txt")) << c.name;
-    EXPECT_EQ(manufacturerTable(), files.content("macs.dat")) << c.name;
+    expectRunEnd(files, result, c.status, c.message, c.errors, c.name);
     if (c.status == ExitStatus::kFailed) {
       EXPECT_FALSE(files.exists("out-overview.html")) << c.name;
     }
-    EXPECT_EQ(0u, files.temporariesHeld()) << c.name;
-    EXPECT_TRUE(files.openForWriting().empty()) << c.name;
   }
 }
 

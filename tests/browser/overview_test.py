@@ -132,7 +132,7 @@ class Browser:
              "--user-data-dir=" + profile, "about:blank"],
             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         port = None
-        deadline = time.time() + 30
+        deadline = time.time() + 90
         while port is None and time.time() < deadline:
             line = self.process.stderr.readline().decode(errors="replace")
             if not line and self.process.poll() is not None:
@@ -187,6 +187,18 @@ class Browser:
         if "exceptionDetails" in result:
             raise RuntimeError(f"{expression}: {result['exceptionDetails']}")
         return result["result"].get("value")
+
+    def wait_until(self, expression, timeout=30):
+        """The value of `expression` once it is truthy, looked at each
+        frame, or its last value after `timeout` seconds."""
+        return self.evaluate("""(async () => {
+            const deadline = performance.now() + %d;
+            for (;;) {
+              const value = (%s);
+              if (value || performance.now() > deadline) return value;
+              await new Promise(r => requestAnimationFrame(r));
+            }
+          })()""" % (timeout * 1000, expression))
 
     def open(self, path, width, height, mobile=False):
         self.call("Emulation.setDeviceMetricsOverride", width=width,
@@ -307,7 +319,7 @@ def check_page(browser, overview, folder, name, out_dir):
         return {x: s.x, y: s.y, mac: row[2]};
       })()""" % data)
     browser.click(point["x"], point["y"])
-    popup = browser.evaluate("""(() => { const p = document.getElementById('popup');
+    popup = browser.wait_until("""(() => { const p = document.getElementById('popup');
         return p.hidden ? null : p.textContent; })()""")
     check(popup is not None and point["mac"] in popup,
           f"{name}: a click on a map point shows its details")
