@@ -104,4 +104,48 @@ std::uint32_t hexValue(std::string_view text) {
   return value;
 }
 
+namespace {
+
+int hexDigitOf(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool addOctet(char high, char low, std::uint64_t* mac) {
+  const int h = hexDigitOf(high);
+  const int l = hexDigitOf(low);
+  if (h < 0 || l < 0) return false;
+  *mac = *mac << 8 | static_cast<std::uint64_t>(h << 4 | l);
+  return true;
+}
+
+}  // namespace
+
+bool parseMacAddress(std::string_view text, std::uint64_t* mac) {
+  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  if (text.size() != 17) return false;
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < 17; i += 3) {
+    if (!addOctet(text[i], text[i + 1], &value)) return false;
+    if (i + 2 < 17 && text[i + 2] != ':' && text[i + 2] != '-') return false;
+  }
+  *mac = value;
+  return true;
+}
+
+bool macFromOctets(const std::string* octets, std::uint64_t* mac) {
+  std::uint64_t value = 0;
+  for (int i = 0; i < 6; ++i) {
+    if (octets[i].size() != 2 ||
+        !addOctet(octets[i][0], octets[i][1], &value)) {
+      return false;
+    }
+  }
+  *mac = value;
+  return true;
+}
+
 }  // namespace quorvel
