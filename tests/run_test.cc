@@ -88,16 +88,14 @@ TEST(RunTest, EndsOnErrors) {
        },
        kGreeting + "Error 2: Unable to open output file!\n",
        "quorvel: out.htm: Is a directory\n"},
-      {"native survey log instead of a summary",
+      {"native survey log of an unknown version",
        [](const ScopedTempDir& d) {
-         writeFile(d.file("survey.ns1"), std::string("NetS\x0c\0\0\0", 8));
+         writeFile(d.file("survey.ns1"),
+                   std::string("NetS\x0d\0\0\0\0\0\0\0", 12));
          writeFile(d.file("quorvel.ini"), settingsText("survey.ns1", "out"));
        },
-       kGreeting +
-           "Error 1: Unable to open input file!\n"
-           "This is a NetStumbler log (.ns1), not a text summary: export it "
-           "from NetStumbler as a text summary first.\n",
-       "quorvel: survey.ns1: a NetStumbler log, not a text summary\n"},
+       kGreeting + "Error 1: Unable to open input file!\n",
+       "quorvel: survey.ns1: NetStumbler log version 13 is not supported\n"},
       {"records per page 0",
        [](const ScopedTempDir& d) {
          writeFile(d.file("survey.txt"), surveyText(3));

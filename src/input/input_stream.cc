@@ -38,10 +38,14 @@ bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
 
 }  // namespace
 
-InputStream::InputStream(std::unique_ptr<ReadableFile> file, std::string path)
+InputStream::InputStream(std::unique_ptr<ReadableFile> file, std::string path,
+                         std::string_view storedStart)
     : file_(std::move(file)),
       path_(std::move(path)),
-      buffer_(new char[kBufferSize]) {}
+      buffer_(new char[kBufferSize]) {
+  headSize_ = std::min(storedStart.size(), sizeof head_);
+  std::memcpy(head_, storedStart.data(), headSize_);
+}
 
 InputStream::InputStream(InputStream&&) noexcept = default;
 InputStream& InputStream::operator=(InputStream&&) noexcept = default;
@@ -198,15 +202,16 @@ bool InputStream::endWith(Status status) {
   // ended there: the stream ends now.
   status_ = std::move(status);
   heldCarriageReturn_ = false;
-  begin_ = end_ = 0;
+  begin_ = end_ = reported_ = 0;
   endMark_ = true;
   return false;
 }
 
 bool InputStream::refill() {
   if (endMark_ || !file_) return false;
+  reportConsumed();
   consumedBefore_ += begin_;
-  begin_ = end_ = 0;
+  begin_ = end_ = reported_ = 0;
   if (recordOpen_ && consumedBefore_ - recordStart_ > kLineLimit) {
     return endWith(Status::error(path_, "record longer than 1 MiB"));
   }

@@ -26,6 +26,14 @@
 
 namespace quorvel {
 
+// Receives the text a reader consumed, in order, each character once (see
+// InputStream::observeConsumed).
+class ConsumedText {
+ public:
+  virtual ~ConsumedText() = default;
+  virtual void take(std::string_view text) = 0;
+};
+
 class InputStream {
  public:
   // The longest line handed to the readers, in characters as read (after
@@ -42,8 +50,11 @@ class InputStream {
                           FileIdentity* identity = nullptr);
 
   // A stream over a file already open; `path` names it in a failed status.
+  // `storedStart` holds the first bytes already read from it (at most
+  // four), which the stream takes as read.
   explicit InputStream(std::unique_ptr<ReadableFile> file,
-                       std::string path = std::string());
+                       std::string path = std::string(),
+                       std::string_view storedStart = std::string_view());
 
   InputStream(InputStream&&) noexcept;
   InputStream& operator=(InputStream&&) noexcept;
@@ -84,6 +95,22 @@ class InputStream {
   // false, and sets the end mark, when the source has no more or a read
   // failed.
   bool refill();
+
+  // Hands `observer` the text consumed from here on: what a chunk held is
+  // handed on when the next chunk is fetched, and at reportConsumed().
+  // Text dropped by a failed read is not handed on.
+  void observeConsumed(ConsumedText* observer) {
+    observer_ = observer;
+    reported_ = begin_;
+  }
+  // Hands the observer what was consumed since it was last told.
+  void reportConsumed() {
+    if (observer_ != nullptr && begin_ > reported_) {
+      observer_->take(
+          std::string_view(buffer_.get() + reported_, begin_ - reported_));
+    }
+    reported_ = begin_;
+  }
 
  private:
   enum class Encoding { kBytes, kUtf16LittleEndian, kUtf16BigEndian };
@@ -140,6 +167,9 @@ class InputStream {
   std::uint64_t consumedBefore_ = 0;
   std::uint64_t recordStart_ = 0;
   bool recordOpen_ = false;
+
+  ConsumedText* observer_ = nullptr;
+  std::size_t reported_ = 0;  // where the observer's text ends in the chunk
 };
 
 }  // namespace quorvel

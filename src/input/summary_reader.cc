@@ -37,42 +37,38 @@ void extendSsidToLastParenthesis(InputStream& stream, std::string& ssid) {
 
 }  // namespace
 
-bool isNativeSurveyLog(InputStream& stream) {
-  return stream.storedStart() == "NetS";
+void ContentLineCounter::take(std::string_view text) {
+  // A line counts when it is not empty and its first character is not
+  // "#"; only the first character of each line is looked at.
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (atLineStart_) {
+      if (text[i] == '\n') {
+        ++i;
+        continue;
+      }
+      if (text[i] != '#') ++count_;
+      atLineStart_ = false;
+    }
+    const void* end = std::memchr(text.data() + i, '\n', text.size() - i);
+    if (end == nullptr) return;
+    i = static_cast<std::size_t>(static_cast<const char*>(end) - text.data()) +
+        1;
+    atLineStart_ = true;
+  }
 }
 
 std::int64_t countDataLines(InputStream& stream) {
   // The lines that a search for content lines with "#" comments finds,
-  // counted without holding any line: a line counts when it is not empty
-  // and its first character is not "#".
-  std::int64_t count = 0;
-  bool atLineStart = true;
+  // counted without holding any line.
+  ContentLineCounter counter;
   for (;;) {
     std::string_view chunk = stream.buffered();
     if (chunk.empty()) {
-      if (stream.failed() || !stream.refill()) return count;
+      if (stream.failed() || !stream.refill()) return counter.count();
       continue;
     }
-    std::size_t i = 0;
-    while (i < chunk.size()) {
-      if (atLineStart) {
-        if (chunk[i] == '\n') {
-          ++i;
-          continue;
-        }
-        if (chunk[i] != '#') ++count;
-        atLineStart = false;
-      }
-      const void* end = std::memchr(chunk.data() + i, '\n', chunk.size() - i);
-      if (end == nullptr) {
-        i = chunk.size();
-      } else {
-        i = static_cast<std::size_t>(static_cast<const char*>(end) -
-                                     chunk.data()) +
-            1;
-        atLineStart = true;
-      }
-    }
+    counter.take(chunk);
     stream.consume(chunk.size());
   }
 }
@@ -121,11 +117,19 @@ LineKind readNextLine(InputStream& stream, std::string& currentDate,
   skipField(stream, '\t');
   skipField(stream, '\t');
   readFieldInto(stream, '\t', record.flagsText);
-  // The rest of the line, consumed as a skip would; the channel mask is
-  // its first column.
+  // The rest of the line, consumed as a skip would; the channel mask and
+  // the three numbers after it are its first columns.
   readFieldInto(stream, '\n', record.channelBits);
-  record.channelBits.resize(
-      std::min(record.channelBits.find('\t'), record.channelBits.size()));
+  std::string_view rest = record.channelBits;
+  const std::size_t maskEnd = std::min(rest.find('\t'), rest.size());
+  rest.remove_prefix(std::min(maskEnd + 1, rest.size()));
+  for (std::string* column :
+       {&record.beaconInterval, &record.dataRate, &record.lastChannel}) {
+    const std::size_t end = std::min(rest.find('\t'), rest.size());
+    column->assign(rest.substr(0, end));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  record.channelBits.resize(maskEnd);
 
   // A record cut short by a failed read is not handed on.
   if (!stream.status().isOk()) return LineKind::kEnd;

@@ -26,14 +26,25 @@ struct AccessPointRecord {
   std::string snrText;                   // first number inside "[ ]"
   std::string flagsText;                 // ninth column, e.g. "0011"
   std::string channelBits;               // tenth column, e.g. "00000040"
+  std::string beaconInterval;            // eleventh column, in ms: "100"
+  std::string dataRate;                  // twelfth, in 100 kbit/s: "110"
+  std::string lastChannel;               // thirteenth column, e.g. "6"
   std::int32_t snr = 0;                  // decimalValue(snrText)
   std::int32_t flags = 0;                // hexValue(flagsText): capability bits
 };
 
-// True when the stream holds the survey tool's native binary log (its
-// first four bytes as stored are "NetS", whatever mark a text would have)
-// rather than a text summary.  Consumes nothing.
-bool isNativeSurveyLog(InputStream& stream);
+// Counts the lines that are neither empty nor begin with "#" in a text
+// handed on in pieces of any size: the counting pass's rule, which the
+// page pass applies again to the text it consumed.
+class ContentLineCounter : public ConsumedText {
+ public:
+  void take(std::string_view text) override;
+  std::int64_t count() const { return count_; }
+
+ private:
+  std::int64_t count_ = 0;
+  bool atLineStart_ = true;
+};
 
 // The number of lines that are neither empty nor begin with "#".
 std::int64_t countDataLines(InputStream& stream);

@@ -10,8 +10,8 @@
 #include "input/field_reader.h"
 #include "input/input_stream.h"
 #include "input/manufacturer_table.h"
+#include "input/record_source.h"
 #include "input/settings_reader.h"
-#include "input/summary_reader.h"
 #include "pages/page_template.h"
 #include "pages/page_writer.h"
 #include "run/map_exports.h"
@@ -104,30 +104,25 @@ ExitStatus runConversion(FileSystem& files, Console& console,
                                                  "\", not a number from 1"));
   }
 
-  std::int64_t totalPages = 0;
-  {
-    InputStream summary = InputStream::open(files, settings.inputPath);
-    if (!summary.opened()) return fail(console, kNoInput, summary.status());
-    if (isNativeSurveyLog(summary)) {
-      console.write(kNoInput);
-      console.write("\n");
-      return fail(console,
-                  "This is a NetStumbler log (.ns1), not a text summary: "
-                  "export it from NetStumbler as a text summary first.",
-                  Status::error(settings.inputPath,
-                                "a NetStumbler log, not a text summary"));
-    }
-    totalPages = totalPagesFor(countDataLines(summary), rowsPerPage);
-    if (!summary.status().isOk()) {
-      return fail(console, kCannotRead, summary.status());
-    }
+  // The counting pass, then the input opened again for the page pass.
+  std::unique_ptr<RecordSource> source;
+  if (Status opened = openRecordSource(files, settings.inputPath, &source);
+      !opened.isOk()) {
+    return fail(console, kNoInput, opened);
   }
-
-  FileIdentity summaryIdentity;
-  InputStream summary =
-      InputStream::open(files, settings.inputPath, &summaryIdentity);
-  if (!summary.opened()) return fail(console, kNoInput, summary.status());
-  protectedFiles.addInput(summaryIdentity, "the summary file");
+  std::int64_t counted = 0;
+  if (Status status = source->count(&counted); !status.isOk()) {
+    return fail(console, kCannotRead, status);
+  }
+  const std::int64_t totalPages = totalPagesFor(counted, rowsPerPage);
+  FileIdentity inputIdentity;
+  if (Status reopened = source->reopen(&inputIdentity); !reopened.isOk()) {
+    return fail(console, kNoInput, reopened);
+  }
+  if (!source->status().isOk()) {
+    return fail(console, kCannotRead, source->status());
+  }
+  protectedFiles.addInput(inputIdentity, "the summary file");
 
   ManufacturerTable manufacturers(files, kManufacturerFile);
   PageWriter pages(
@@ -154,11 +149,7 @@ ExitStatus runConversion(FileSystem& files, Console& console,
   std::array<char, 48> progress;
   std::string currentDate;
   bool pageMissing = false;
-  for (;;) {
-    LineKind kind = readNextLine(summary, currentDate, record);
-    if (kind == LineKind::kEnd) break;
-    if (kind == LineKind::kHeader) continue;
-
+  while (source->next(record, currentDate)) {
     std::string_view maker;
     Status lookup = manufacturers.lookupManufacturer(record, &maker);
     if (!lookup.isOk()) {
@@ -199,9 +190,9 @@ ExitStatus runConversion(FileSystem& files, Console& console,
     }
     pages.nextRow();
   }
-  if (!summary.status().isOk()) {
+  if (!source->status().isOk()) {
     pages.abandon();  // the pages keep what they have
-    return fail(console, kCannotRead, summary.status());
+    return fail(console, kCannotRead, source->status());
   }
 
   if (Status finished = pages.finish(); !finished.isOk()) {

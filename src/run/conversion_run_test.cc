@@ -10,6 +10,7 @@
 #include "console_text.h"
 #include "input/input_stream.h"
 #include "memory_file_system.h"
+#include "native_log_text.h"
 #include "recording_console.h"
 #include "summary_text.h"
 #include "survey_fixture.h"
@@ -322,6 +323,106 @@ TEST(ConversionRunTest, TableRemovedBetweenRows) {
   const std::string page = files.content("out.htm");
   const std::string cellOpen = "    <td><div align=\"center\">";
   EXPECT_EQ(cellOpen, page.substr(page.size() - cellOpen.size()));
+}
+
+// An input that changes between the counting pass and the end of the page
+// pass ends the run with Error 6 once that is seen: at its second opening,
+// at a content line past the counted number, or at its end.  No page says
+// more pages than were counted, and the pages keep what they have.
+TEST(ConversionRunTest, InputChangedDuringTheRun) {
+  const std::string original = withCrlf(surveyText(30));
+  const std::string grown = withCrlf(surveyText(60));
+  const std::string log = nativeLog(12, std::vector<LogAccessPoint>(30));
+  static const struct {
+    const char* name;
+    const char* input;  // the name in the settings
+    bool isLog;
+    const char* when;  // the operation and path before which it changes
+    std::function<void(MemoryFileSystem&, const std::string& before)> change;
+    const char* pages;  // the last page name that exists
+  } kCases[] = {
+      {"truncated after the counting pass", "survey.txt", false, "open",
+       [](MemoryFileSystem& f, const std::string& before) {
+         f.rewrite("survey.txt", before.substr(0, before.size() / 3));
+       },
+       nullptr},
+      {"grown after the counting pass", "survey.txt", false, "open",
+       [&](MemoryFileSystem& f, const std::string&) {
+         f.rewrite("survey.txt", grown);
+       },
+       nullptr},
+      {"replaced by another file of the same text", "survey.txt", false, "open",
+       [](MemoryFileSystem& f, const std::string& before) {
+         f.addFile("survey.txt", before);
+       },
+       nullptr},
+      {"truncated during the page pass", "survey.txt", false, "create out_2",
+       [](MemoryFileSystem& f, const std::string& before) {
+         f.rewrite("survey.txt", before.substr(0, before.size() / 3));
+       },
+       "out_2.htm"},
+      {"grown during the page pass", "survey.txt", false, "create out_2",
+       [&](MemoryFileSystem& f, const std::string&) {
+         f.rewrite("survey.txt", grown);
+       },
+       "out_2.htm"},
+      {"log truncated after the counting pass", "survey.ns1", true, "open",
+       [](MemoryFileSystem& f, const std::string& before) {
+         f.rewrite("survey.ns1", before.substr(0, before.size() / 2));
+       },
+       nullptr},
+      {"log grown during the page pass", "survey.ns1", true, "create out_2",
+       [](MemoryFileSystem& f, const std::string& before) {
+         f.rewrite("survey.ns1", before + before);
+       },
+       "out_2.htm"},
+      {"log truncated during the page pass", "survey.ns1", true, "create out_2",
+       [](MemoryFileSystem& f, const std::string& before) {
+         f.rewrite("survey.ns1", before.substr(0, before.size() / 2));
+       },
+       "out_2.htm"},
+  };
+  for (const auto& c : kCases) {
+    MemoryFileSystem files;
+    addSurvey(files, 30);
+    files.addFile("survey.ns1", log);
+    files.addFile("quorvel.ini",
+                  std::string(c.input) + "\nout\nhtm\n25\nTitle\n");
+    const std::string before = files.content(c.input);
+    int opens = 0;
+    bool changed = false;
+    files.onAccess = [&](const std::string& operation,
+                         const std::string& path) {
+      if (changed) return;
+      const bool now =
+          std::string(c.when) == "open"
+              ? operation == "open" && path == c.input && ++opens == 2
+              : operation == "create" && path == "out_2.htm";
+      if (now) {
+        changed = true;
+        c.change(files, before);
+      }
+    };
+    RunResult result = convert(files);
+    EXPECT_TRUE(changed) << c.name;
+    EXPECT_EQ(ExitStatus::kFailed, result.status) << c.name;
+    EXPECT_NE(std::string::npos,
+              result.transcript.find("Error 6: Unable to read input file!\n"))
+        << c.name << ": " << result.transcript.substr(0, 300);
+    EXPECT_EQ("quorvel: " + std::string(c.input) +
+                  ": changed while it was being converted\n",
+              result.errors)
+        << c.name;
+    EXPECT_EQ(std::string::npos, result.transcript.find("Log Parcing"))
+        << c.name;
+    // Two pages were counted: none says more, and no third is written.
+    EXPECT_FALSE(files.exists("out_3.htm")) << c.name;
+    EXPECT_EQ(c.pages != nullptr, files.exists("out_2.htm")) << c.name;
+    for (const char* page : {"out.htm", "out_2.htm"}) {
+      EXPECT_EQ(std::string::npos, files.content(page).find("of <strong>3<"))
+          << c.name << ": " << page;
+    }
+  }
 }
 
 // On a terminal the progress line is redrawn at most every 50 ms.  With

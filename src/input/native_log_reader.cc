@@ -1,0 +1,516 @@
+#include "input/native_log_reader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "input/utf8.h"
+
+namespace quorvel {
+namespace {
+
+// Every piece the reader needs in one go fits: the longest is an SSID of
+// the 16-bit length form, 65,535 bytes.
+constexpr std::size_t kBufferSize = 64 * 1024 + 64;
+constexpr std::size_t kHeaderSize = 12;
+constexpr std::size_t kGpsBlockSize = 60;
+// 1601-01-01 to 1970-01-01 in FILETIME's 100 ns units.
+constexpr std::int64_t kFileTimeOf1970 = 116444736000000000;
+constexpr std::int64_t kFileTimeUnitsPerSecond = 10000000;
+// 9999-12-31 23:59:59 UTC in seconds since 1970.
+constexpr std::int64_t kLastSecond = 253402300799;
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+std::uint32_t u32At(const unsigned char* p) {
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
+         std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
+std::int32_t i32At(const unsigned char* p) {
+  return static_cast<std::int32_t>(u32At(p));
+}
+std::uint64_t u64At(const unsigned char* p) {
+  return std::uint64_t{u32At(p)} | std::uint64_t{u32At(p + 4)} << 32;
+}
+double f64At(const unsigned char* p) {
+  const std::uint64_t bits = u64At(p);
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// The log's bytes through a buffer of fixed size, with the offset of the
+// next byte for the messages of a bad log.
+class LogBytes {
+ public:
+  LogBytes(std::unique_ptr<ReadableFile> file, std::string_view head)
+      : file_(std::move(file)), buffer_(new unsigned char[kBufferSize]) {
+    end_ = std::min(head.size(), kBufferSize);
+    std::memcpy(buffer_.get(), head.data(), end_);
+  }
+
+  // Makes the next `count` bytes (at most kBufferSize) readable at data();
+  // false when the file ends first or a read fails (status() says so).
+  bool need(std::size_t count) {
+    while (end_ - begin_ < count) {
+      if (ended_ || !status_.isOk()) return false;
+      if (kBufferSize - begin_ < count) {
+        std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+      }
+      std::size_t got = 0;
+      status_ = file_->read(reinterpret_cast<char*>(buffer_.get() + end_),
+                            kBufferSize - end_, &got);
+      if (status_.isOk() && got == 0) ended_ = true;
+      end_ += got;
+    }
+    return true;
+  }
+  const unsigned char* data() const { return buffer_.get() + begin_; }
+  void consume(std::size_t count) {
+    begin_ += count;
+    offset_ += count;
+  }
+  // Steps over `count` bytes; false as for need().
+  bool skip(std::uint64_t count) {
+    while (count > 0) {
+      if (begin_ == end_ && !need(1)) return false;
+      const std::size_t step = static_cast<std::size_t>(
+          std::min<std::uint64_t>(count, end_ - begin_));
+      consume(step);
+      count -= step;
+    }
+    return true;
+  }
+
+  // How far the file was read: where reading stopped at its end.
+  std::uint64_t readTo() const { return offset_ + (end_ - begin_); }
+  const Status& status() const { return status_; }
+
+ private:
+  std::unique_ptr<ReadableFile> file_;
+  std::unique_ptr<unsigned char[]> buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  std::uint64_t offset_ = 0;
+  bool ended_ = false;
+  Status status_;
+};
+
+void appendHex(std::string& out, std::uint64_t value, int digits) {
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
+    out.push_back(kHexDigits[(value >> shift) & 0xF]);
+  }
+}
+
+template <typename Number>
+void assignDecimal(std::string& out, Number value) {
+  char text[24];
+  out.assign(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// UTF-16LE code units as UTF-8; a surrogate without its partner is
+// U+FFFD, as the text reader has it.
+void appendUtf16(std::string& out, const unsigned char* in, std::size_t units) {
+  char encoded[4];
+  for (std::size_t i = 0; i < units; ++i) {
+    char32_t unit = char32_t{in[2 * i]} | char32_t{in[2 * i + 1]} << 8;
+    if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units) {
+      const char32_t low = char32_t{in[2 * i + 2]} | char32_t{in[2 * i + 3]}
+                                                         << 8;
+      if (low >= 0xDC00 && low < 0xE000) {
+        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+      }
+    }
+    if (unit >= 0xD800 && unit < 0xE000) unit = 0xFFFD;
+    out.append(encoded, putUtf8(unit, encoded));
+  }
+}
+
+// The layout of one version: which fields an access point holds.
+struct Layout {
+  explicit Layout(std::uint32_t version)
+      : version(version),
+        timeSize(version <= 4 ? 4 : 8),
+        fixedSize(6 + 4 * 3 + (version <= 6 ? 4 : 0) + 4 + 4 + 2 * timeSize +
+                  (version >= 2 ? 16 : 0) + (version >= 3 ? 4 : 0)),
+        sampleSize(timeSize + 12),
+        tailSize((version >= 7 ? 12 : 0) + (version >= 8 ? 4 : 0) +
+                 (version >= 11 ? 20 : 0) + (version >= 12 ? 8 : 0)) {}
+  std::uint32_t version;
+  std::size_t timeSize;    // 32-bit time_t up to version 4, then FILETIME
+  std::size_t fixedSize;   // from the BSSID up to DataCount
+  std::size_t sampleSize;  // a sample without its GPS block
+  std::size_t tailSize;    // after the Name
+};
+
+// Seconds since 1970 of a time field; false when outside what a date can
+// show (before 1970, a FILETIME of 0 included).
+bool secondsOf(const Layout& layout, const unsigned char* p,
+               std::int64_t* seconds) {
+  if (layout.timeSize == 4) {
+    *seconds = i32At(p);
+    return *seconds >= 0;
+  }
+  const auto fileTime = static_cast<std::int64_t>(u64At(p));
+  if (fileTime < kFileTimeOf1970) return false;
+  *seconds = (fileTime - kFileTimeOf1970) / kFileTimeUnitsPerSecond;
+  return true;
+}
+
+// The channel bits as the text export writes them: eight hex digits, or
+// sixteen when a channel above 31 is set.
+void setChannelBits(std::string& out, std::uint64_t bits) {
+  out.clear();
+  appendHex(out, bits, (bits >> 32) != 0 ? 16 : 8);
+}
+
+// Reads one access point; into `record` and `date` when they are given,
+// else only stepping over it.  False when the log ends inside it or a read
+// failed.
+bool readAccessPoint(LogBytes& in, const Layout& layout,
+                     AccessPointRecord* record, std::string* date) {
+  // The SSID: a length byte, or 0xFF and a 16-bit value: 0xFFFE for a
+  // length in UTF-16 units and the units, any other value the length.
+  if (!in.need(1)) return false;
+  std::size_t length = in.data()[0];
+  in.consume(1);
+  bool wide = false;
+  if (length == 0xFF) {
+    if (!in.need(2)) return false;
+    length = std::size_t{in.data()[0]} | std::size_t{in.data()[1]} << 8;
+    in.consume(2);
+    if (length == 0xFFFE) {
+      if (!in.need(1)) return false;
+      length = in.data()[0];
+      in.consume(1);
+      wide = true;
+    }
+  }
+  const std::size_t ssidBytes = wide ? 2 * length : length;
+  if (!in.need(ssidBytes)) return false;
+  if (record != nullptr) {
+    record->ssid.clear();
+    if (wide) {
+      appendUtf16(record->ssid, in.data(), length);
+    } else {
+      record->ssid.append(reinterpret_cast<const char*>(in.data()), length);
+    }
+    record->ssid.push_back(' ');
+  }
+  in.consume(ssidBytes);
+
+  if (!in.need(layout.fixedSize)) return false;
+  const unsigned char* p = in.data();
+  if (record != nullptr) {
+    for (std::size_t i = 0; i < 6; ++i) {
+      record->macOctets[i].clear();
+      appendHex(record->macOctets[i], p[i], 2);
+    }
+  }
+  p += 6 + 8;  // the BSSID, MaxSignal and MinNoise
+  const std::int32_t maxSnr = i32At(p);
+  p += 4;
+  std::uint32_t channel = 0;
+  if (layout.version <= 6) {
+    channel = u32At(p);
+    p += 4;
+  }
+  const std::uint32_t flags = u32At(p) & 0xFFFF;
+  const std::int32_t beaconInterval = i32At(p + 4);
+  p += 8;
+  const unsigned char* firstSeen = p;
+  p += 2 * layout.timeSize;
+  double latitude = 0, longitude = 0;
+  if (layout.version >= 2) {
+    latitude = f64At(p);
+    longitude = f64At(p + 8);
+    p += 16;
+  }
+  std::uint32_t samples = 0;
+  if (layout.version >= 3) samples = u32At(p);
+
+  if (record != nullptr) {
+    if (std::isfinite(latitude) && std::isfinite(longitude)) {
+      std::string lat = degreesText(latitude, 'N', 'S');
+      record->latHemisphere.assign(lat, 0, 1);
+      record->latitude.assign(lat, 2);
+      record->longitude = degreesText(longitude, 'E', 'W');
+    } else {
+      record->latHemisphere = "N";
+      record->latitude = "0.0000000";
+      record->longitude = "E 0.0000000";
+    }
+    record->networkType = (flags & 0x0002) != 0 ? "ad-hoc" : "BSS";
+    std::int64_t seconds = 0;
+    if (secondsOf(layout, firstSeen, &seconds)) {
+      utcTexts(seconds, *date, record->firstSeen);
+    } else {
+      date->clear();
+      record->firstSeen.clear();
+    }
+    assignDecimal(record->snrText, maxSnr);
+    record->snr = maxSnr;
+    record->flagsText.clear();
+    appendHex(record->flagsText, flags, 4);
+    record->flags = static_cast<std::int32_t>(flags);
+    assignDecimal(record->beaconInterval, beaconInterval);
+    record->dataRate.clear();
+    record->lastChannel.clear();
+    if (layout.version <= 5) {
+      setChannelBits(record->channelBits,
+                     channel < 64 ? std::uint64_t{1} << channel : 0);
+      assignDecimal(record->lastChannel, channel);
+    } else if (layout.version == 6) {
+      setChannelBits(record->channelBits, channel);
+    }
+  }
+  in.consume(layout.fixedSize);
+
+  // The samples: only their sizes matter here.
+  for (std::uint32_t i = 0; i < samples; ++i) {
+    if (!in.need(layout.sampleSize)) return false;
+    const bool positioned = i32At(in.data() + layout.sampleSize - 4) != 0;
+    in.consume(layout.sampleSize);
+    if (positioned && !in.skip(kGpsBlockSize)) return false;
+  }
+
+  if (layout.version >= 4) {  // the Name, a string of the 8-bit forms
+    if (!in.need(1)) return false;
+    std::size_t nameLength = in.data()[0];
+    in.consume(1);
+    if (nameLength == 0xFF) {
+      if (!in.need(2)) return false;
+      nameLength = std::size_t{in.data()[0]} | std::size_t{in.data()[1]} << 8;
+      in.consume(2);
+      if (nameLength == 0xFFFE) {
+        if (!in.need(1)) return false;
+        nameLength = 2 * std::size_t{in.data()[0]};
+        in.consume(1);
+      }
+    }
+    if (!in.skip(nameLength)) return false;
+  }
+
+  if (layout.tailSize > 0) {
+    if (!in.need(layout.tailSize)) return false;
+    p = in.data();
+    if (record != nullptr && layout.version >= 7) {
+      setChannelBits(record->channelBits, u64At(p));
+      assignDecimal(record->lastChannel, u32At(p + 8));
+      if (layout.version >= 11) {
+        assignDecimal(record->dataRate, u32At(p + 12 + 4 + 8));
+      }
+    }
+    const std::uint32_t ieLength =
+        layout.version >= 12 ? u32At(p + layout.tailSize - 4) : 0;
+    in.consume(layout.tailSize);
+    if (!in.skip(ieLength)) return false;
+  }
+  return true;
+}
+
+// A log read from its start: the header, then one access point at a time.
+class LogWalk {
+ public:
+  LogWalk(std::unique_ptr<ReadableFile> file, std::string_view head,
+          const std::string& path)
+      : in_(std::move(file), head), path_(path) {}
+
+  // Reads the header; `version` and `count` are set when it is whole.
+  Status readHeader(std::uint32_t* version, std::uint32_t* count) {
+    if (!in_.need(kHeaderSize)) {
+      return failed("ends inside the header at byte " +
+                    std::to_string(in_.readTo()));
+    }
+    *version = u32At(in_.data() + 4);
+    *count = u32At(in_.data() + 8);
+    in_.consume(kHeaderSize);
+    if (*version < kFirstLogVersion || *version > kLastLogVersion) {
+      return Status::error(path_, "NetStumbler log version " +
+                                      std::to_string(*version) +
+                                      " is not supported");
+    }
+    layout_ = Layout(*version);
+    return Status::ok();
+  }
+
+  // Access point number `number` (from 1).
+  Status read(std::uint32_t number, AccessPointRecord* record,
+              std::string* date) {
+    if (readAccessPoint(in_, layout_, record, date)) return Status::ok();
+    return failed("ends inside access point " + std::to_string(number) +
+                  " at byte " + std::to_string(in_.readTo()));
+  }
+
+ private:
+  // A read error as the system gave it, else the log's own fault.
+  Status failed(std::string reason) const {
+    if (!in_.status().isOk()) return in_.status();
+    return Status::error(path_, std::move(reason));
+  }
+
+  LogBytes in_;
+  const std::string& path_;
+  Layout layout_{kLastLogVersion};
+};
+
+class NativeLogSource : public RecordSource {
+ public:
+  NativeLogSource(FileSystem& files, std::string path,
+                  std::unique_ptr<ReadableFile> file, std::string_view head,
+                  const FileIdentity& identity)
+      : files_(files),
+        path_(std::move(path)),
+        counting_(std::move(file)),
+        head_(head),
+        counted_(identity) {}
+
+  Status count(std::int64_t* count) override {
+    // Every access point and every sample is walked, so a bad log is found
+    // before the first page is written.
+    LogWalk walk(std::move(counting_), head_, path_);
+    if (Status status = walk.readHeader(&version_, &count_); !status.isOk()) {
+      return status;
+    }
+    for (std::uint32_t i = 1; i <= count_; ++i) {
+      if (Status status = walk.read(i, nullptr, nullptr); !status.isOk()) {
+        return status;
+      }
+    }
+    *count = count_;
+    return Status::ok();
+  }
+
+  Status reopen(FileIdentity* identity) override {
+    std::unique_ptr<ReadableFile> file;
+    if (Status status = files_.openForReading(path_, &file, identity);
+        !status.isOk()) {
+      return status;
+    }
+    walk_ =
+        std::make_unique<LogWalk>(std::move(file), std::string_view(), path_);
+    std::uint32_t version = 0, count = 0;
+    if (!sameInputVersion(counted_, *identity)) {
+      status_ = inputChanged(path_);
+    } else if (Status header = walk_->readHeader(&version, &count);
+               !header.isOk() || version != version_ || count != count_) {
+      status_ = header.isOk() ? inputChanged(path_) : changedOr(header);
+    }
+    return Status::ok();
+  }
+
+  bool next(AccessPointRecord& record, std::string& date) override {
+    if (!status_.isOk() || done_) return false;
+    if (next_ > count_) {
+      done_ = true;
+      status_ = checkInputUnchanged(files_, path_, counted_);
+      return false;
+    }
+    if (Status status = walk_->read(next_, &record, &date); !status.isOk()) {
+      status_ = changedOr(status);
+      return false;
+    }
+    ++next_;
+    return true;
+  }
+
+  const Status& status() const override { return status_; }
+
+ private:
+  // The counting pass read the whole log: what fails now is a read error,
+  // or a log that changed since.
+  Status changedOr(const Status& status) const {
+    const Status changed = checkInputUnchanged(files_, path_, counted_);
+    return changed.isOk() ? status : changed;
+  }
+
+  FileSystem& files_;
+  const std::string path_;
+  std::unique_ptr<ReadableFile> counting_;
+  const std::string head_;
+  const FileIdentity counted_;
+  std::uint32_t version_ = 0;
+  std::uint32_t count_ = 0;
+  std::unique_ptr<LogWalk> walk_;
+  std::uint32_t next_ = 1;
+  bool done_ = false;
+  Status status_;
+};
+
+}  // namespace
+
+std::unique_ptr<RecordSource> makeNativeLogSource(
+    FileSystem& files, std::string path, std::unique_ptr<ReadableFile> file,
+    std::string_view head, const FileIdentity& identity) {
+  return std::make_unique<NativeLogSource>(files, std::move(path),
+                                           std::move(file), head, identity);
+}
+
+std::string degreesText(double value, char positive, char negative) {
+  // Fixed notation of a double needs up to 309 digits before the point.
+  char text[400];
+  text[0] = positive;
+  text[1] = ' ';
+  char* const digits = text + 2;
+  char* end = std::to_chars(digits, text + sizeof text, value,
+                            std::chars_format::fixed, 7)
+                  .ptr;
+  if (*digits == '-') {
+    // Below zero once rounded: some digit is not 0.
+    if (std::find_if(digits + 1, end,
+                     [](char c) { return c >= '1' && c <= '9'; }) != end) {
+      text[0] = negative;
+    }
+    std::memmove(digits, digits + 1,
+                 static_cast<std::size_t>(end - digits - 1));
+    --end;
+  }
+  return std::string(text, end);
+}
+
+void utcTexts(std::int64_t seconds, std::string& date, std::string& time) {
+  date.clear();
+  time.clear();
+  if (seconds < 0 || seconds > kLastSecond) return;
+  // The civil date of a day count since 1970-01-01, counted in eras of
+  // 400 years from 0000-03-01, so that the leap day ends each year.
+  const std::int64_t days = seconds / 86400;
+  const std::int64_t ofDay = seconds % 86400;
+  const std::int64_t fromEpoch = days + 719468;  // days since 0000-03-01
+  const std::int64_t era = fromEpoch / 146097;
+  const std::int64_t dayOfEra = fromEpoch - era * 146097;
+  const std::int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const std::int64_t dayOfYear =
+      dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
+  const std::int64_t day = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
+  const std::int64_t month =
+      monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
+  const std::int64_t year = era * 400 + yearOfEra + (month <= 2 ? 1 : 0);
+
+  const auto put = [](std::string& out, std::int64_t value, int width) {
+    char digits[4];
+    for (int i = width - 1; i >= 0; --i, value /= 10) {
+      digits[i] = static_cast<char>('0' + value % 10);
+    }
+    out.append(digits, static_cast<std::size_t>(width));
+  };
+  put(date, year, 4);
+  date.push_back('-');
+  put(date, month, 2);
+  date.push_back('-');
+  put(date, day, 2);
+  put(time, ofDay / 3600, 2);
+  time.push_back(':');
+  put(time, ofDay / 60 % 60, 2);
+  time.push_back(':');
+  put(time, ofDay % 60, 2);
+  time.append(" (GMT)");
+}
+
+}  // namespace quorvel

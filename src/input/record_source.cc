@@ -1,0 +1,149 @@
+#include "input/record_source.h"
+
+#include <utility>
+
+#include "input/input_stream.h"
+#include "input/native_log_reader.h"
+
+namespace quorvel {
+namespace {
+
+// The text summary: counted by its content lines, as the counting pass has
+// always counted them, so its pages stay as they were.  The page pass
+// counts the text it consumed by the same rule, which finds a file that
+// grew or shrank between the passes even where the records of its lines
+// differ from their count.
+class SummarySource : public RecordSource {
+ public:
+  SummarySource(FileSystem& files, std::string path, InputStream counting,
+                const FileIdentity& identity)
+      : files_(files),
+        path_(std::move(path)),
+        stream_(std::move(counting)),
+        counted_(identity) {}
+
+  Status count(std::int64_t* count) override {
+    countedLines_ = countDataLines(stream_);
+    *count = countedLines_;
+    Status status = stream_.status();
+    stream_ = InputStream::fromText("");  // closes the file
+    return status;
+  }
+
+  Status reopen(FileIdentity* identity) override {
+    stream_ = InputStream::open(files_, path_, identity);
+    if (!stream_.opened()) return stream_.status();
+    if (!sameInputVersion(counted_, *identity)) status_ = inputChanged(path_);
+    stream_.observeConsumed(&lines_);
+    return Status::ok();
+  }
+
+  bool next(AccessPointRecord& record, std::string& date) override {
+    while (status_.isOk()) {
+      const LineKind kind = readNextLine(stream_, date, record);
+      stream_.reportConsumed();
+      if (lines_.count() > countedLines_) {
+        status_ = inputChanged(path_);
+      } else if (kind == LineKind::kEnd) {
+        if (!stream_.status().isOk()) {
+          status_ = stream_.status();
+        } else if (lines_.count() != countedLines_) {
+          status_ = inputChanged(path_);
+        } else {
+          status_ = checkInputUnchanged(files_, path_, counted_);
+        }
+        return false;
+      } else if (kind == LineKind::kData) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  const Status& status() const override { return status_; }
+
+ private:
+  FileSystem& files_;
+  const std::string path_;
+  InputStream stream_;
+  const FileIdentity counted_;
+  std::int64_t countedLines_ = 0;
+  ContentLineCounter lines_;
+  Status status_;
+};
+
+}  // namespace
+
+bool sameInputVersion(const FileIdentity& counted, const FileIdentity& now) {
+  return counted.sameFileAs(now) && counted.size == now.size &&
+         counted.modifiedNanoseconds == now.modifiedNanoseconds &&
+         counted.kind == now.kind;
+}
+
+Status inputChanged(const std::string& path) {
+  return Status::error(path, "changed while it was being converted");
+}
+
+Status checkInputUnchanged(FileSystem& files, const std::string& path,
+                           const FileIdentity& counted) {
+  FileIdentity now;
+  if (Status status = files.identityOf(path, &now); !status.isOk()) {
+    return status.isNotFound() ? inputChanged(path) : status;
+  }
+  return sameInputVersion(counted, now) ? Status::ok() : inputChanged(path);
+}
+
+Status openRecordSource(FileSystem& files, const std::string& path,
+                        std::unique_ptr<RecordSource>* source) {
+  std::unique_ptr<ReadableFile> file;
+  FileIdentity identity;
+  if (Status status = files.openForReading(path, &file, &identity);
+      !status.isOk()) {
+    return status;
+  }
+  // The first bytes as stored pick the reader.  A read that fails here is
+  // made again by the reader, which reports it.
+  char head[4];
+  std::size_t size = 0;
+  while (size < sizeof head) {
+    std::size_t got = 0;
+    if (!file->read(head + size, sizeof head - size, &got).isOk() || got == 0) {
+      break;
+    }
+    size += got;
+  }
+  const std::string_view start(head, size);
+  if (start == "NetS") {
+    // The version follows; one no reader knows is refused here, the rest
+    // of the header is the log reader's.
+    char version[4];
+    std::size_t got = 0;
+    while (got < sizeof version) {
+      std::size_t more = 0;
+      if (!file->read(version + got, sizeof version - got, &more).isOk() ||
+          more == 0) {
+        break;
+      }
+      got += more;
+    }
+    if (got == sizeof version) {
+      std::uint32_t number = 0;
+      for (int i = 3; i >= 0; --i) {
+        number = number << 8 | static_cast<unsigned char>(version[i]);
+      }
+      if (number < kFirstLogVersion || number > kLastLogVersion) {
+        return Status::error(path, "NetStumbler log version " +
+                                       std::to_string(number) +
+                                       " is not supported");
+      }
+    }
+    const std::string head = std::string(start) + std::string(version, got);
+    *source = makeNativeLogSource(files, path, std::move(file), head, identity);
+    return Status::ok();
+  }
+  *source = std::make_unique<SummarySource>(
+      files, path, InputStream(std::move(file), path, start), identity);
+  return Status::ok();
+}
+
+}  // namespace quorvel

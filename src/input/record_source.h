@@ -1,0 +1,63 @@
+// The access point records of one input file, walked twice by the run: a
+// counting pass that sizes the page sequence, then a page pass that hands
+// on the records in file order with the survey date of each.  The text
+// summary and the survey tool's native log are two sources of the same
+// records; nothing after the source knows which file a record came from.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "input/summary_reader.h"
+#include "platform/file_system.h"
+#include "platform/status.h"
+
+namespace quorvel {
+
+class RecordSource {
+ public:
+  virtual ~RecordSource() = default;
+
+  // The counting pass, by the source's own rule (the summary counts its
+  // content lines, the log its access points).  A failure is a read error
+  // or a bad file, found before any page is written.
+  virtual Status count(std::int64_t* count) = 0;
+
+  // Opens the input again for the page pass; a failure means it could not
+  // be opened.  `identity` receives what was opened, which the run guards
+  // against its outputs.  When the file is not the one counted, status()
+  // says so from here on and next() gives nothing.
+  virtual Status reopen(FileIdentity* identity) = 0;
+
+  // The next record of the page pass and the survey date that goes with
+  // it (`date` is left as it is when the date did not change).  False at
+  // the end of the records, or when the pass failed: then status() says
+  // why, and no partial record is handed on.  A file that changed since
+  // the counting pass, or that would give more than was counted, fails.
+  virtual bool next(AccessPointRecord& record, std::string& date) = 0;
+
+  // OK, or why the page pass ended early.
+  virtual const Status& status() const = 0;
+};
+
+// Opens the input at `path` for its counting pass and picks its source by
+// its first bytes as stored: "NetS" is the native log, anything else a
+// text summary.  A failure means the input cannot be converted at all (it
+// cannot be opened, or it is a log of a version no reader knows).
+Status openRecordSource(FileSystem& files, const std::string& path,
+                        std::unique_ptr<RecordSource>* source);
+
+// What tells one version of an input from another between the passes:
+// the same file, of the same size and modification time.
+bool sameInputVersion(const FileIdentity& counted, const FileIdentity& now);
+
+// The failure of an input that is not the version the counting pass saw.
+Status inputChanged(const std::string& path);
+
+// OK when `path` still reaches the version `counted`; else inputChanged,
+// or why its identity could not be taken.
+Status checkInputUnchanged(FileSystem& files, const std::string& path,
+                           const FileIdentity& counted);
+
+}  // namespace quorvel
