@@ -79,6 +79,7 @@ class MemoryFileSystem : public FileSystem {
   Status identityOf(const std::string& path, FileIdentity* identity) override;
   Status replace(const std::string& from, const std::string& to) override;
   Status remove(const std::string& path) override;
+  Status createDirectory(const std::string& path, bool* created) override;
 
   struct Node {
     FileKind kind = FileKind::kRegular;

@@ -48,7 +48,7 @@ TEST(OptionsTest, HelpAndVersionTouchNothing) {
     std::vector<std::string> args;
     std::string firstLine;
   } kCases[] = {
-      {QUORVEL_BINARY, {"--help"}, "Usage: quorvel [OPTION]...\n"},
+      {QUORVEL_BINARY, {"--help"}, "Usage: quorvel [OPTION]... [FILE]...\n"},
       {QUORVEL_BINARY, {"--version"}, "quorvel " + version},
       {QUORVEL_BINARY, {"-C", "no/such", "--version"}, "quorvel " + version},
       {QUORVEL_MACS_BINARY, {"--version"}, "quorvel-macs " + version},
@@ -81,9 +81,6 @@ TEST(OptionsTest, RefusedArgumentsTouchNothing) {
   } kCases[] = {
       {{"--foo"}, "quorvel: unrecognized option '--foo'\n" + tryHelp},
       {{"-x"}, "quorvel: invalid option -- 'x'\n" + tryHelp},
-      {{"survey.txt"}, "quorvel: unexpected argument 'survey.txt'\n" + tryHelp},
-      {{"--no-wait", "--kml", "out.kml"},
-       "quorvel: unexpected argument 'out.kml'\n" + tryHelp},
       {{"-C"}, "quorvel: option requires an argument -- 'C'\n" + tryHelp},
       {{"-C", "no/such"},
        "quorvel: cannot change to directory 'no/such': No such file or "

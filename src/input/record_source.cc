@@ -4,6 +4,7 @@
 
 #include "input/input_stream.h"
 #include "input/native_log_reader.h"
+#include "input/wigle_reader.h"
 
 namespace quorvel {
 namespace {
@@ -94,7 +95,10 @@ Status checkInputUnchanged(FileSystem& files, const std::string& path,
 }
 
 Status openRecordSource(FileSystem& files, const std::string& path,
-                        std::unique_ptr<RecordSource>* source) {
+                        std::unique_ptr<RecordSource>* source,
+                        InputKind* kind) {
+  InputKind found = InputKind::kSummary;
+  if (kind == nullptr) kind = &found;
   std::unique_ptr<ReadableFile> file;
   FileIdentity identity;
   if (Status status = files.openForReading(path, &file, &identity);
@@ -113,7 +117,14 @@ Status openRecordSource(FileSystem& files, const std::string& path,
     size += got;
   }
   const std::string_view start(head, size);
+  if (start == "Wigl") {
+    *kind = InputKind::kWigle;
+    return makeWigleSource(files, path,
+                           InputStream(std::move(file), path, start), identity,
+                           source);
+  }
   if (start == "NetS") {
+    *kind = InputKind::kNativeLog;
     // The version follows; one no reader knows is refused here, the rest
     // of the header is the log reader's.
     char version[4];
@@ -141,6 +152,7 @@ Status openRecordSource(FileSystem& files, const std::string& path,
     *source = makeNativeLogSource(files, path, std::move(file), head, identity);
     return Status::ok();
   }
+  *kind = InputKind::kSummary;
   *source = std::make_unique<SummarySource>(
       files, path, InputStream(std::move(file), path, start), identity);
   return Status::ok();

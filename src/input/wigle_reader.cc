@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "input/field_reader.h"
+#include "input/record_source.h"
 
 namespace quorvel {
 namespace {
@@ -19,8 +20,8 @@ class CsvRows {
  public:
   // Only the first `kept` fields of a row are stored; the others are
   // counted, so a line of commas costs no memory.
-  CsvRows(InputStream& stream, std::size_t kept)
-      : stream_(stream), fields_(kept) {}
+  CsvRows(InputStream& stream, std::size_t kept, std::int64_t line = 1)
+      : stream_(stream), fields_(kept), line_(line) {}
 
   void keep(std::size_t kept) { fields_.resize(kept); }
 
@@ -36,6 +37,8 @@ class CsvRows {
   // The line the row began on, and whether it ended inside a quoted field
   // (a text cut short).
   std::int64_t line() const { return startLine_; }
+  // The line the next row begins on.
+  std::int64_t nextLine() const { return line_; }
   bool unterminated() const { return unterminated_; }
 
  private:
@@ -50,7 +53,7 @@ class CsvRows {
   std::vector<std::string> fields_;
   std::string spare_;
   std::size_t count_ = 0;
-  std::int64_t line_ = 1;  // of the next character
+  std::int64_t line_;  // of the next character
   std::int64_t startLine_ = 1;
   bool unterminated_ = false;
 };
@@ -316,27 +319,12 @@ void writeHex(std::uint64_t value, int digits, std::string& out) {
   }
 }
 
-// The columns the reader takes, found by their names in line 2.
-enum Column {
-  kMac,
-  kSsid,
-  kAuthMode,
-  kFirstSeen,
-  kRssi,
-  kChannel,
-  kFrequency,
-  kLatitude,
-  kLongitude,
-  kType,
-  kColumnCount
-};
-constexpr int kRequiredColumns = kRssi + 1;
-
 struct ColumnNames {
   std::string_view name;
   std::string_view alternative;
 };
-constexpr ColumnNames kColumnNames[kColumnCount] = {
+constexpr int kRequiredColumns = WigleSurvey::kRssi + 1;
+constexpr ColumnNames kColumnNames[WigleSurvey::kColumnCount] = {
     {"MAC", ""},
     {"SSID", ""},
     {"AuthMode", ""},
@@ -349,7 +337,6 @@ constexpr ColumnNames kColumnNames[kColumnCount] = {
     {"Type", ""},
 };
 
-constexpr std::size_t kNoColumn = std::numeric_limits<std::size_t>::max();
 constexpr std::size_t kHeaderFieldLimit = 4096;
 
 }  // namespace
@@ -383,48 +370,58 @@ void WigleSurvey::observe(std::uint64_t mac, std::string_view ssid,
 }
 
 Status WigleSurvey::read(InputStream& stream, const std::string& name) {
+  Status header = readHeader(stream, name);
+  return header.isOk() ? readRows(stream) : header;
+}
+
+Status WigleSurvey::readHeader(InputStream& stream, const std::string& name) {
   CsvRows rows(stream, kHeaderFieldLimit);
-  bool kismet = false;
   if (rows.next()) {
     if (!isWigleFirstLine(rows.field(0))) {
       return Status::error(name, "line 1 does not begin with \"WigleWifi\"");
     }
     for (std::size_t i = 1; i < rows.count(); ++i) {
-      kismet =
-          kismet || trimmed(rows.field(i)).starts_with("appRelease=Kismet");
+      kismet_ =
+          kismet_ || trimmed(rows.field(i)).starts_with("appRelease=Kismet");
     }
   }
   if (!stream.status().isOk()) return stream.status();
 
-  std::size_t at[kColumnCount];
-  std::fill(std::begin(at), std::end(at), kNoColumn);
+  std::fill(std::begin(columns_), std::end(columns_), kNoColumn);
   const bool haveHeader = rows.next();
   if (!stream.status().isOk()) return stream.status();
   for (std::size_t i = 0; haveHeader && i < rows.count(); ++i) {
     const std::string_view text = trimmed(rows.field(i));
     for (int c = 0; c < kColumnCount; ++c) {
-      if (at[c] != kNoColumn) continue;
+      if (columns_[c] != kNoColumn) continue;
       if (equalsIgnoringCase(text, kColumnNames[c].name) ||
           (!kColumnNames[c].alternative.empty() &&
            equalsIgnoringCase(text, kColumnNames[c].alternative))) {
-        at[c] = i;
+        columns_[c] = i;
       }
     }
   }
   for (int c = 0; c < kRequiredColumns; ++c) {
-    if (at[c] == kNoColumn) {
+    if (columns_[c] == kNoColumn) {
       return Status::error(name, "line 2 names no \"" +
                                      std::string(kColumnNames[c].name) +
                                      "\" column");
     }
   }
   // A row must reach every column the reader takes.
-  std::size_t needed = 0;
-  for (std::size_t column : at) {
-    if (column != kNoColumn) needed = std::max(needed, column + 1);
+  needed_ = 0;
+  for (std::size_t column : columns_) {
+    if (column != kNoColumn) needed_ = std::max(needed_, column + 1);
   }
-  rows.keep(needed);
+  firstRowLine_ = rows.nextLine();
+  return Status::ok();
+}
 
+Status WigleSurvey::readRows(InputStream& stream) {
+  CsvRows rows(stream, needed_, firstRowLine_);
+  const std::size_t* const at = columns_;
+  const std::size_t needed = needed_;
+  const bool kismet = kismet_;
   const auto leaveOut = [&](std::string reason) {
     if (unreadable_.size() < kKeptUnreadable) {
       unreadable_.push_back({rows.line(), std::move(reason)});
@@ -538,6 +535,78 @@ void WigleSurvey::fillRecord(std::size_t index, AccessPointRecord& record,
                                  ? std::uint64_t{1} << net.channel
                                  : 0;
   writeHex(bits, 8, record.channelBits);
+}
+
+namespace {
+
+// The counting pass groups the whole file in memory; the page pass walks
+// that memory, after checking that the file is still the one read.
+class WigleSource : public RecordSource {
+ public:
+  WigleSource(FileSystem& files, std::string path, InputStream stream,
+              const FileIdentity& identity)
+      : files_(files),
+        path_(std::move(path)),
+        stream_(std::move(stream)),
+        counted_(identity) {}
+
+  Status start() { return survey_.readHeader(stream_, path_); }
+
+  Status count(std::int64_t* count) override {
+    Status status = survey_.readRows(stream_);
+    stream_ = InputStream::fromText("");  // closes the file
+    *count = static_cast<std::int64_t>(survey_.networkCount());
+    return status;
+  }
+
+  Status reopen(FileIdentity* identity) override {
+    InputStream again = InputStream::open(files_, path_, identity);
+    if (!again.opened()) return again.status();
+    if (!sameInputVersion(counted_, *identity)) status_ = inputChanged(path_);
+    return Status::ok();
+  }
+
+  bool next(AccessPointRecord& record, std::string& date) override {
+    if (!status_.isOk() || ended_) return false;
+    if (next_ < survey_.networkCount()) {
+      survey_.fillRecord(next_++, record, date);
+      return true;
+    }
+    ended_ = true;
+    status_ = checkInputUnchanged(files_, path_, counted_);
+    return false;
+  }
+
+  const Status& status() const override { return status_; }
+
+  std::int64_t unreadableCount() const override {
+    return survey_.unreadableCount();
+  }
+  const std::vector<UnreadableRow>& unreadable() const override {
+    return survey_.unreadable();
+  }
+
+ private:
+  FileSystem& files_;
+  const std::string path_;
+  InputStream stream_;
+  const FileIdentity counted_;
+  WigleSurvey survey_;
+  std::size_t next_ = 0;
+  bool ended_ = false;
+  Status status_;
+};
+
+}  // namespace
+
+Status makeWigleSource(FileSystem& files, const std::string& path,
+                       InputStream stream, const FileIdentity& identity,
+                       std::unique_ptr<RecordSource>* source) {
+  auto wigle =
+      std::make_unique<WigleSource>(files, path, std::move(stream), identity);
+  if (Status started = wigle->start(); !started.isOk()) return started;
+  *source = std::move(wigle);
+  return Status::ok();
 }
 
 }  // namespace quorvel

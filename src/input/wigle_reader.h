@@ -7,13 +7,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "input/input_stream.h"
 #include "input/network_table.h"
+#include "input/record_source.h"
 #include "input/summary_reader.h"
+#include "platform/file_system.h"
 #include "platform/status.h"
 
 namespace quorvel {
@@ -21,12 +24,6 @@ namespace quorvel {
 // True when `firstLine` is the first line of a WiGLE CSV file (it begins
 // with "WigleWifi").
 bool isWigleFirstLine(std::string_view firstLine);
-
-// A row that was left out, by the line it starts on (line 1 is the first).
-struct UnreadableRow {
-  std::int64_t line = 0;
-  std::string reason;
-};
 
 class WigleSurvey {
  public:
@@ -39,6 +36,9 @@ class WigleSurvey {
   // reason names it), or when a read failed; `name` is the file's name in
   // such a status.  A bad row is never an error.
   Status read(InputStream& stream, const std::string& name);
+  // The two halves of read(): lines 1 and 2, then the rows.
+  Status readHeader(InputStream& stream, const std::string& name);
+  Status readRows(InputStream& stream);
 
   std::size_t networkCount() const { return networks_.size(); }
 
@@ -63,7 +63,25 @@ class WigleSurvey {
     return NetworkTable<Network>::kBytesPerEntry;
   }
 
+  // The columns the reader takes, found by their names in line 2; the
+  // first five are required.
+  enum Column {
+    kMac,
+    kSsid,
+    kAuthMode,
+    kFirstSeen,
+    kRssi,
+    kChannel,
+    kFrequency,
+    kLatitude,
+    kLongitude,
+    kType,
+    kColumnCount
+  };
+
  private:
+  static constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
+
   struct Network {
     std::string ssid;             // of the strongest observation, decoded
     std::uint64_t firstSeen = 0;  // packed date and time, see the .cc
@@ -84,8 +102,20 @@ class WigleSurvey {
                double longitude);
 
   NetworkTable<Network> networks_;
+  // What line 1 and 2 said, for the rows.
+  std::size_t columns_[kColumnCount] = {};
+  std::size_t needed_ = 0;
+  bool kismet_ = false;
+  std::int64_t firstRowLine_ = 3;
   std::int64_t unreadableCount_ = 0;
   std::vector<UnreadableRow> unreadable_;
 };
+
+// The record source of the WiGLE file at `path`, whose `stream` (opened
+// with `identity`) is at its start: lines 1 and 2 are read here, so a file
+// that lacks a column fails before any pass.
+Status makeWigleSource(FileSystem& files, const std::string& path,
+                       InputStream stream, const FileIdentity& identity,
+                       std::unique_ptr<RecordSource>* source);
 
 }  // namespace quorvel

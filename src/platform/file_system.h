@@ -126,6 +126,14 @@ class FileSystem {
 
   virtual Status remove(const std::string& path) = 0;
 
+  // Creates the folder `path` (its parent must exist) and sets `*created`;
+  // a folder already there is OK with `*created` false.  A file system
+  // that holds no folders refuses (the default).
+  virtual Status createDirectory(const std::string& path, bool* created) {
+    *created = false;
+    return Status::error(path, "cannot create a folder here");
+  }
+
   // A watch on `path`, made before the caller first looks at the file, or
   // null when this file system cannot tell about changes there (the caller
   // then asks identityOf each time).
@@ -154,6 +162,7 @@ class SystemFileSystem : public FileSystem {
   Status identityOf(const std::string& path, FileIdentity* identity) override;
   Status replace(const std::string& from, const std::string& to) override;
   Status remove(const std::string& path) override;
+  Status createDirectory(const std::string& path, bool* created) override;
   std::unique_ptr<FileWatch> watch(const std::string& path) override;
 };
 

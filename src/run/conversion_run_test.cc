@@ -91,7 +91,9 @@ TEST(ConversionRunTest, FailuresAreReported) {
       {"no settings file",
        [](MemoryFileSystem& f) { f.removeName("quorvel.ini"); },
        ExitStatus::kFailed, "Error 0: Unable to open quorvel.ini!\n",
-       "quorvel: quorvel.ini: No such file or directory\n"},
+       "quorvel: quorvel.ini: No such file or directory\n"
+       "quorvel: give a survey file (quorvel survey.txt) or write quorvel.ini "
+       "(see man quorvel)\n"},
       {"settings file unreadable",
        [](MemoryFileSystem& f) { f.failReadsAfter("quorvel.ini", 3); },
        ExitStatus::kFailed, "Error 0: Unable to open quorvel.ini!\n",
