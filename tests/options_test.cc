@@ -24,17 +24,6 @@ void writeSurvey(const std::string& dir) {
   writeFile(dir + "/quorvel.ini", kSettings);
 }
 
-// Every file below `dir` by its relative name, with its content.
-std::map<std::string, std::string> snapshot(const std::string& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-    const std::string name =
-        std::filesystem::relative(entry.path(), dir).string();
-    files[name] = entry.is_directory() ? "<dir>" : readFile(entry.path());
-  }
-  return files;
-}
-
 const std::string kThreeAccessPoints =
     kGreeting +
     "1 Access Points Processed\n2 Access Points Processed\n3 Access Points "

@@ -1,5 +1,6 @@
 #include "input/field_reader.h"
 
+#include <charconv>
 #include <cstring>
 
 namespace quorvel {
@@ -122,6 +123,27 @@ bool addOctet(char high, char low, std::uint64_t* mac) {
 }
 
 }  // namespace
+
+std::string_view trimSpaces(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+bool parseDecimal(std::string_view text, double* value) {
+  text = trimSpaces(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  // from_chars would take "inf", "nan" and exponents; a number here is
+  // digits.
+  if (text.empty() ||
+      text.find_first_not_of("-.0123456789") != std::string_view::npos) {
+    return false;
+  }
+  const char* end = text.data() + text.size();
+  const auto [at, error] =
+      std::from_chars(text.data(), end, *value, std::chars_format::fixed);
+  return error == std::errc() && at == end;
+}
 
 bool parseMacAddress(std::string_view text, std::uint64_t* mac) {
   while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);

@@ -146,12 +146,6 @@ bool CsvRows::next() {
   }
 }
 
-std::string_view trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 char upper(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
@@ -162,7 +156,7 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 
 // A whole decimal integer, sign allowed; false for anything else.
 bool parseInteger(std::string_view text, std::int32_t* value) {
-  text = trimmed(text);
+  text = trimSpaces(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   const char* end = text.data() + text.size();
   auto [at, error] = std::from_chars(text.data(), end, *value);
@@ -173,18 +167,9 @@ bool parseInteger(std::string_view text, std::int32_t* value) {
 // (`*present` false), which is not an error.
 bool parseDegrees(std::string_view text, double limit, double* degrees,
                   bool* present) {
-  text = trimmed(text);
-  *present = !text.empty();
-  if (text.empty()) return true;
-  if (text.front() == '+') text.remove_prefix(1);
-  // from_chars would take "inf" and "nan"; a position is digits.
-  if (text.empty() || text.find_first_of("iInN") != std::string_view::npos) {
-    return false;
-  }
-  const char* end = text.data() + text.size();
-  auto [at, error] =
-      std::from_chars(text.data(), end, *degrees, std::chars_format::fixed);
-  return error == std::errc() && at == end && std::fabs(*degrees) <= limit;
+  *present = !trimSpaces(text).empty();
+  if (!*present) return true;
+  return parseDecimal(text, degrees) && std::fabs(*degrees) <= limit;
 }
 
 // Reads `count` digits at most, at least one, from `text` at `*at`.
@@ -204,7 +189,7 @@ bool readNumber(std::string_view text, std::size_t* at, int most, int* value) {
 // later time is a larger number: year, month, day, hour, minute, second
 // from the high bits down, a byte each but two for the year.
 bool parseFirstSeen(std::string_view text, std::uint64_t* packed) {
-  text = trimmed(text);
+  text = trimSpaces(text);
   int part[6];
   std::size_t at = 0;
   static constexpr char kAfter[6] = {'-', '-', ' ', ':', ':', '\0'};
@@ -382,7 +367,7 @@ Status WigleSurvey::readHeader(InputStream& stream, const std::string& name) {
     }
     for (std::size_t i = 1; i < rows.count(); ++i) {
       kismet_ =
-          kismet_ || trimmed(rows.field(i)).starts_with("appRelease=Kismet");
+          kismet_ || trimSpaces(rows.field(i)).starts_with("appRelease=Kismet");
     }
   }
   if (!stream.status().isOk()) return stream.status();
@@ -391,7 +376,7 @@ Status WigleSurvey::readHeader(InputStream& stream, const std::string& name) {
   const bool haveHeader = rows.next();
   if (!stream.status().isOk()) return stream.status();
   for (std::size_t i = 0; haveHeader && i < rows.count(); ++i) {
-    const std::string_view text = trimmed(rows.field(i));
+    const std::string_view text = trimSpaces(rows.field(i));
     for (int c = 0; c < kColumnCount; ++c) {
       if (columns_[c] != kNoColumn) continue;
       if (equalsIgnoringCase(text, kColumnNames[c].name) ||
@@ -435,7 +420,7 @@ Status WigleSurvey::readRows(InputStream& stream) {
       continue;
     }
     if (at[kType] != kNoColumn &&
-        !equalsIgnoringCase(trimmed(rows.field(at[kType])), "WIFI")) {
+        !equalsIgnoringCase(trimSpaces(rows.field(at[kType])), "WIFI")) {
       continue;
     }
     std::uint64_t mac = 0;

@@ -39,15 +39,6 @@ RunOptions mapOptions(const char* kml, const char* gpx) {
   return options;
 }
 
-std::size_t occurrences(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos;
-       at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
 void addSurvey(MemoryFileSystem& files, int accessPoints,
                const std::string& rowsPerPage = "25") {
   files.addFile("survey.txt", withCrlf(surveyText(accessPoints)));

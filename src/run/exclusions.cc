@@ -1,6 +1,5 @@
 #include "run/exclusions.h"
 
-#include <charconv>
 #include <cmath>
 #include <numbers>
 
@@ -9,25 +8,6 @@
 
 namespace quorvel {
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-// A signed decimal number, digits and one point only.
-bool parseNumber(std::string_view text, double* value) {
-  text = trimmed(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.find_first_of("iInN") != std::string_view::npos) {
-    return false;
-  }
-  const char* end = text.data() + text.size();
-  const auto [at, error] =
-      std::from_chars(text.data(), end, *value, std::chars_format::fixed);
-  return error == std::errc() && at == end;
-}
 
 double radians(double degrees) { return degrees * std::numbers::pi / 180; }
 
@@ -50,10 +30,10 @@ Status Exclusions::addNear(std::string_view text) {
       first == std::string_view::npos ? first : text.find(',', first + 1);
   Place place{};
   if (second == std::string_view::npos ||
-      !parseNumber(text.substr(0, first), &place.latitude) ||
-      !parseNumber(text.substr(first + 1, second - first - 1),
-                   &place.longitude) ||
-      !parseNumber(text.substr(second + 1), &place.metres)) {
+      !parseDecimal(text.substr(0, first), &place.latitude) ||
+      !parseDecimal(text.substr(first + 1, second - first - 1),
+                    &place.longitude) ||
+      !parseDecimal(text.substr(second + 1), &place.metres)) {
     return Status::error("", "\"" + std::string(text) +
                                  "\" is not LAT,LON,METRES in decimal "
                                  "numbers");
@@ -84,13 +64,13 @@ Status Exclusions::addFrom(InputStream& stream, const std::string& name) {
   std::string line;
   for (std::int64_t number = 1; !stream.atEnd() && !stream.failed(); ++number) {
     readFieldInto(stream, '\n', line);
-    const std::string_view rule = trimmed(line);
+    const std::string_view rule = trimSpaces(line);
     if (rule.empty() || rule.front() == '#') continue;
     const std::size_t space = rule.find_first_of(" \t");
     const std::string_view word = rule.substr(0, space);
     const std::string_view value = space == std::string_view::npos
                                        ? std::string_view()
-                                       : trimmed(rule.substr(space));
+                                       : trimSpaces(rule.substr(space));
     Status added;
     if (word == "near") {
       added = addNear(value);
