@@ -35,7 +35,10 @@ void lookup(benchmark::State& state) {
   quorvel::SystemFileSystem files;
   quorvel::ManufacturerTable table(files, path);
   std::string_view name;
-  table.lookupManufacturer("000625", &name);  // builds the index
+  if (!table.lookupManufacturer("000625", &name).isOk()) {  // builds the index
+    state.SkipWithError("no table");
+    return;
+  }
   for (auto _ : state) {
     benchmark::DoNotOptimize(table.lookupManufacturer("000625", &name));
     benchmark::DoNotOptimize(table.lookupManufacturer("ffffff", &name));
@@ -53,7 +56,10 @@ void lookupByOctets(benchmark::State& state) {
   known.macOctets = {"00", "06", "25", "01", "02", "03"};
   unknown.macOctets = {"ff", "ff", "ff", "01", "02", "03"};
   std::string_view name;
-  table.lookupManufacturer(known, &name);  // builds the index
+  if (!table.lookupManufacturer(known, &name).isOk()) {  // builds the index
+    state.SkipWithError("no table");
+    return;
+  }
   for (auto _ : state) {
     benchmark::DoNotOptimize(table.lookupManufacturer(known, &name));
     benchmark::DoNotOptimize(table.lookupManufacturer(unknown, &name));

@@ -254,7 +254,8 @@ Status MemoryFileSystem::openForReading(const std::string& path,
   auto node = find(path);
   if (!node) return notFound(path);
   if (node->kind != FileKind::kRegular) return notRegular(path, node->kind);
-  if (identity != nullptr) identityOf(path, identity);
+  // The node was just found, so its identity cannot fail.
+  if (identity != nullptr) (void)identityOf(path, identity);
   *file = std::make_unique<MemoryReadableFile>(path, node, readChunk_);
   return Status::ok();
 }
@@ -276,7 +277,8 @@ Status MemoryFileSystem::createForWriting(const std::string& path,
   }
   node->content.clear();
   touch(*node);
-  if (identity != nullptr) identityOf(path, identity);
+  // The node was just found, so its identity cannot fail.
+  if (identity != nullptr) (void)identityOf(path, identity);
   std::vector<std::size_t>& appends = appendSizes_[normal(path)];
   appends.clear();
   *file = std::make_unique<MemoryWritableFile>(

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "input/text.h"
+
 namespace quorvel {
 namespace {
 
@@ -39,14 +41,6 @@ void readFieldImpl(InputStream& stream, char delimiter, std::string* out) {
 bool isSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
          c == '\r';
-}
-
-// The value of a hexadecimal digit, or -1 for any other character.
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -107,16 +101,9 @@ std::uint32_t hexValue(std::string_view text) {
 
 namespace {
 
-int hexDigitOf(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool addOctet(char high, char low, std::uint64_t* mac) {
-  const int h = hexDigitOf(high);
-  const int l = hexDigitOf(low);
+  const int h = hexDigit(high);
+  const int l = hexDigit(low);
   if (h < 0 || l < 0) return false;
   *mac = *mac << 8 | static_cast<std::uint64_t>(h << 4 | l);
   return true;
@@ -125,9 +112,7 @@ bool addOctet(char high, char low, std::uint64_t* mac) {
 }  // namespace
 
 std::string_view trimSpaces(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  return trimmed(text, " \t");
 }
 
 bool parseDecimal(std::string_view text, double* value) {

@@ -77,7 +77,9 @@ void KmlWriter::removeParts() {
   for (Folder& folder : folders_) {
     if (folder.partPath.empty()) continue;
     folder.part.abandon();
-    files_.remove(folder.partPath);  // best effort: the map failed already
+    // Best effort: the map has failed already, and that failure is the
+    // one the run reports.
+    (void)files_.remove(folder.partPath);
     folder.partPath.clear();
   }
 }

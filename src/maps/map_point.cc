@@ -4,14 +4,10 @@
 #include <charconv>
 #include <cmath>
 
+#include "input/text.h"
+
 namespace quorvel {
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -31,13 +27,6 @@ int daysInMonth(int year, int month) {
                                   31, 31, 30, 31, 30, 31};
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
   return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
-int hexDigit(char c) {
-  if (isDigit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -191,18 +180,11 @@ std::string_view kindName(PointKind kind) {
 }
 
 std::string_view signalStyle(std::int32_t snr, bool encrypted) {
+  // kSignalStyles runs from green to red within each set.
   const std::size_t set = encrypted ? 0 : 5;
-  std::size_t colour = 0;  // green
-  if (snr <= (encrypted ? 5 : 4)) {
-    colour = 4;
-  } else if (snr <= 9) {
-    colour = 3;
-  } else if (snr <= 14) {
-    colour = 2;
-  } else if (snr <= 19) {
-    colour = 1;
-  }
-  return kSignalStyles[set + colour];
+  const auto level = static_cast<std::size_t>(signalLevel(snr, encrypted));
+  return kSignalStyles[set + static_cast<std::size_t>(SignalLevel::kGreen) -
+                       level];
 }
 
 std::string_view ssidOf(const AccessPointRecord& record) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "input/signal_level.h"
 #include "input/summary_reader.h"
 
 namespace quorvel {
@@ -54,9 +55,6 @@ char* writeChannelList(char* out, std::string_view channelBits);
 enum class PointKind { kEncrypted, kOpen, kAdHoc };
 inline constexpr int kPointKinds = 3;
 
-// The 802.11 capability bit that marks an encrypted network.
-inline constexpr std::int32_t kPrivacyFlag = 0x0010;
-
 // Ad-hoc when the network type begins with "a", else encrypted when the
 // flags hold the privacy bit, else open.
 PointKind kindOf(const AccessPointRecord& record);
@@ -70,9 +68,7 @@ inline constexpr std::array<std::string_view, 10> kSignalStyles = {
     "green",  "ltgreen",  "yellow",  "orange",  "red"};
 
 // The style for a signal: the "w" set for encrypted networks, the plain set
-// otherwise, the colour by SNR with the pages' thresholds (red up to 5 in
-// the "w" set, up to 4 in the plain one; then orange up to 9, yellow up to
-// 14, light green up to 19, green above).
+// otherwise, the colour by signalLevel, as the pages' icons.
 std::string_view signalStyle(std::int32_t snr, bool encrypted);
 
 // The record's SSID without the one trailing space the record keeps.

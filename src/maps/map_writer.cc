@@ -53,7 +53,8 @@ Status BufferedFile::close() {
 }
 
 void BufferedFile::abandon() {
-  if (file_ != nullptr) file_->close();  // its failure is moot now
+  // The map failed already; a close failure now would add nothing.
+  if (file_ != nullptr) (void)file_->close();
   file_.reset();
   used_ = 0;
   buffer_.reset();

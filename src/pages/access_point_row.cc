@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "input/signal_level.h"
 #include "pages/html_text.h"
 
 namespace quorvel {
@@ -23,19 +24,16 @@ void appendEscapedCell(std::string& row, std::string_view text) {
 }  // namespace
 
 std::string_view signalIcon(std::int32_t snr, std::int32_t flags) {
-  constexpr std::int32_t kPrivacyBit = 0x0010;  // WEP or WPA
-  if ((flags & kPrivacyBit) != 0) {
-    if (snr <= 5) return "<img src=\"wred.gif\">";
-    if (snr <= 9) return "<img src=\"worange.gif\">";
-    if (snr <= 14) return "<img src=\"wyellow.gif\">";
-    if (snr <= 19) return "<img src=\"wltgreen.gif\">";
-    return "<img src=\"wgreen.gif\">";
-  }
-  if (snr <= 4) return "<img src=\"red.gif\">";
-  if (snr <= 9) return "<img src=\"orange.gif\">";
-  if (snr <= 14) return "<img src=\"yellow.gif\">";
-  if (snr <= 19) return "<img src=\"ltgreen.gif\">";
-  return "<img src=\"green.gif\">";
+  // By SignalLevel, red first: the "w" set for encrypted networks.
+  static constexpr std::string_view kIcons[2][5] = {
+      {"<img src=\"red.gif\">", "<img src=\"orange.gif\">",
+       "<img src=\"yellow.gif\">", "<img src=\"ltgreen.gif\">",
+       "<img src=\"green.gif\">"},
+      {"<img src=\"wred.gif\">", "<img src=\"worange.gif\">",
+       "<img src=\"wyellow.gif\">", "<img src=\"wltgreen.gif\">",
+       "<img src=\"wgreen.gif\">"}};
+  const bool encrypted = (flags & kPrivacyFlag) != 0;
+  return kIcons[encrypted][static_cast<int>(signalLevel(snr, encrypted))];
 }
 
 std::string_view typeIcon(std::string_view networkType) {

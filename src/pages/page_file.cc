@@ -38,7 +38,7 @@ Status PageFile::flush() {
 }
 
 Status PageFile::close() {
-  flush();
+  (void)flush();  // its failure stays in status_, returned below
   if (file_) {
     Status closed = file_->close();
     if (status_.isOk()) status_ = closed;

@@ -10,7 +10,7 @@
 
 namespace quorvel {
 
-class Status {
+class [[nodiscard]] Status {
  public:
   Status() = default;
 

@@ -71,7 +71,8 @@ Status writeReplacing(FileSystem& files, const std::string& output,
   Status closed = file->close();
   if (status.isOk()) status = closed;
   if (status.isOk()) status = files.replace(temporary, output);
-  if (!status.isOk()) files.remove(temporary);
+  // The temporary file goes either way; the failure reported is the first.
+  if (!status.isOk()) (void)files.remove(temporary);
   return status;
 }
 

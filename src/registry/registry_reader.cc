@@ -2,17 +2,16 @@
 
 #include <cctype>
 
+#include "input/text.h"
+
 namespace quorvel {
 namespace {
 
 bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
-std::string_view trimmed(std::string_view text) {
-  const char* kSpace = " \t\r\n\v\f";
-  std::size_t first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  std::size_t last = text.find_last_not_of(kSpace);
-  return text.substr(first, last - first + 1);
+// The registry's names are padded with any kind of space.
+std::string_view trimmedName(std::string_view text) {
+  return trimmed(text, kWhiteSpace);
 }
 
 // "00-22-72", "00:22:72" or "002272" at the start of `text`, as six lower
@@ -68,7 +67,7 @@ std::vector<std::string_view> linesOf(std::string_view text) {
 std::string oneLine(std::string_view name) {
   std::string result;
   bool inBreak = false;
-  for (char c : trimmed(name)) {
+  for (char c : trimmedName(name)) {
     bool isBreak = c == '\r' || c == '\n' || c == '\t';
     if (!isBreak) {
       result.push_back(c);
@@ -91,8 +90,9 @@ std::vector<Assignment> readOuiText(std::string_view text) {
           std::pair{std::string_view("(hex)"), &hex}}) {
       std::size_t at = line.find(marker);
       if (at == std::string_view::npos) continue;
-      std::string prefix = prefixAt(trimmed(line.substr(0, at)));
-      if (prefix.empty() || trimmed(line.substr(0, at)).size() > 8) continue;
+      std::string prefix = prefixAt(trimmedName(line.substr(0, at)));
+      if (prefix.empty() || trimmedName(line.substr(0, at)).size() > 8)
+        continue;
       list->push_back({prefix, oneLine(line.substr(at + marker.size()))});
     }
   }
@@ -103,7 +103,7 @@ std::vector<Assignment> readOuiCsv(std::string_view text) {
   std::vector<Assignment> result;
   for (const auto& fields : csvRecords(text)) {
     if (fields.size() < 3 || fields[0] == "Registry") continue;
-    std::string_view assignment = trimmed(fields[1]);
+    std::string_view assignment = trimmedName(fields[1]);
     if (assignment.size() != 6) continue;  // MA-M and MA-S are longer
     std::string prefix = prefixAt(assignment);
     if (prefix.empty()) continue;
@@ -123,15 +123,15 @@ std::vector<Assignment> readManuf(std::string_view text) {
       continue;
     std::string prefix = prefixAt(address);
     if (prefix.empty() || tab == std::string_view::npos) continue;
-    std::string_view rest = trimmed(line.substr(tab));
+    std::string_view rest = trimmedName(line.substr(tab));
     // "Short<TAB>Full name", or an older "Short # Full name", or just the
     // short name.
     std::string_view name = rest;
     std::size_t split = rest.find('\t');
     if (split != std::string_view::npos) {
-      name = trimmed(rest.substr(split + 1));
+      name = trimmedName(rest.substr(split + 1));
     } else if ((split = rest.find(" # ")) != std::string_view::npos) {
-      name = trimmed(rest.substr(split + 3));
+      name = trimmedName(rest.substr(split + 3));
     }
     if (name.empty()) name = rest;
     result.push_back({prefix, oneLine(name)});
@@ -189,11 +189,11 @@ std::vector<std::vector<std::string>> csvRecords(std::string_view text) {
 RegistryFormat detectRegistryFormat(std::string_view text) {
   std::vector<std::string_view> lines = linesOf(text.substr(0, 1 << 20));
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (trimmed(lines[i]).empty()) continue;
+    if (trimmedName(lines[i]).empty()) continue;
     if (lines[i].rfind("Registry,Assignment", 0) != 0) break;
     // The first record's registry names the list's kind.
     for (std::size_t k = i + 1; k < lines.size(); ++k) {
-      if (trimmed(lines[k]).empty()) continue;
+      if (trimmedName(lines[k]).empty()) continue;
       for (std::string_view block : {"MA-M,", "MA-S,", "IAB,"}) {
         if (lines[k].rfind(block, 0) == 0)
           return RegistryFormat::kBlockRegistry;
@@ -208,7 +208,7 @@ RegistryFormat detectRegistryFormat(std::string_view text) {
   for (std::string_view line : lines) {
     std::size_t at = line.find("(base 16)");
     if (at != std::string_view::npos) {
-      return isBlockRange(trimmed(line.substr(0, at)))
+      return isBlockRange(trimmedName(line.substr(0, at)))
                  ? RegistryFormat::kBlockRegistry
                  : RegistryFormat::kOuiText;
     }

@@ -325,7 +325,7 @@ ExitStatus runConversion(FileSystem& files, Console& console,
   if (Status begun =
           maps.begin(options, settings.outputBase, settings.pageTitle);
       !begun.isOk()) {
-    pages.abandon();
+    (void)pages.abandon();  // the map's failure is the one reported
     return fail(console, kCannotWriteMap, begun);
   }
 
@@ -348,7 +348,8 @@ ExitStatus runConversion(FileSystem& files, Console& console,
       lookup = Status::ok();
     }
     if (!lookup.isOk()) {
-      pages.abandonAtMaker(record);  // the page keeps what it has
+      // The page keeps what it has; the table's failure is the one reported.
+      (void)pages.abandonAtMaker(record);
       if (lookup.isNotFound()) {
         lookup = Status::error(
             lookup.path(),
@@ -362,7 +363,7 @@ ExitStatus runConversion(FileSystem& files, Console& console,
       return fail(console, kCannotWrite, written);
     }
     if (Status mapped = maps.add(record, maker, currentDate); !mapped.isOk()) {
-      pages.abandon();
+      (void)pages.abandon();  // the map's failure is the one reported
       return fail(console, kCannotWriteMap, mapped);
     }
     console.showProgress(progressLine(pages.processedCount(), progress));
@@ -401,7 +402,9 @@ ExitStatus runConversion(FileSystem& files, Console& console,
         if (std::optional<ExitStatus> ended = writeRecord()) return *ended;
       }
       if (!source->status().isOk()) {
-        pages.abandon();  // the pages keep what they have
+        // The pages keep what they have; the read failure is the one
+        // reported.
+        (void)pages.abandon();
         return fail(console, kCannotRead, source->status());
       }
       source.reset();  // what it held in memory

@@ -1,0 +1,32 @@
+// Character rules shared by the readers, the maps and quorvel-macs, kept
+// in one place so that a hexadecimal digit or a trimmed name means the
+// same thing in each of them.  Header only: quorvel-macs links none of the
+// conversion's code.
+#pragma once
+
+#include <string_view>
+
+namespace quorvel {
+
+// What quorvel-macs trims off a registry's names: every ASCII space.
+inline constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
+
+// The value of a hexadecimal digit (0-9, a-f, A-F), or -1 for any other
+// character.
+constexpr int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// `text` without the characters of `spaces` at either end; the survey's
+// texts pad with plain spaces only, so that is the default.
+constexpr std::string_view trimmed(std::string_view text,
+                                   std::string_view spaces = " ") {
+  const std::size_t first = text.find_first_not_of(spaces);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(spaces) - first + 1);
+}
+
+}  // namespace quorvel
