@@ -259,6 +259,7 @@ ExitStatus runConversion(FileSystem& files, Console& console,
     if (Status reopened = source->reopen(&identity); !reopened.isOk()) {
       return fail(console, kNoInput, reopened);
     }
+    protectedFiles.addInput(identity, "an input file");
     currentDate.clear();
     while (source->next(record, currentDate)) {
       const bool leftOut = excluding && exclusions.excludes(record);
