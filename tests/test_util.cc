@@ -84,7 +84,8 @@ std::map<std::string, std::string> snapshot(const std::string& dir) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
     const std::string name =
         std::filesystem::relative(entry.path(), dir).string();
-    files[name] = entry.is_directory() ? "<dir>" : readFile(entry.path());
+    files[name] =
+        entry.is_directory() ? "<dir>" : readFile(entry.path().string());
   }
   return files;
 }
