@@ -4,13 +4,13 @@
 # starting from the seed corpus in fuzz/corpus/.  Fails on any finding; the
 # input that caused it is left in build-fuzz/findings/.
 #
-#   tools/fuzz.sh [SECONDS] [TARGET ...]    targets: settings summary table conversion log
+#   tools/fuzz.sh [SECONDS] [TARGET ...]    targets: settings summary table conversion log wigle
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(settings summary table conversion log)
+[ ${#targets[@]} -gt 0 ] || targets=(settings summary table conversion log wigle)
 
 tools/install-deps.sh clang libclang-rt-14-dev
 cmake --preset fuzz > /dev/null

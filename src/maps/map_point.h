@@ -51,6 +51,10 @@ std::string channelList(std::string_view channelBits);
 // the end of what was written.
 inline constexpr std::size_t kChannelListSize = 64 * 4;
 char* writeChannelList(char* out, std::string_view channelBits);
+// The channels of a record, into room for kChannelListSize bytes: the list
+// of its channel mask, or, when the mask names none (no bit holds a channel
+// above 63, as of 5 GHz), its channel number; nothing when it has neither.
+char* writeChannels(char* out, const AccessPointRecord& record);
 
 enum class PointKind { kEncrypted, kOpen, kAdHoc };
 inline constexpr int kPointKinds = 3;

@@ -399,4 +399,17 @@ Status SystemFileSystem::remove(const std::string& path) {
   return Status::ok();
 }
 
+Status SystemFileSystem::createDirectory(const std::string& path,
+                                         bool* created) {
+  *created = CreateDirectoryA(path.c_str(), nullptr) != 0;
+  if (*created) return Status::ok();
+  const Status failed = lastError(path);
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return Status::ok();
+  }
+  return failed;
+}
+
 }  // namespace quorvel
