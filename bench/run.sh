@@ -24,12 +24,19 @@
 #
 # Between the maps and the lookup: a NetStumbler log of 100,000 access
 # points with 10 samples each against its text summary, in turns.
+# Then the files part compares, in interleaved runs: a WiGLE file of 1,000,000
+# observations of 100,000 networks against the 100,000-AP summary (target
+# at most 3 times its time), with the peak memory of each and the bytes a
+# network takes; and --merge of five 20,000-AP summaries that share half
+# their networks with the next against the same five without it (target
+# at most 1.5 times).
 #
 #   bench/run.sh [COUNT ...]      default: 10000 100000 1000000
 #   bench/run.sh hostile          the hostile inputs only
 #   bench/run.sh memory           what memory grows with only
 #   bench/run.sh log              the log against its summary only
 #   bench/run.sh overview         the overview only
+#   bench/run.sh files            the files part only
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
@@ -63,6 +70,16 @@ printf 'survey.txt\npages/out\nhtm\n25\nBenchmark survey\n' > quorvel.ini
 median() { sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 now() { echo "$EPOCHREALTIME"; }
 calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
+timed() {  # times one command into the files $1 (seconds) and $2 (KiB)
+  local times=$1 memory=$2 start end
+  shift 2
+  sync
+  start=$(now)
+  /usr/bin/time -f '%M' -o rss.txt "$@" < /dev/null > /dev/null
+  end=$(now)
+  calc "$end - $start" >> "$times"; echo >> "$times"
+  cat rss.txt >> "$memory"
+}
 # "met" or "MISSED", by an awk condition.
 verdict() { awk "BEGIN { print (($1) ? \"met\" : \"MISSED\") }"; }
 
@@ -232,16 +249,6 @@ logAgainstSummary() {
   printf 'survey.txt\npages/out\nhtm\n25\nBenchmark survey\n' > quorvel.ini
 }
 
-timed() {  # times one command into the files $1 (seconds) and $2 (KiB)
-  local times=$1 memory=$2 start end
-  shift 2
-  sync
-  start=$(now)
-  /usr/bin/time -f '%M' -o rss.txt "$@" < /dev/null > /dev/null
-  end=$(now)
-  calc "$end - $start" >> "$times"; echo >> "$times"
-  cat rss.txt >> "$memory"
-}
 report() {  # one line of the table; leaves the median in $seconds
   local peak
   seconds=$(median < "$2.times")
@@ -296,6 +303,58 @@ overview() {
   rm -rf pages
 }
 
+# Files named on the command line: WiGLE CSV against the summary, and
+# --merge against the plain run of the same files, each pair in turns
+# into fresh folders.
+filesPart() {
+  echo
+  echo "files on the command line ($runs interleaved runs each, medians)"
+  "$build/make-survey" 100000 5 > summary.txt
+  "$build/make-survey" --wigle 100000 1000000 > wigle.csv
+  for k in 0 1 2 3 4; do
+    "$build/make-survey" --first $((k * 10000)) 20000 > "drive$k.txt"
+  done
+  local drives=(drive0.txt drive1.txt drive2.txt drive3.txt drive4.txt)
+  : > summary.times; : > summary.memory; : > wigle.times; : > wigle.memory
+  : > concat.times; : > concat.memory; : > merge.times; : > merge.memory
+  for ((r = 0; r < runs; r++)); do
+    rm -rf pages && mkdir pages
+    timed summary.times summary.memory "$build/quorvel" --no-wait -o pages/s summary.txt
+    rm -rf pages && mkdir pages
+    timed wigle.times wigle.memory "$build/quorvel" --no-wait -o pages/w wigle.csv
+    rm -rf pages && mkdir pages
+    timed concat.times concat.memory "$build/quorvel" --no-wait -o pages/c "${drives[@]}"
+    rm -rf pages && mkdir pages
+    timed merge.times merge.memory "$build/quorvel" --no-wait --merge -o pages/m "${drives[@]}"
+  done
+  local merged
+  merged=$(cat pages/m*.htm* | grep -c '^  <tr>$' || true)
+  rm -rf pages
+  printf '%-52s %10s %10s\n' "run" "seconds" "peak MiB"
+  line() {  # LABEL NAME: prints the line, leaves the median in $seconds
+    seconds=$(median < "$2.times")
+    printf '%-52s %10.3f %10.2f\n' "$1" "$seconds" \
+      "$(calc "$(sort -n "$2.memory" | tail -1) / 1024")"
+  }
+  line "summary, 100,000 APs ($(du -m summary.txt | cut -f1) MiB)" summary
+  local summarySeconds=$seconds
+  line "WiGLE, 1,000,000 rows of 100,000 networks ($(du -m wigle.csv | cut -f1) MiB)" wigle
+  local ratio
+  ratio=$(calc "$seconds / $summarySeconds")
+  printf 'WiGLE against the summary: %.2f times the time (target at most 3: %s)\n' \
+    "$ratio" "$(verdict "$ratio <= 3")"
+  local growth
+  growth=$(calc "$(sort -n wigle.memory | tail -1) - $(sort -n summary.memory | tail -1)")
+  printf 'WiGLE memory: peak %+.2f MiB over the summary run, %.0f bytes a network\n' \
+    "$(calc "$growth / 1024")" "$(calc "$growth * 1024 / 100000")"
+  line "five 20,000-AP summaries, one after another" concat
+  local concatSeconds=$seconds
+  line "the same with --merge ($merged rows)" merge
+  ratio=$(calc "$seconds / $concatSeconds")
+  printf -- '--merge against the plain run: %.2f times the time (target at most 1.5: %s)\n' \
+    "$ratio" "$(verdict "$ratio <= 1.5")"
+  rm -f summary.txt wigle.csv "${drives[@]}"
+}
 if [ "${1:-}" = hostile ]; then
   hostileInputs
   exit 0
@@ -306,6 +365,10 @@ if [ "${1:-}" = overview ]; then
 fi
 if [ "${1:-}" = log ]; then
   logAgainstSummary
+  exit 0
+fi
+if [ "${1:-}" = files ]; then
+  filesPart
   exit 0
 fi
 
@@ -504,6 +567,7 @@ fi
 rm -rf pages points.csv babel.kml
 
 logAgainstSummary
+filesPart
 
 if [ -x "$build/quorvel_lookup_bench" ]; then
   echo

@@ -484,9 +484,17 @@ TEST(BadInputTest, Table) {
     // Status 2 is a run that went on without a page.
     EXPECT_EQ(c.status != 1, result.output.find(kFarewell) != std::string::npos)
         << c.name;
-    // A failure names the file and the reason on standard error.
-    EXPECT_EQ(c.status != 0, result.errors.rfind("quorvel: ", 0) == 0)
-        << c.name << ": " << result.errors;
+    // A failure names the file and the reason on standard error; a run
+    // that completes says there at most how it read a records-per-page
+    // text that is not a plain number.
+    if (c.status != 0) {
+      EXPECT_EQ(0u, result.errors.rfind("quorvel: ", 0))
+          << c.name << ": " << result.errors;
+    } else {
+      EXPECT_TRUE(result.errors.empty() ||
+                  result.errors.find("\" is read as ") != std::string::npos)
+          << c.name << ": " << result.errors;
+    }
 
     // The inputs are left as they were.
     for (const auto& [name, content] : before) {

@@ -194,6 +194,23 @@ void MemoryFileSystem::addDirectory(const std::string& path) {
   names_[normal(path)] = newNode(FileKind::kDirectory);
 }
 
+Status MemoryFileSystem::createDirectory(const std::string& path,
+                                         bool* created) {
+  access("mkdir", path);
+  *created = false;
+  if (const std::string* reason = failure("create", path)) {
+    return Status::error(path, *reason);
+  }
+  if (auto node = find(path)) {
+    return node->kind == FileKind::kDirectory
+               ? Status::ok()
+               : Status::error(path, "File exists");
+  }
+  addDirectory(path);
+  *created = true;
+  return Status::ok();
+}
+
 void MemoryFileSystem::addSpecial(const std::string& path) {
   names_[normal(path)] = newNode(FileKind::kOther);
 }

@@ -109,6 +109,7 @@ class MemoryFileSystem : public FileSystem {
   Status resolveLinks(const std::string& path, std::string* target) override;
   Status replace(const std::string& from, const std::string& to) override;
   Status remove(const std::string& path) override;
+  Status createDirectory(const std::string& path, bool* created) override;
 
   struct Node {
     FileKind kind = FileKind::kRegular;

@@ -24,17 +24,6 @@ void writeSurvey(const std::string& dir) {
   writeFile(dir + "/quorvel.ini", kSettings);
 }
 
-// Every file below `dir` by its relative name, with its content.
-std::map<std::string, std::string> snapshot(const std::string& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-    const std::string name =
-        std::filesystem::relative(entry.path(), dir).string();
-    files[name] = entry.is_directory() ? "<dir>" : readFile(entry.path());
-  }
-  return files;
-}
-
 const std::string kThreeAccessPoints =
     kGreeting +
     "1 Access Points Processed\n2 Access Points Processed\n3 Access Points "
@@ -48,7 +37,7 @@ TEST(OptionsTest, HelpAndVersionTouchNothing) {
     std::vector<std::string> args;
     std::string firstLine;
   } kCases[] = {
-      {QUORVEL_BINARY, {"--help"}, "Usage: quorvel [OPTION]...\n"},
+      {QUORVEL_BINARY, {"--help"}, "Usage: quorvel [OPTION]... [FILE]...\n"},
       {QUORVEL_BINARY, {"--version"}, "quorvel " + version},
       {QUORVEL_BINARY, {"-C", "no/such", "--version"}, "quorvel " + version},
       {QUORVEL_MACS_BINARY, {"--version"}, "quorvel-macs " + version},
@@ -81,9 +70,6 @@ TEST(OptionsTest, RefusedArgumentsTouchNothing) {
   } kCases[] = {
       {{"--foo"}, "quorvel: unrecognized option '--foo'\n" + tryHelp},
       {{"-x"}, "quorvel: invalid option -- 'x'\n" + tryHelp},
-      {{"survey.txt"}, "quorvel: unexpected argument 'survey.txt'\n" + tryHelp},
-      {{"--no-wait", "--kml", "out.kml"},
-       "quorvel: unexpected argument 'out.kml'\n" + tryHelp},
       {{"-C"}, "quorvel: option requires an argument -- 'C'\n" + tryHelp},
       {{"-C", "no/such"},
        "quorvel: cannot change to directory 'no/such': No such file or "

@@ -81,6 +81,11 @@ cp -R "$src/examples" "$src/assets" "$project/"
 ln -s "$quorvel" "$project/build/quorvel"
 ln -s "$macs" "$project/build/quorvel-macs"
 cp "$src/examples/survey.txt" "$work/home/drive/survey.txt"
+# Five evenings' WiGLE files for the recipe's merge.
+mkdir -p "$work/home/drive/week"
+for day in mon tue wed thu fri; do
+  cp "$src/examples/drive.csv" "$work/home/drive/week/$day.csv"
+done
 
 # A copy of the source tree without its builds, for tools/example.sh.
 copyTree() {
@@ -131,6 +136,12 @@ for icon in "$src"/assets/*.gif; do
   cmp -s "$icon" "$drive/$(basename "$icon")" ||
     fail "the recipe left no $(basename "$icon") as assets/ has it beside the pages"
 done
+[ -s "$drive/phone/drive.html" ] || fail "the recipe made no ~/drive/phone/drive.html"
+# The same networks five times over: one row each, less the few near home.
+merged=$(cat "$drive"/week/all*.htm* 2> /dev/null | grep -c '<tr>')
+single=$(cat "$drive"/phone/drive*.htm* 2> /dev/null | grep -c '<tr>')
+[ "$merged" -gt $((single / 2)) ] && [ "$merged" -lt "$single" ] ||
+  fail "the merged report holds $merged rows, the single file $single"
 # The full registry, not the example's table of a few makers.
 pairs=$(grep -c '^[0-9a-f]\{6\}$' "$drive/macs.dat" 2> /dev/null)
 [ "${pairs:-0}" -gt 10000 ] || fail "the recipe's macs.dat holds ${pairs:-0} keys"

@@ -52,7 +52,9 @@ TEST(RunTest, EndsOnErrors) {
   } kCases[] = {
       {"no settings file", [](const ScopedTempDir&) {},
        kGreeting + "Error 0: Unable to open quorvel.ini!\n",
-       "quorvel: quorvel.ini: No such file or directory\n"},
+       "quorvel: quorvel.ini: No such file or directory\n"
+       "quorvel: give a survey file (quorvel survey.txt) or write quorvel.ini "
+       "(see man quorvel)\n"},
       {"settings file is a directory",
        [](const ScopedTempDir& d) {
          std::filesystem::create_directory(d.file("quorvel.ini"));

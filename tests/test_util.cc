@@ -150,4 +150,24 @@ std::map<std::string, int> ogrLayerCounts(const std::string& listing) {
   return counts;
 }
 
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    const std::string name =
+        std::filesystem::relative(entry.path(), dir).string();
+    files[name] =
+        entry.is_directory() ? "<dir>" : readFile(entry.path().string());
+  }
+  return files;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos;
+       at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 }  // namespace quorvel::testing

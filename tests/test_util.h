@@ -3,6 +3,7 @@
 // outside programs some tests read the output with.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -28,6 +29,13 @@ void writeFile(const std::string& path, std::string_view content);
 // The whole file, or "<missing>" when it cannot be read.
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
+
+// Every file and folder below `dir` by its relative name, with its content
+// ("<dir>" for a folder).
+std::map<std::string, std::string> snapshot(const std::string& dir);
+
+// How often `part` stands in `text`, overlaps counted.
+std::size_t occurrences(const std::string& text, const std::string& part);
 
 // `utf8` (well-formed) as a file saved as UTF-16 stores it: the byte order
 // mark, then each character as one or two 16-bit units.

@@ -6,10 +6,18 @@
 // VERSION (12 unless given), each with 10 samples, which converts to the
 // same pages.  With --table it writes a manufacturer table of PAIRS pairs
 // instead, which knows the makers of every address prefix the surveys use.
+// With --first, the access points are the networks FIRST, FIRST + 1, ... by
+// their MACs, so that surveys can share networks.  With --wigle it writes a
+// WiGLE CSV file of OBSERVATIONS rows of NETWORKS networks, each heard as
+// often as the others, the rows of about a hundred networks at a time
+// interleaved, as a drive hears them.
 //
 //   make-survey COUNT [DAYS]
 //   make-survey --log COUNT [DAYS [VERSION]]
+//   make-survey --first FIRST COUNT
 //   make-survey --table PAIRS
+//   make-survey --wigle NETWORKS OBSERVATIONS
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +87,54 @@ int writeTable(long pairs) {
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// The MAC of network `index`: one of the known prefixes, then the index.
+void networkMac(long index, char* text, std::size_t size) {
+  std::snprintf(text, size, "%s:%02lx:%02lx:%02lx", kPrefixes[index % 16],
+                (index / 16) >> 16 & 0xff, (index / 16) >> 8 & 0xff,
+                (index / 16) & 0xff);
+}
+
+const char* const kAuthModes[] = {
+    "[WPA2-PSK-CCMP][ESS]",      "[ESS]",
+    "[WPA2-PSK-CCMP][WPS][ESS]", "[WEP][ESS]",
+    "[WPA-PSK-TKIP][ESS]",       "[IBSS]",
+    "[WPA3-SAE-CCMP][ESS]",      "[WPA2-EAP-CCMP][ESS]"};
+
+int writeWigle(long networks, long observations) {
+  std::fputs(
+      "WigleWifi-1.6,appRelease=make-survey,model=bench,release=1,device=x,"
+      "display=x,board=x,brand=x,star=Sol,body=3,subBody=0\r\n"
+      "MAC,SSID,AuthMode,FirstSeen,Channel,Frequency,RSSI,CurrentLatitude,"
+      "CurrentLongitude,AltitudeMeters,AccuracyMeters,RCOIs,MfgrId,Type\r\n",
+      stdout);
+  if (networks < 1) return std::fflush(stdout) == 0 ? 0 : 1;
+  Random random;
+  const long each = std::max(1L, observations / networks);
+  const long window = 100;
+  double latitude = 47.1234567, longitude = -122.1234567;
+  char mac[32];
+  for (long row = 0; row < observations; ++row) {
+    // A window of networks is heard `each` times, their rows mixed.
+    const long block = row / (window * each);
+    const long network = std::min(networks - 1, block * window + row % window);
+    latitude += (random.below(200) - 100) * 0.0000037;
+    longitude += (random.below(200) - 100) * 0.0000031;
+    networkMac(network, mac, sizeof mac);
+    const long seconds = 20 * 3600 + row / 10;
+    const int channel = 1 + static_cast<int>(network % 11);
+    const int rssi = -30 - random.below(65);
+    const bool fix = random.below(20) != 0;
+    std::printf(
+        "%s,%s,%s,2025-03-%02ld %02ld:%02ld:%02ld,%d,%d,%d,%.7f,%.7f,12,5,,,"
+        "WIFI\r\n",
+        mac, kNames[network % 20], kAuthModes[network % 8],
+        21 + seconds / 86400, seconds / 3600 % 24, seconds / 60 % 60,
+        seconds % 60, channel, 2407 + 5 * channel, rssi, fix ? latitude : 0.0,
+        fix ? longitude : 0.0);
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 // One access point as the log holds it, from the columns of its line.
@@ -131,6 +187,18 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--table") {
     return writeTable(std::strtol(argv[2], nullptr, 10));
   }
+  static char outputBuffer[1 << 16];
+  std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
+  if (argc == 4 && std::string(argv[1]) == "--wigle") {
+    return writeWigle(std::strtol(argv[2], nullptr, 10),
+                      std::strtol(argv[3], nullptr, 10));
+  }
+  long first = -1;
+  if (argc == 4 && std::string(argv[1]) == "--first") {
+    first = std::strtol(argv[2], nullptr, 10);
+    argv += 2;
+    argc -= 2;
+  }
   const bool asLog = argc >= 2 && std::string(argv[1]) == "--log";
   if (asLog) {
     --argc;
@@ -140,7 +208,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: make-survey COUNT [DAYS]\n"
                  "       make-survey --log COUNT [DAYS [VERSION]]\n"
-                 "       make-survey --table PAIRS\n");
+                 "       make-survey --first FIRST COUNT\n"
+                 "       make-survey --table PAIRS\n"
+                 "       make-survey --wigle NETWORKS OBSERVATIONS\n");
     return 1;
   }
   const long count = std::strtol(argv[1], nullptr, 10);
@@ -152,9 +222,6 @@ int main(int argc, char** argv) {
                  "VERSION 1 to 12\n");
     return 1;
   }
-  static char outputBuffer[1 << 16];
-  std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
-
   quorvel::testing::LogWriter log(static_cast<std::uint32_t>(version));
   if (asLog) {
     log.header(static_cast<std::uint32_t>(count));
@@ -202,6 +269,10 @@ int main(int argc, char** argv) {
     std::snprintf(text, sizeof text, "%s:%02x:%02x:%02x", prefix, octet4,
                   octet5, octet6);
     line.mac = text;
+    if (first >= 0) {
+      networkMac(first + i, text, sizeof text);
+      line.mac = text;
+    }
     std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", seconds / 3600,
                   seconds / 60 % 60, seconds % 60);
     line.time = text;

@@ -128,7 +128,10 @@ Status NetworkCsvWriter::add(const AccessPointRecord& record,
   row.push_back(',');
   appendFlags(row, static_cast<std::uint32_t>(record.flags));
   row.push_back(',');
-  row.append(channelList(record.channelBits, " "));
+  {
+    char channels[kChannelListSize];
+    row.append(channels, writeChannels(channels, record, " "));
+  }
   row.append(kLineEnd);
   file_.append(row);
   // The room a row of huge texts took is not kept for the rest of the run.

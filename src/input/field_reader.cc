@@ -1,5 +1,6 @@
 #include "input/field_reader.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "input/text.h"
@@ -96,6 +97,62 @@ std::uint32_t hexValue(std::string_view text) {
     value = (value << 4) | static_cast<std::uint32_t>(digit);
   }
   return value;
+}
+
+namespace {
+
+bool addOctet(char high, char low, std::uint64_t* mac) {
+  const int h = hexDigit(high);
+  const int l = hexDigit(low);
+  if (h < 0 || l < 0) return false;
+  *mac = *mac << 8 | static_cast<std::uint64_t>(h << 4 | l);
+  return true;
+}
+
+}  // namespace
+
+std::string_view trimSpaces(std::string_view text) {
+  return trimmed(text, " \t");
+}
+
+bool parseDecimal(std::string_view text, double* value) {
+  text = trimSpaces(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  // from_chars would take "inf", "nan" and exponents; a number here is
+  // digits.
+  if (text.empty() ||
+      text.find_first_not_of("-.0123456789") != std::string_view::npos) {
+    return false;
+  }
+  const char* end = text.data() + text.size();
+  const auto [at, error] =
+      std::from_chars(text.data(), end, *value, std::chars_format::fixed);
+  return error == std::errc() && at == end;
+}
+
+bool parseMacAddress(std::string_view text, std::uint64_t* mac) {
+  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  if (text.size() != 17) return false;
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < 17; i += 3) {
+    if (!addOctet(text[i], text[i + 1], &value)) return false;
+    if (i + 2 < 17 && text[i + 2] != ':' && text[i + 2] != '-') return false;
+  }
+  *mac = value;
+  return true;
+}
+
+bool macFromOctets(const std::string* octets, std::uint64_t* mac) {
+  std::uint64_t value = 0;
+  for (int i = 0; i < 6; ++i) {
+    if (octets[i].size() != 2 ||
+        !addOctet(octets[i][0], octets[i][1], &value)) {
+      return false;
+    }
+  }
+  *mac = value;
+  return true;
 }
 
 }  // namespace quorvel

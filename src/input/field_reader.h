@@ -43,4 +43,19 @@ std::int32_t decimalValue(std::string_view text);
 // Digits beyond 32 bits shift out: the value is the low 32 bits.
 std::uint32_t hexValue(std::string_view text);
 
+// `text` without the spaces and tabs around it.
+std::string_view trimSpaces(std::string_view text);
+
+// A signed decimal number of digits and at most one point ("-122.5",
+// "+7", "47."); spaces around allowed, no exponent, no "inf" or "nan".
+bool parseDecimal(std::string_view text, double* value);
+
+// Six octets of two hexadecimal digits each, either case, separated by ":"
+// or "-" ("00:06:25:A1:B2:C3"), spaces around allowed; the first octet is
+// the highest of the value.  False for anything else.
+bool parseMacAddress(std::string_view text, std::uint64_t* mac);
+
+// As parseMacAddress, from octet texts that are already apart.
+bool macFromOctets(const std::string* octets, std::uint64_t* mac);
+
 }  // namespace quorvel

@@ -263,6 +263,8 @@ bool readAccessPoint(LogBytes& in, const Layout& layout,
     record->flagsText.clear();
     appendHex(record->flagsText, flags, 4);
     record->flags = static_cast<std::int32_t>(flags);
+    record->frequency = 0;
+    record->rssi.reset();
     assignDecimal(record->beaconInterval, beaconInterval);
     record->dataRate.clear();
     record->lastChannel.clear();

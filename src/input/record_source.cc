@@ -4,6 +4,7 @@
 
 #include "input/input_stream.h"
 #include "input/native_log_reader.h"
+#include "input/wigle_reader.h"
 
 namespace quorvel {
 namespace {
@@ -106,7 +107,10 @@ Status checkInputUnchanged(FileSystem& files, const std::string& path,
 }
 
 Status openRecordSource(FileSystem& files, const std::string& path,
-                        std::unique_ptr<RecordSource>* source) {
+                        std::unique_ptr<RecordSource>* source,
+                        InputKind* kind) {
+  InputKind found = InputKind::kSummary;
+  if (kind == nullptr) kind = &found;
   std::unique_ptr<ReadableFile> file;
   FileIdentity identity;
   if (Status status = files.openForReading(path, &file, &identity);
@@ -119,7 +123,14 @@ Status openRecordSource(FileSystem& files, const std::string& path,
   char head[8];
   const std::size_t size = readUpTo(*file, head, 4);
   const std::string_view start(head, size);
+  if (start == "Wigl") {
+    *kind = InputKind::kWigle;
+    return makeWigleSource(files, path,
+                           InputStream(std::move(file), path, start), identity,
+                           source);
+  }
   if (start == "NetS") {
+    *kind = InputKind::kNativeLog;
     const std::size_t got = readUpTo(*file, head + 4, 4);
     if (got == 4) {
       std::uint32_t version = 0;
@@ -134,6 +145,7 @@ Status openRecordSource(FileSystem& files, const std::string& path,
                                   std::string_view(head, 4 + got), identity);
     return Status::ok();
   }
+  *kind = InputKind::kSummary;
   *source = std::make_unique<SummarySource>(
       files, path, InputStream(std::move(file), path, start), identity);
   return Status::ok();

@@ -8,12 +8,20 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "input/summary_reader.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
 
 namespace quorvel {
+
+// A row of an input that was left out as unreadable, by the line it starts
+// on (line 1 is the first).
+struct UnreadableRow {
+  std::int64_t line = 0;
+  std::string reason;
+};
 
 class RecordSource {
  public:
@@ -39,14 +47,29 @@ class RecordSource {
 
   // OK, or why the page pass ended early.
   virtual const Status& status() const = 0;
+
+  // After the counting pass: how many rows were left out as unreadable,
+  // and the first few of them.  A source whose every row is a record has
+  // none.
+  virtual std::int64_t unreadableCount() const { return 0; }
+  virtual const std::vector<UnreadableRow>& unreadable() const {
+    static const std::vector<UnreadableRow> kNone;
+    return kNone;
+  }
 };
 
+// What an input was found to be by its content.
+enum class InputKind { kSummary, kNativeLog, kWigle };
+
 // Opens the input at `path` for its counting pass and picks its source by
-// its first bytes as stored: "NetS" is the native log, anything else a
-// text summary.  A failure means the input cannot be converted at all (it
-// cannot be opened, or it is a log of a version no reader knows).
+// its first bytes as stored: "NetS" is the native log, "Wigl" a WiGLE CSV
+// file, anything else a text summary; `kind`, when given, says which.  A
+// failure means the input cannot be converted at all (it cannot be opened,
+// it is a log of a version no reader knows, or a WiGLE file without a
+// column it needs).
 Status openRecordSource(FileSystem& files, const std::string& path,
-                        std::unique_ptr<RecordSource>* source);
+                        std::unique_ptr<RecordSource>* source,
+                        InputKind* kind = nullptr);
 
 // What tells one version of an input from another between the passes:
 // the same file, of the same size and modification time.

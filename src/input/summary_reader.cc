@@ -135,6 +135,8 @@ LineKind readNextLine(InputStream& stream, std::string& currentDate,
   if (!stream.status().isOk()) return LineKind::kEnd;
   record.snr = decimalValue(record.snrText);
   record.flags = static_cast<std::int32_t>(hexValue(record.flagsText));
+  record.frequency = 0;
+  record.rssi.reset();
   return LineKind::kData;
 }
 

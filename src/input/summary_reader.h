@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "input/input_stream.h"
@@ -32,6 +33,10 @@ struct AccessPointRecord {
   std::string lastChannel;               // thirteenth column, e.g. "6"
   std::int32_t snr = 0;                  // decimalValue(snrText)
   std::int32_t flags = 0;                // hexValue(flagsText): capability bits
+  // Only a WiGLE file has these: the frequency in MHz (0 when unknown) and
+  // the signal in dBm, which the maps show where there is one.
+  std::int32_t frequency = 0;
+  std::optional<std::int32_t> rssi;
 };
 
 // Counts the lines that are neither empty nor begin with "#" in a text

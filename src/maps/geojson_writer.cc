@@ -72,8 +72,22 @@ Status GeoJsonWriter::writePoint(const MapPoint& point) {
              std::to_chars(number, number + sizeof number, record.snr).ptr);
   appendMember(out, "Flags", record.flagsText);
   out.append(",\"Channels\":[");
-  out.append(channelList(record.channelBits, ","));
-  out.append("]}}");
+  char channels[kChannelListSize];
+  out.append(channels, writeChannels(channels, record, ","));
+  out.push_back(']');
+  // As the KML: a frequency and a signal only where the survey has them.
+  if (record.frequency > 0) {
+    out.append(",\"Frequency\":");
+    out.append(
+        number,
+        std::to_chars(number, number + sizeof number, record.frequency).ptr);
+  }
+  if (record.rssi) {
+    out.append(",\"RSSI\":");
+    out.append(number,
+               std::to_chars(number, number + sizeof number, *record.rssi).ptr);
+  }
+  out.append("}}");
   file_.append(out);
   // The room a feature of huge texts took is not kept for the rest of the
   // run.

@@ -30,8 +30,15 @@ TEST(GeoJsonWriterTest, SmallCollection) {
                                      0x0012, 0, ""),
                        "", "")
                   .isOk());
+  // As a WiGLE file gives it: a channel number, a frequency and a signal.
+  AccessPointRecord wigle =
+      mapRecordWith("N 47.1", "W 122.1", "phone ", "BSS", 0x0001, 35, "");
+  wigle.lastChannel = "149";
+  wigle.frequency = 5745;
+  wigle.rssi = -60;
+  ASSERT_TRUE(writer.add(wigle, "", "2026-12-01").isOk());
   ASSERT_TRUE(writer.finish().isOk());
-  EXPECT_EQ(2, writer.pointsWritten());
+  EXPECT_EQ(3, writer.pointsWritten());
   EXPECT_EQ(1, writer.pointsLeftOut());
   EXPECT_EQ(
       "{\"type\":\"FeatureCollection\",\"name\":\"Wardrive \\\"June\\\"\","
@@ -48,7 +55,14 @@ TEST(GeoJsonWriterTest, SmallCollection) {
       "\"Name\":\"(hidden)\",\"Kind\":\"Ad-hoc\",\"MAC\":"
       "\"00:06:25:a1:b2:c3\",\"Maker\":\"\",\"SSID\":\"\","
       "\"FirstSeen\":null,\"Date\":\"\",\"SNR\":0,"
-      "\"Flags\":\"0012\",\"Channels\":[]}}\n"
+      "\"Flags\":\"0012\",\"Channels\":[]}},\n"
+      "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\","
+      "\"coordinates\":[-122.1,47.1]},\"properties\":{"
+      "\"Name\":\"phone\",\"Kind\":\"Open\",\"MAC\":"
+      "\"00:06:25:a1:b2:c3\",\"Maker\":\"\",\"SSID\":\"phone\","
+      "\"FirstSeen\":\"2026-12-01T17:05:01Z\",\"Date\":\"2026-12-01\","
+      "\"SNR\":35,\"Flags\":\"0001\",\"Channels\":[149],"
+      "\"Frequency\":5745,\"RSSI\":-60}}\n"
       "]}\n",
       files.content("out.geojson"));
 }

@@ -53,11 +53,15 @@ void appendWaypoint(BufferedFile& out, const MapPoint& point) {
   appendPart(text, "flags ", record.flagsText);
   text.bounded(kChannelsLabel.size() + kChannelListSize, [&](char* at) {
     char* list = at + kChannelsLabel.size();
-    char* end = writeChannelList(list, record.channelBits);
+    char* end = writeChannels(list, record);
     if (end == list) return at;
     copied(kChannelsLabel, at);
     return end;
   });
+  if (record.frequency > 0) {
+    text.raw("; frequency ").number(record.frequency).raw(" MHz");
+  }
+  if (record.rssi) text.raw("; RSSI ").number(*record.rssi).raw(" dBm");
   text.raw("</desc><sym>").raw(kindName(point.kind)).raw("</sym>");
   if (!record.networkType.empty()) {
     text.raw("<type>").xml(record.networkType).raw("</type>");

@@ -35,8 +35,20 @@ void appendPlacemark(BufferedFile& out, const MapPoint& point) {
       .raw("</value></Data><Data name=\"Flags\"><value>")
       .xml(record.flagsText)
       .raw("</value></Data><Data name=\"Channels\"><value>")
-      .channels(record.channelBits)
-      .raw("</value></Data></ExtendedData><Point><coordinates>")
+      .channels(record)
+      .raw("</value></Data>");
+  // Only a WiGLE file measures these.
+  if (record.frequency > 0) {
+    text.raw("<Data name=\"Frequency\"><value>")
+        .number(record.frequency)
+        .raw("</value></Data>");
+  }
+  if (record.rssi) {
+    text.raw("<Data name=\"RSSI\"><value>")
+        .number(*record.rssi)
+        .raw("</value></Data>");
+  }
+  text.raw("</ExtendedData><Point><coordinates>")
       .degrees(point.position.longitude)
       .raw(",")
       .degrees(point.position.latitude)

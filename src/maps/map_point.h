@@ -54,6 +54,11 @@ std::string channelList(std::string_view channelBits,
 inline constexpr std::size_t kChannelListSize = 64 * 4;
 char* writeChannelList(char* out, std::string_view channelBits,
                        std::string_view separator = ", ");
+// The channels of a record, into room for kChannelListSize bytes: the list
+// of its channel mask, or, when the mask names none (no bit holds a channel
+// above 63, as of 5 GHz), its channel number; nothing when it has neither.
+char* writeChannels(char* out, const AccessPointRecord& record,
+                    std::string_view separator = ", ");
 
 enum class PointKind { kEncrypted, kOpen, kAdHoc };
 inline constexpr int kPointKinds = 3;

@@ -140,6 +140,34 @@ TEST(MapPointTest, Channels) {
   }
 }
 
+TEST(MapPointTest, ChannelsOfARecord) {
+  // The mask wins; a channel number stands in only for a mask that names
+  // none, as a 5 GHz channel of a WiGLE file has.
+  static const struct {
+    const char* name;
+    const char* bits;
+    const char* channel;
+    const char* expected;
+  } kCases[] = {
+      {"mask and number", "00000040", "6", "6"},
+      {"mask that names another", "00000842", "149", "1, 6, 11"},
+      {"5 GHz, no bit", "00000000", "149", "149"},
+      {"6 GHz, no mask", "", "233", "233"},
+      {"neither", "00000000", "", ""},
+      {"channel 0", "00000000", "0", ""},
+      {"not a number", "00000000", "6a", ""},
+      {"too long", "00000000", "123456", ""},
+  };
+  for (const auto& c : kCases) {
+    AccessPointRecord record;
+    record.channelBits = c.bits;
+    record.lastChannel = c.channel;
+    char text[kChannelListSize];
+    EXPECT_EQ(c.expected, std::string(text, writeChannels(text, record)))
+        << c.name;
+  }
+}
+
 TEST(MapPointTest, KindAndStyle) {
   static const struct {
     const char* name;

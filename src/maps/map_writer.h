@@ -4,6 +4,8 @@
 // their own headers) write the two formats through the file-system layer.
 #pragma once
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,11 +46,15 @@ class MapText {
                        [&](char* at) { return writeDegrees(at, value); });
     return *this;
   }
-  // The channel list of a channel mask; nothing when it names none.
-  MapText& channels(std::string_view channelBits) {
-    out_.appendBounded(kChannelListSize, [&](char* at) {
-      return writeChannelList(at, channelBits);
-    });
+  // writeChannels of `record`.
+  MapText& channels(const AccessPointRecord& record) {
+    out_.appendBounded(kChannelListSize,
+                       [&](char* at) { return writeChannels(at, record); });
+    return *this;
+  }
+  MapText& number(std::int32_t value) {
+    out_.appendBounded(
+        12, [&](char* at) { return std::to_chars(at, at + 12, value).ptr; });
     return *this;
   }
   // The six octets of a record, joined by colons.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <vector>
 
@@ -214,6 +215,37 @@ TEST(MapWriterTest, GpxEdgesOfAWaypoint) {
   EXPECT_NE(std::string::npos, gpx.find("<wpt lat=\"10\" lon=\"-180\"><time>"))
       << gpx;
   EXPECT_NE(std::string::npos, gpx.find("<metadata><name></name></metadata>"));
+}
+
+TEST(MapWriterTest, MeasuredFrequencyAndRssi) {
+  // A WiGLE network on channel 149 (no bit of the mask) with its frequency
+  // and RSSI; a point without them shows no such detail (above).
+  const Point point = {"N 47.5", "W 122.5", "five ",   "BSS",
+                       0x0011,   35,        "00000000"};
+  AccessPointRecord record = recordOf(point);
+  record.lastChannel = "149";
+  record.frequency = 5745;
+  record.rssi = -60;
+  MemoryFileSystem files;
+  KmlWriter kml(files, "out.kml");
+  GpxWriter gpx(files, "out.gpx", "1.0");
+  for (MapWriter* writer : std::initializer_list<MapWriter*>{&kml, &gpx}) {
+    ASSERT_TRUE(writer->begin("").isOk());
+    ASSERT_TRUE(writer->add(record, "", "2025-03-21").isOk());
+    ASSERT_TRUE(writer->finish().isOk());
+  }
+  EXPECT_NE(std::string::npos,
+            files.content("out.kml").find(
+                "<Data name=\"Channels\"><value>149</value></Data>"
+                "<Data name=\"Frequency\"><value>5745</value></Data>"
+                "<Data name=\"RSSI\"><value>-60</value></Data>"
+                "</ExtendedData>"))
+      << files.content("out.kml");
+  EXPECT_NE(std::string::npos,
+            files.content("out.gpx").find(
+                "; flags 0011; channels 149; frequency 5745 MHz; RSSI "
+                "-60 dBm</desc>"))
+      << files.content("out.gpx");
 }
 
 // Names of the placemarks of each folder, in document order.

@@ -19,17 +19,25 @@
 namespace quorvel {
 namespace {
 
-constexpr int kChannels = 64;  // bits of a channel mask
 constexpr int kTopEntries = 15;
 
-enum Band { k24GHz, k5GHz, kOtherBand, kNoBand, kBands };
-constexpr std::string_view kBandNames[kBands] = {"2.4 GHz", "5 GHz",
+enum Band { k24GHz, k5GHz, k6GHz, kOtherBand, kNoBand, kBands };
+constexpr std::string_view kBandNames[kBands] = {"2.4 GHz", "5 GHz", "6 GHz",
                                                  "other channels", "unknown"};
 
 // The band of a channel number: 1 to 14 are 2.4 GHz, 32 to 177 are 5 GHz.
 Band bandOf(int channel) {
   if (channel >= 1 && channel <= 14) return k24GHz;
   if (channel >= 32 && channel <= 177) return k5GHz;
+  return kOtherBand;
+}
+
+// The band of a frequency in MHz, which settles what a channel number
+// cannot (6 GHz reuses the numbers of 2.4 and 5 GHz).
+Band bandOfFrequency(std::int32_t megahertz) {
+  if (megahertz >= 2400 && megahertz < 2500) return k24GHz;
+  if (megahertz >= 4900 && megahertz < 5925) return k5GHz;
+  if (megahertz >= 5925 && megahertz <= 7125) return k6GHz;
   return kOtherBand;
 }
 
@@ -171,7 +179,7 @@ struct OverviewWriter::Counts {
   std::int64_t hidden = 0;
   std::int64_t withPosition = 0;
   std::int64_t makerKnown = 0;
-  std::array<std::int64_t, kChannels> channels{};
+  std::map<int, std::int64_t> channels;  // by channel number
   std::int64_t noChannel = 0;
   std::array<std::int64_t, kBands> bands{};
   struct Maker {
@@ -284,29 +292,33 @@ Status OverviewWriter::writeRow(const OverviewRow& row) {
     ++counts.noDate;
   }
 
+  // The channels as the maps list them: those of the channel mask, else
+  // the record's channel number; the band from the frequency where the
+  // record has one, else from each channel.
   char channelText[kChannelListSize];
-  char* const channelEnd = writeChannelList(channelText, record.channelBits);
+  char* const channelEnd = writeChannels(channelText, record);
   const std::string_view channelList(
       channelText, static_cast<std::size_t>(channelEnd - channelText));
   {
     std::array<bool, kBands> inBand{};
+    if (record.frequency > 0) inBand[bandOfFrequency(record.frequency)] = true;
     int channel = -1;
+    const auto count = [&] {
+      ++counts.channels[channel];
+      if (record.frequency <= 0) inBand[bandOf(channel)] = true;
+      channel = -1;
+    };
     for (char c : channelList) {
       if (c >= '0' && c <= '9') {
         channel = (channel < 0 ? 0 : channel * 10) + (c - '0');
       } else if (channel >= 0) {
-        ++counts.channels[static_cast<std::size_t>(channel)];
-        inBand[bandOf(channel)] = true;
-        channel = -1;
+        count();
       }
     }
-    if (channel >= 0) {
-      ++counts.channels[static_cast<std::size_t>(channel)];
-      inBand[bandOf(channel)] = true;
-    }
+    if (channel >= 0) count();
     if (channelList.empty()) {
       ++counts.noChannel;
-      inBand[kNoBand] = true;
+      if (record.frequency <= 0) inBand[kNoBand] = true;
     }
     for (int band = 0; band < kBands; ++band) {
       if (inBand[band]) ++counts.bands[band];
@@ -607,10 +619,8 @@ Status OverviewWriter::writePage() {
   }
   {
     Entries channels;
-    for (int channel = 0; channel < kChannels; ++channel) {
-      if (counts.channels[static_cast<std::size_t>(channel)] == 0) continue;
-      channels.emplace_back(std::to_string(channel),
-                            counts.channels[static_cast<std::size_t>(channel)]);
+    for (const auto& [channel, count] : counts.channels) {
+      channels.emplace_back(std::to_string(channel), count);
     }
     if (counts.noChannel > 0) channels.emplace_back("none", counts.noChannel);
     breakdown("channel", "By channel", channels);

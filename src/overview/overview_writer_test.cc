@@ -5,6 +5,7 @@
 #include "input/utf8.h"
 #include "memory_file_system.h"
 #include "survey_fixture.h"
+#include "test_util.h"
 
 namespace quorvel::testing {
 namespace {
@@ -50,15 +51,6 @@ std::string overviewOf(const std::vector<Row>& rows,
   if (!status.isOk()) return "failed: " + status.toString();
   EXPECT_EQ(std::vector<std::string>{"o.html"}, files.names());
   return files.content("o.html");
-}
-
-std::size_t occurrences(const std::string& text, std::string_view part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos;
-       at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
 }
 
 // The text of the breakdown `id` from its heading to its end.
@@ -142,6 +134,44 @@ TEST(OverviewWriterTest, TotalsAndBreakdowns) {
             page.find("1 network has no position and is not on the map."));
   EXPECT_NE(std::string::npos, page.find("Surveyed <time>2004-06-05</time> to "
                                          "<time>2004-06-07</time>"));
+}
+
+// A channel is the mask's, else the record's channel number (as a WiGLE
+// file gives it, 5 and 6 GHz channels above what the mask holds included);
+// the band is the frequency's where there is one, else the channel's.
+TEST(OverviewWriterTest, ChannelsAndBands) {
+  static const struct {
+    const char* name;
+    const char* channelBits;
+    const char* channelNumber;
+    std::int32_t frequency;
+    const char* channel;  // the one entry of its breakdown
+    const char* band;
+  } kCases[] = {
+      {"mask over the channel number", "00000040", "9", 0, "6", "2.4 GHz"},
+      {"channel number and frequency", "", "36", 5180, "36", "5 GHz"},
+      {"a 6 GHz channel", "", "1", 5955, "1", "6 GHz"},
+      {"a channel above the mask's", "", "149", 0, "149", "5 GHz"},
+      {"a frequency alone", "", "", 2437, "none", "2.4 GHz"},
+      {"neither", "", "", 0, "none", "unknown"},
+  };
+  for (const auto& c : kCases) {
+    Row r = row("net");
+    r.record.channelBits = c.channelBits;
+    r.record.lastChannel = c.channelNumber;
+    r.record.frequency = c.frequency;
+    const std::string page = overviewOf({r});
+    EXPECT_NE(std::string::npos, breakdownOf(page, "channel")
+                                     .find("<th>" + std::string(c.channel) +
+                                           "</th><td class=\"n\">1<"))
+        << c.name << "\n"
+        << breakdownOf(page, "channel");
+    EXPECT_NE(std::string::npos,
+              breakdownOf(page, "band")
+                  .find(std::string(c.band) + "</th><td class=\"n\">1<"))
+        << c.name << "\n"
+        << breakdownOf(page, "band");
+  }
 }
 
 // True when `text` is UTF-8 throughout.

@@ -155,6 +155,14 @@ class FileSystem {
   virtual Status replace(const std::string& from, const std::string& to) = 0;
 
   virtual Status remove(const std::string& path) = 0;
+
+  // Creates the folder `path` (its parent must exist) and sets `*created`;
+  // a folder already there is OK with `*created` false.  A file system
+  // that holds no folders refuses (the default).
+  virtual Status createDirectory(const std::string& path, bool* created) {
+    *created = false;
+    return Status::error(path, "cannot create a folder here");
+  }
 };
 
 // The disk, relative to the working directory.
@@ -175,6 +183,7 @@ class SystemFileSystem : public FileSystem {
   Status resolveLinks(const std::string& path, std::string* target) override;
   Status replace(const std::string& from, const std::string& to) override;
   Status remove(const std::string& path) override;
+  Status createDirectory(const std::string& path, bool* created) override;
 };
 
 }  // namespace quorvel

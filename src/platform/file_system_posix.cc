@@ -324,4 +324,17 @@ Status SystemFileSystem::remove(const std::string& path) {
   return Status::ok();
 }
 
+Status SystemFileSystem::createDirectory(const std::string& path,
+                                         bool* created) {
+  *created = ::mkdir(path.c_str(), 0777) == 0;
+  if (*created) return Status::ok();
+  const int error = errno;
+  struct stat st;
+  if (error == EEXIST && ::stat(path.c_str(), &st) == 0 &&
+      S_ISDIR(st.st_mode)) {
+    return Status::ok();
+  }
+  return systemError(path, error);
+}
+
 }  // namespace quorvel

@@ -106,39 +106,6 @@ class WindowsReadableFile : public ReadableFile {
   int fd_;
 };
 
-class WindowsWritableFile : public WritableFile {
- public:
-  WindowsWritableFile(std::string path, int fd)
-      : path_(std::move(path)), fd_(fd) {}
-  ~WindowsWritableFile() override {
-    if (fd_ >= 0) ::_close(fd_);
-  }
-
-  Status append(std::string_view data) override {
-    const char* at = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-      int n = ::_write(
-          fd_, at, static_cast<unsigned int>(left < kChunk ? left : kChunk));
-      if (n <= 0) return systemError(path_, n < 0 ? errno : ENOSPC);
-      at += n;
-      left -= static_cast<std::size_t>(n);
-    }
-    return Status::ok();
-  }
-
-  Status close() override {
-    int fd = fd_;
-    fd_ = -1;
-    if (fd >= 0 && ::_close(fd) != 0) return systemError(path_, errno);
-    return Status::ok();
-  }
-
- private:
-  std::string path_;
-  int fd_;
-};
-
 // An output or a temporary file, written through its handle.
 class HandleWritableFile : public WritableFile {
  public:
@@ -397,6 +364,19 @@ Status SystemFileSystem::replace(const std::string& from,
 Status SystemFileSystem::remove(const std::string& path) {
   if (!DeleteFileA(path.c_str())) return lastError(path);
   return Status::ok();
+}
+
+Status SystemFileSystem::createDirectory(const std::string& path,
+                                         bool* created) {
+  *created = CreateDirectoryA(path.c_str(), nullptr) != 0;
+  if (*created) return Status::ok();
+  const Status failed = lastError(path);
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return Status::ok();
+  }
+  return failed;
 }
 
 }  // namespace quorvel

@@ -10,13 +10,28 @@ namespace quorvel {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: quorvel [OPTION]...\n"
-    "Converts the Wi-Fi survey summary named in quorvel.ini into linked HTML\n"
-    "pages, with the makers of the radios from macs.dat.  Both files are in\n"
-    "the working directory; the pages are written where quorvel.ini says.\n"
+    "Usage: quorvel [OPTION]... [FILE]...\n"
+    "Converts Wi-Fi survey files into linked HTML pages, with the makers of\n"
+    "the radios from macs.dat.  Each FILE is a NetStumbler text summary or a\n"
+    "WiGLE CSV file; their rows make one report.  Without a FILE, the summary\n"
+    "named in quorvel.ini is converted, and the pages are written where it\n"
+    "says.\n"
     "\n"
-    "  -C, --directory=DIR  run in DIR: quorvel.ini, the summary, macs.dat\n"
+    "  -C, --directory=DIR  run in DIR: quorvel.ini, the FILEs, macs.dat\n"
     "                         and the pages are all taken relative to it\n"
+    "  -o, --base=BASE      write the pages as BASE.EXT, BASE_2.EXT, ...\n"
+    "                         (default: the first FILE's name without its\n"
+    "                         extension); missing folders are created\n"
+    "      --ext=EXT        the pages' extension (default: html)\n"
+    "      --rows=N         rows per page (default: 25)\n"
+    "      --title=TEXT     the pages' title (default: the base's name)\n"
+    "      --merge          one row per network across and within the FILEs\n"
+    "      --exclude-near=LAT,LON,METRES  leave out the networks within\n"
+    "                         METRES of a place (signed degrees)\n"
+    "      --exclude-ssid=TEXT   leave out the networks of this SSID\n"
+    "      --exclude-bssid=MAC   leave out the network of this MAC\n"
+    "      --exclude-from=FILE   the rules of FILE, one a line: near LAT,LON,\n"
+    "                         METRES; ssid TEXT; bssid MAC\n"
     "      --no-wait        end without waiting for a key\n"
     "      --kml[=FILE]     also write a KML map, to FILE or else BASE.kml\n"
     "      --gpx[=FILE]     also write GPX waypoints, to FILE or else "
@@ -30,15 +45,32 @@ constexpr std::string_view kUsage =
     "                         BASE.geojson\n"
     "      --icons          also write the page icons beside the pages (and\n"
     "                         the KML map) where no file of their name stands\n"
-    "      --help           show this help and end\n"
+    "  -h, --help           show this help and end\n"
     "      --version        show the version and end\n"
     "\n"
+    "The options --base, --ext, --rows and --title win over quorvel.ini,\n"
+    "which FILEs do not need.  The exclusion options may be repeated.\n"
     "At the end the program waits for one key, but only when standard input\n"
     "and standard output are both a terminal.\n"
     "\n"
     "Exit status: 0 when every page was written, 1 on an error or a wrong\n"
     "argument, 2 when a later page could not be created.\n"
     "See quorvel(1) for the settings file and the messages.\n";
+
+CommandLine failure(const std::string& what) {
+  CommandLine command;
+  command.action = CommandAction::kError;
+  command.message =
+      "quorvel: " + what + "\nTry 'quorvel --help' for more information.\n";
+  return command;
+}
+
+// A rule of an --exclude option that does not read ends the reading.
+void addRule(CommandLine& c, const char* option, const Status& added) {
+  if (!added.isOk()) {
+    c = failure("option '--" + std::string(option) + "': " + added.reason());
+  }
+}
 
 enum class Argument { kNone, kRequired, kOptional };
 
@@ -72,7 +104,41 @@ constexpr Option kOptions[] = {
      }},
     {"icons", '\0', Argument::kNone,
      [](CommandLine& c, const std::string&) { c.options.writeIcons = true; }},
-    {"help", '\0', Argument::kNone,
+    {"base", 'o', Argument::kRequired,
+     [](CommandLine& c, const std::string& base) {
+       c.options.outputBase = base;
+     }},
+    {"ext", '\0', Argument::kRequired,
+     [](CommandLine& c, const std::string& ext) {
+       c.options.outputExtension = ext;
+     }},
+    {"rows", '\0', Argument::kRequired,
+     [](CommandLine& c, const std::string& rows) {
+       c.options.recordsPerPage = rows;
+     }},
+    {"title", '\0', Argument::kRequired,
+     [](CommandLine& c, const std::string& title) {
+       c.options.pageTitle = title;
+     }},
+    {"merge", '\0', Argument::kNone,
+     [](CommandLine& c, const std::string&) { c.options.merge = true; }},
+    {"exclude-near", '\0', Argument::kRequired,
+     [](CommandLine& c, const std::string& place) {
+       addRule(c, "exclude-near", c.options.exclusions.addNear(place));
+     }},
+    {"exclude-ssid", '\0', Argument::kRequired,
+     [](CommandLine& c, const std::string& ssid) {
+       c.options.exclusions.addSsid(ssid);
+     }},
+    {"exclude-bssid", '\0', Argument::kRequired,
+     [](CommandLine& c, const std::string& mac) {
+       addRule(c, "exclude-bssid", c.options.exclusions.addBssid(mac));
+     }},
+    {"exclude-from", '\0', Argument::kRequired,
+     [](CommandLine& c, const std::string& file) {
+       c.options.exclusionFiles.push_back(file);
+     }},
+    {"help", 'h', Argument::kNone,
      [](CommandLine& c, const std::string&) {
        c.action = CommandAction::kHelp;
        c.message = kUsage;
@@ -91,28 +157,23 @@ const Option* findOption(auto matches) {
   return found == std::end(kOptions) ? nullptr : found;
 }
 
-CommandLine failure(const std::string& what) {
-  CommandLine command;
-  command.action = CommandAction::kError;
-  command.message =
-      "quorvel: " + what + "\nTry 'quorvel --help' for more information.\n";
-  return command;
-}
-
 }  // namespace
 
 // As getopt_long does it: options may come in any order and before or
 // after operands, "--" ends them, the first error or --help / --version
-// ends the reading.  The program takes no operands: the files it reads are
-// named in quorvel.ini.
+// ends the reading.  The operands are the input files, in order.
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
   CommandLine command;
-  const std::string* operand = nullptr;
   bool optionsEnded = false;
+  // An optional value goes with "=": the option that was just given
+  // without one, for the hint when the next argument was meant as its.
+  std::string valueless;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    std::string before;
+    before.swap(valueless);
     if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-      if (!operand) operand = &arg;
+      command.options.inputs.push_back({arg, before});
       continue;
     }
     if (arg == "--") {
@@ -133,6 +194,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
           return failure("option " + spelt + " doesn't allow an argument");
         }
         value = arg.substr(equals + 1);
+      } else if (option->argument == Argument::kOptional) {
+        valueless = "--" + std::string(name);
       } else if (option->argument == Argument::kRequired) {
         if (i + 1 == args.size()) {
           return failure("option " + spelt + " requires an argument");
@@ -167,9 +230,6 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     }
     option->apply(command, value);
     if (command.action != CommandAction::kRun) return command;
-  }
-  if (operand) {
-    return failure("unexpected argument '" + *operand + "'");
   }
   return command;
 }

@@ -128,10 +128,13 @@ TEST(CommandLineTest, ExportOptions) {
       "quorvel: option '--icons' doesn't allow an argument\n"
       "Try 'quorvel --help' for more information.\n",
       parseCommandLine({"--icons=all"}).message);
-  EXPECT_EQ(
-      "quorvel: unexpected argument 'out.csv'\n"
-      "Try 'quorvel --help' for more information.\n",
-      parseCommandLine({"--csv", "out.csv"}).message);
+  // A name after the option without "=" is an input file, which the run
+  // takes as such and, when it cannot be read, says how to name an output.
+  const CommandLine spaced = parseCommandLine({"--csv", "out.csv"});
+  ASSERT_EQ(1u, spaced.options.inputs.size());
+  EXPECT_EQ("out.csv", spaced.options.inputs[0].path);
+  EXPECT_EQ("--csv", spaced.options.inputs[0].afterOption);
+  EXPECT_EQ("''", printed(spaced.options.csvPath));
 }
 
 // --help and --version end the reading where they stand, as with getopt:
@@ -148,15 +151,32 @@ TEST(CommandLineTest, HelpVersionAndErrors) {
       {"help",
        {"--help"},
        CommandAction::kHelp,
-       "Usage: quorvel [OPTION]...\n"},
+       "Usage: quorvel [OPTION]... [FILE]...\n"},
       {"help after an operand",
        {"survey.txt", "--help"},
        CommandAction::kHelp,
-       "Usage: quorvel [OPTION]...\n"},
+       "Usage: quorvel [OPTION]... [FILE]...\n"},
       {"help before an unknown option",
        {"--help", "--foo"},
        CommandAction::kHelp,
-       "Usage: quorvel [OPTION]...\n"},
+       "Usage: quorvel [OPTION]... [FILE]...\n"},
+      {"-h", {"-h"}, CommandAction::kHelp, "Usage: quorvel [OPTION]..."},
+      {"a place that is not one",
+       {"--exclude-near=47.1,-122"},
+       CommandAction::kError,
+       "quorvel: option '--exclude-near': \"47.1,-122\" is not "
+       "LAT,LON,METRES in decimal numbers" +
+           tryHelp},
+      {"a MAC that is not one",
+       {"--exclude-bssid", "00:11"},
+       CommandAction::kError,
+       "quorvel: option '--exclude-bssid': \"00:11\" is not a MAC address "
+       "of six octets" +
+           tryHelp},
+      {"--base without its name",
+       {"a.csv", "-o"},
+       CommandAction::kError,
+       "quorvel: option requires an argument -- 'o'" + tryHelp},
       {"version", {"--no-wait", "--version"}, CommandAction::kVersion, version},
       {"unknown option before help",
        {"--foo", "--help"},
@@ -178,26 +198,6 @@ TEST(CommandLineTest, HelpVersionAndErrors) {
        {"-xC", "dir"},
        CommandAction::kError,
        "quorvel: invalid option -- 'x'" + tryHelp},
-      {"a stray file name",
-       {"survey.txt"},
-       CommandAction::kError,
-       "quorvel: unexpected argument 'survey.txt'" + tryHelp},
-      {"the first stray of several",
-       {"a", "--no-wait", "b"},
-       CommandAction::kError,
-       "quorvel: unexpected argument 'a'" + tryHelp},
-      {"a lone dash",
-       {"-"},
-       CommandAction::kError,
-       "quorvel: unexpected argument '-'" + tryHelp},
-      {"an option after -- is an operand",
-       {"--", "--help"},
-       CommandAction::kError,
-       "quorvel: unexpected argument '--help'" + tryHelp},
-      {"an optional value goes with =",
-       {"--kml", "out.kml"},
-       CommandAction::kError,
-       "quorvel: unexpected argument 'out.kml'" + tryHelp},
       {"-C without its folder",
        {"--no-wait", "-C"},
        CommandAction::kError,
@@ -227,11 +227,69 @@ TEST(CommandLineTest, HelpVersionAndErrors) {
   }
 }
 
+std::string described(const RunOptions& o) {
+  std::string out;
+  for (const RunOptions::Input& input : o.inputs) {
+    out += "[" + input.path +
+           (input.afterOption.empty() ? "" : " after " + input.afterOption) +
+           "]";
+  }
+  for (const auto* setting :
+       {&o.outputBase, &o.outputExtension, &o.recordsPerPage, &o.pageTitle}) {
+    out += " " + printed(*setting);
+  }
+  if (o.merge) out += " merge";
+  for (const std::string& file : o.exclusionFiles) out += " from " + file;
+  return out;
+}
+
+TEST(CommandLineTest, FilesAndSettings) {
+  static const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* options;
+  } kCases[] = {
+      {"files in order, options among them",
+       {"a.txt", "--no-wait", "b.csv", "a.txt"},
+       "[a.txt][b.csv][a.txt] none none none none"},
+      {"a lone dash and names after -- are files",
+       {"-", "--", "--help"},
+       "[-][--help] none none none none"},
+      {"a name after a map option without = is a file, with a hint",
+       {"--kml", "drive.kml", "--gpx=x.gpx", "s.txt"},
+       "[drive.kml after --kml][s.txt] none none none none"},
+      {"the four settings",
+       {"-o", "out/drive", "--ext=htm", "--rows", "50", "--title=My drive",
+        "s.csv"},
+       "[s.csv] 'out/drive' 'htm' '50' 'My drive'"},
+      {"-oBASE and --base=",
+       {"-oout/a", "--base=out/b"},
+       " 'out/b' none none none"},
+      {"merge and rules files",
+       {"--merge", "--exclude-from=home.txt", "--exclude-from", "work.txt",
+        "--exclude-near=47.1,-122.2,150", "--exclude-ssid=home",
+        "--exclude-bssid=00:11:22:33:44:55"},
+       " none none none none merge from home.txt from work.txt"},
+  };
+  for (const auto& c : kCases) {
+    const CommandLine command = parseCommandLine(c.args);
+    ASSERT_EQ(CommandAction::kRun, command.action)
+        << c.name << ": " << command.message;
+    EXPECT_EQ(c.options, described(command.options)) << c.name;
+  }
+  const CommandLine rules = parseCommandLine(
+      {"--exclude-near=47.1,-122.2,150", "--exclude-ssid=home"});
+  EXPECT_FALSE(rules.options.exclusions.empty());
+}
+
 TEST(CommandLineTest, HelpFitsATerminal) {
   const std::string usage = parseCommandLine({"--help"}).message;
   for (const char* option :
        {"-C, --directory=DIR", "--no-wait", "--kml[=FILE]", "--gpx[=FILE]",
-        "--csv[=FILE]", "--geojson[=FILE]", "--icons", "--help", "--version"}) {
+        "--overview[=FILE]", "--csv[=FILE]", "--geojson[=FILE]", "--icons",
+        "-h, --help", "--version", "-o, --base=BASE", "--ext=EXT", "--rows=N",
+        "--title=TEXT", "--merge", "--exclude-near=LAT,LON,METRES",
+        "--exclude-ssid=TEXT", "--exclude-bssid=MAC", "--exclude-from=FILE"}) {
     EXPECT_NE(std::string::npos, usage.find(option)) << option;
   }
   std::size_t start = 0;

@@ -17,6 +17,7 @@
 #include "pages/page_template.h"
 #include "pages/page_writer.h"
 #include "run/map_exports.h"
+#include "run/network_merge.h"
 #include "run/output_guard.h"
 #include "run/report_exports.h"
 
@@ -76,6 +77,67 @@ std::string_view progressLine(std::int64_t count,
   return std::string_view(buffer.data(), end - buffer.data());
 }
 
+// The last part of `path` without its final extension: the default base
+// and title of a run on files.
+std::string nameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name.empty() ? "survey" : name;
+}
+
+// Digits only, within the range they are read in.
+bool isPlainNumber(const std::string& text) {
+  if (text.empty() || text.size() > 10) return false;
+  if (text.find_first_not_of("0123456789") != std::string::npos) return false;
+  return std::stoll(text) <= 0x7FFFFFFF;
+}
+
+// A file named on the command line is a summary only when the survey
+// tool's header names it one before its first data line.
+Status checkSummaryHeader(FileSystem& files, const std::string& path) {
+  InputStream stream = InputStream::open(files, path);
+  std::string line;
+  while (!stream.atEnd() && !stream.failed()) {
+    readFieldInto(stream, '\n', line);
+    if (line.empty()) continue;
+    if (line.starts_with("# $Creator:") || line.starts_with("# $Format:")) {
+      return Status::ok();
+    }
+    if (line.front() != '#') break;
+  }
+  if (!stream.status().isOk()) return stream.status();
+  return Status::error(path,
+                       "not a survey file: no \"# $Creator:\" or \"# "
+                       "$Format:\" line before its first data line");
+}
+
+// Creates the folders of `base` that are missing, outermost first, and
+// says so on the console.
+Status createFoldersOf(FileSystem& files, Console& console,
+                       const std::string& base) {
+  for (std::size_t at = base.find_first_of("/\\", 1); at != std::string::npos;
+       at = base.find_first_of("/\\", at + 1)) {
+    const std::string folder = base.substr(0, at);
+    if (folder.empty() || folder.back() == ':' || folder == "." ||
+        folder == "..") {
+      continue;
+    }
+    bool created = false;
+    if (Status status = files.createDirectory(folder, &created);
+        !status.isOk()) {
+      return status;
+    }
+    if (created) console.write("Created the folder " + folder + "\n");
+  }
+  return Status::ok();
+}
+
+std::string countOf(std::int64_t count, const char* one, const char* many) {
+  return std::to_string(count) + (count == 1 ? one : many);
+}
+
 }  // namespace
 
 ExitStatus runConversion(FileSystem& files, Console& console,
@@ -84,22 +146,44 @@ ExitStatus runConversion(FileSystem& files, Console& console,
       "Welcome to the NetStumbler Summary to HTML converter app by "
       "OSKAVIR\n");
 
+  const bool onFiles = !options.inputs.empty();
   OutputGuard guard(files);
   RunSettings settings;
+  bool haveSettings = false;
   {
     FileIdentity identity;
     InputStream file = InputStream::open(files, kSettingsFile, &identity);
-    if (!file.opened()) {
-      return fail(console, "Error 0: Unable to open quorvel.ini!",
-                  file.status());
+    if (file.opened()) {
+      settings = readSettings(file);
+      if (!file.status().isOk()) {
+        return fail(console, "Error 0: Unable to open quorvel.ini!",
+                    file.status());
+      }
+      guard.addInput(identity, "the settings file");
+      haveSettings = true;
+    } else if (!onFiles || !file.status().isNotFound()) {
+      const ExitStatus failed =
+          fail(console, "Error 0: Unable to open quorvel.ini!", file.status());
+      if (!onFiles && file.status().isNotFound()) {
+        console.writeError(
+            "quorvel: give a survey file (quorvel survey.txt) or write "
+            "quorvel.ini (see man quorvel)");
+      }
+      return failed;
     }
-    settings = readSettings(file);
-    if (!file.status().isOk()) {
-      return fail(console, "Error 0: Unable to open quorvel.ini!",
-                  file.status());
-    }
-    guard.addInput(identity, "the settings file");
   }
+  if (onFiles && !haveSettings) {
+    settings.outputBase = nameOf(options.inputs.front().path);
+    settings.outputExtension = "html";
+    settings.recordsPerPage = "25";
+    settings.pageTitle = settings.outputBase;
+  }
+  if (options.outputBase) settings.outputBase = *options.outputBase;
+  if (options.outputExtension) {
+    settings.outputExtension = *options.outputExtension;
+  }
+  if (options.recordsPerPage) settings.recordsPerPage = *options.recordsPerPage;
+  if (options.pageTitle) settings.pageTitle = *options.pageTitle;
 
   const std::int64_t rowsPerPage = decimalValue(settings.recordsPerPage);
   if (rowsPerPage < 1) {
@@ -108,27 +192,126 @@ ExitStatus runConversion(FileSystem& files, Console& console,
                                                  settings.recordsPerPage +
                                                  "\", not a number from 1"));
   }
-
-  // The counting pass, then the input opened again for the page pass.
-  std::unique_ptr<RecordSource> source;
-  if (Status opened = openRecordSource(files, settings.inputPath, &source);
-      !opened.isOk()) {
-    return fail(console, kNoInput, opened);
+  if (!isPlainNumber(settings.recordsPerPage)) {
+    console.writeError("quorvel: records per page \"" +
+                       settings.recordsPerPage + "\" is read as " +
+                       std::to_string(rowsPerPage));
   }
+
+  Exclusions exclusions = options.exclusions;
+  for (const std::string& path : options.exclusionFiles) {
+    FileIdentity identity;
+    InputStream rules = InputStream::open(files, path, &identity);
+    if (!rules.opened()) return fail(console, kNoInput, rules.status());
+    if (Status added = exclusions.addFrom(rules, path); !added.isOk()) {
+      return fail(console, kNoInput, added);
+    }
+    guard.addInput(identity, "an exclusion file");
+  }
+  const bool excluding = !exclusions.empty();
+
+  std::vector<RunOptions::Input> inputs = options.inputs;
+  if (!onFiles) inputs.push_back({settings.inputPath, ""});
+  const auto open = [&](const RunOptions::Input& input,
+                        std::unique_ptr<RecordSource>* source) {
+    InputKind kind = InputKind::kSummary;
+    Status opened = openRecordSource(files, input.path, source, &kind);
+    if (opened.isOk() && onFiles && kind == InputKind::kSummary) {
+      opened = checkSummaryHeader(files, input.path);
+    }
+    if (!opened.isOk() && !input.afterOption.empty()) {
+      opened = Status::error(opened.path(),
+                             opened.reason() + " (to name the output, write " +
+                                 input.afterOption + "=" + input.path + ")");
+    }
+    return opened;
+  };
+
+  // The counting pass: each input counted, or walked where the rules or
+  // the merge need its records.
+  std::vector<std::unique_ptr<RecordSource>> sources(inputs.size());
+  std::vector<std::string> leftOutLines;
+  NetworkMerge merge;
   std::int64_t counted = 0;
-  if (Status status = source->count(&counted); !status.isOk()) {
-    return fail(console, kCannotRead, status);
+  std::int64_t excluded = 0;
+  AccessPointRecord record;
+  std::string currentDate;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    std::unique_ptr<RecordSource>& source = sources[i];
+    if (Status opened = open(inputs[i], &source); !opened.isOk()) {
+      return fail(console, kNoInput, opened);
+    }
+    std::int64_t count = 0;
+    if (Status status = source->count(&count); !status.isOk()) {
+      return fail(console, kCannotRead, status);
+    }
+    if (const std::int64_t bad = source->unreadableCount(); bad > 0) {
+      leftOutLines.push_back(
+          countOf(bad, " row of ", " rows of ") + inputs[i].path +
+          (bad == 1 ? " could not be read and was left out"
+                    : " could not be read and were left out"));
+      for (const UnreadableRow& row : source->unreadable()) {
+        console.writeError("quorvel: " + inputs[i].path + ":" +
+                           std::to_string(row.line) + ": " + row.reason);
+      }
+    }
+    if (!options.merge && !excluding) {
+      counted += count;
+      continue;
+    }
+    FileIdentity identity;
+    if (Status reopened = source->reopen(&identity); !reopened.isOk()) {
+      return fail(console, kNoInput, reopened);
+    }
+    guard.addInput(identity, "an input file");
+    currentDate.clear();
+    while (source->next(record, currentDate)) {
+      const bool leftOut = excluding && exclusions.excludes(record);
+      if (options.merge) {
+        merge.add(record, currentDate, leftOut);
+      } else if (leftOut) {
+        ++excluded;
+      } else {
+        ++counted;
+      }
+    }
+    if (!source->status().isOk()) {
+      return fail(console, kCannotRead, source->status());
+    }
+    // Walked once already: the page pass takes a fresh source.
+    if (!options.merge) {
+      if (Status opened = open(inputs[i], &source); !opened.isOk()) {
+        return fail(console, kNoInput, opened);
+      }
+      if (Status status = source->count(&count); !status.isOk()) {
+        return fail(console, kCannotRead, status);
+      }
+    }
+  }
+  if (options.merge) {
+    excluded = static_cast<std::int64_t>(merge.excludedCount());
+    counted = static_cast<std::int64_t>(merge.size()) - excluded;
   }
   const std::int64_t totalPages = totalPagesFor(counted, rowsPerPage);
-  FileIdentity inputIdentity;
-  if (Status reopened = source->reopen(&inputIdentity); !reopened.isOk()) {
-    return fail(console, kNoInput, reopened);
+  if (!options.merge) {
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+      FileIdentity identity;
+      if (Status reopened = sources[i]->reopen(&identity); !reopened.isOk()) {
+        return fail(console, kNoInput, reopened);
+      }
+      if (!sources[i]->status().isOk()) {
+        return fail(console, kCannotRead, sources[i]->status());
+      }
+      guard.addInput(identity, onFiles ? "an input file" : "the summary file");
+    }
   }
-  if (!source->status().isOk()) {
-    return fail(console, kCannotRead, source->status());
-  }
-  guard.addInput(inputIdentity, "the summary file");
 
+  if (options.outputBase) {
+    if (Status made = createFoldersOf(files, console, settings.outputBase);
+        !made.isOk()) {
+      return fail(console, "Error 2: Unable to open output file!", made);
+    }
+  }
   ManufacturerTable manufacturers(files, kManufacturerFile);
   guard.addInput([&manufacturers] { return manufacturers.identity(); },
                  "the manufacturer table");
@@ -152,23 +335,35 @@ ExitStatus runConversion(FileSystem& files, Console& console,
     return fail(console, kCannotWriteMap, begun);
   }
   ReportExports reports(guard);
-  if (Status begun = reports.begin(options, {settings.outputBase,
-                                             settings.outputExtension,
-                                             settings.pageTitle,
-                                             {settings.inputPath}});
-      !begun.isOk()) {
+  ReportHeading heading{
+      settings.outputBase, settings.outputExtension, settings.pageTitle, {}};
+  for (const RunOptions::Input& input : inputs) {
+    heading.inputs.push_back(input.path);
+  }
+  if (Status begun = reports.begin(options, heading); !begun.isOk()) {
     (void)pages.abandon();  // the report's failure is the one reported
     return fail(console, kCannotWriteReport, begun);
   }
 
-  AccessPointRecord record;
   std::array<char, 48> progress;
-  std::string currentDate;
   bool pageMissing = false;
   bool pageCreated = true;  // the page that is open has a file
-  while (source->next(record, currentDate)) {
+  bool noMakers = false;
+  // One row of the pages, the maps and the reports; a status to end the
+  // run with, or nothing to go on.
+  const auto writeRecord = [&]() -> std::optional<ExitStatus> {
     std::string_view maker;
-    Status lookup = manufacturers.lookupManufacturer(record, &maker);
+    Status lookup = noMakers ? Status::ok()
+                             : manufacturers.lookupManufacturer(record, &maker);
+    if (!lookup.isOk() && onFiles && lookup.isNotFound()) {
+      // Files named on the command line convert without the table.
+      console.writeError("quorvel: " + lookup.toString() +
+                         ": the Manufacturer cells are left empty (make one "
+                         "with: quorvel-macs /usr/share/ieee-data/oui.txt)");
+      noMakers = true;
+      maker = {};
+      lookup = Status::ok();
+    }
     if (!lookup.isOk()) {
       // The page keeps what it has; the table's failure is the one reported.
       (void)pages.abandonAtMaker(record);
@@ -214,11 +409,30 @@ ExitStatus runConversion(FileSystem& files, Console& console,
       pages.beginPage(std::move(file));
     }
     pages.nextRow();
-  }
-  if (!source->status().isOk()) {
-    // The pages keep what they have; the read failure is the one reported.
-    (void)pages.abandon();
-    return fail(console, kCannotRead, source->status());
+    return std::nullopt;
+  };
+
+  if (options.merge) {
+    for (std::size_t i = 0; i < merge.size(); ++i) {
+      if (merge.excluded(i)) continue;
+      merge.fill(i, record, currentDate);
+      if (std::optional<ExitStatus> ended = writeRecord()) return *ended;
+    }
+  } else {
+    for (std::unique_ptr<RecordSource>& source : sources) {
+      currentDate.clear();
+      while (source->next(record, currentDate)) {
+        if (excluding && exclusions.excludes(record)) continue;
+        if (std::optional<ExitStatus> ended = writeRecord()) return *ended;
+      }
+      if (!source->status().isOk()) {
+        // The pages keep what they have; the read failure is the one
+        // reported.
+        (void)pages.abandon();
+        return fail(console, kCannotRead, source->status());
+      }
+      source.reset();  // what it held in memory
+    }
   }
 
   if (Status finished = pages.finish(); !finished.isOk()) {
@@ -239,6 +453,11 @@ ExitStatus runConversion(FileSystem& files, Console& console,
   }
 
   console.clear();
+  for (const std::string& line : leftOutLines) console.write(line + "\n");
+  if (excluding) {
+    console.write(countOf(excluded, " network", " networks") +
+                  " left out by the exclusions\n");
+  }
   if (std::optional<std::string> line = maps.leftOffLine(reports.geojson())) {
     console.write(*line + "\n");
   }

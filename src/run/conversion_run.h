@@ -11,9 +11,11 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "run/exclusions.h"
 
 namespace quorvel {
 
@@ -42,6 +44,26 @@ struct RunOptions {
   // The page icons written beside page 1 (and beside the KML map), where
   // no file of their name stands.
   bool writeIcons = false;
+
+  // The survey files named on the command line, in order; none for the
+  // summary of quorvel.ini.
+  struct Input {
+    std::string path;
+    // The output option ("--kml") written just before it without "=",
+    // whose value it may have been meant as; empty for none.
+    std::string afterOption;
+  };
+  std::vector<Input> inputs;
+  // The settings that win over quorvel.ini (and its defaults with inputs).
+  std::optional<std::string> outputBase;
+  std::optional<std::string> outputExtension;
+  std::optional<std::string> recordsPerPage;
+  std::optional<std::string> pageTitle;
+  // One row per network across all inputs.
+  bool merge = false;
+  // The privacy rules given as options, and the files of more of them.
+  Exclusions exclusions;
+  std::vector<std::string> exclusionFiles;
 };
 
 ExitStatus runConversion(FileSystem& files, Console& console,

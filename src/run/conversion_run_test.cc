@@ -68,15 +68,6 @@ RunOptions mapOptions(const char* kml, const char* gpx) {
   return options;
 }
 
-std::size_t occurrences(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos;
-       at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
 void addSurvey(MemoryFileSystem& files, int accessPoints,
                const std::string& rowsPerPage = "25") {
   files.addFile("survey.txt", withCrlf(surveyText(accessPoints)));
@@ -120,7 +111,9 @@ TEST(ConversionRunTest, FailuresAreReported) {
       {"no settings file",
        [](MemoryFileSystem& f) { f.removeName("quorvel.ini"); },
        ExitStatus::kFailed, "Error 0: Unable to open quorvel.ini!\n",
-       "quorvel: quorvel.ini: No such file or directory\n"},
+       "quorvel: quorvel.ini: No such file or directory\n"
+       "quorvel: give a survey file (quorvel survey.txt) or write quorvel.ini "
+       "(see man quorvel)\n"},
       {"settings file unreadable",
        [](MemoryFileSystem& f) { f.failReadsAfter("quorvel.ini", 3); },
        ExitStatus::kFailed, "Error 0: Unable to open quorvel.ini!\n",

@@ -1,0 +1,38 @@
+// The WiGLE reader over arbitrary bytes: reading ends, every network it
+// keeps gives a record whose texts are each one line, and no more networks
+// are kept than the text has lines.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "input/wigle_reader.h"
+#include "pages/access_point_row.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  quorvel::InputStream stream = quorvel::InputStream::fromText(text);
+  quorvel::WigleSurvey survey;
+  (void)survey.read(stream, "fuzz.csv");
+  const auto lines =
+      static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n') + 1);
+  if (survey.networkCount() > lines) __builtin_trap();
+  if (survey.unreadable().size() > quorvel::WigleSurvey::kKeptUnreadable) {
+    __builtin_trap();
+  }
+  quorvel::AccessPointRecord record;
+  std::string date;
+  for (std::size_t i = 0; i < survey.networkCount(); ++i) {
+    survey.fillRecord(i, record, date);
+    for (const std::string* field :
+         {&record.latitude, &record.longitude, &record.firstSeen,
+          &record.snrText, &record.flagsText, &record.channelBits, &date}) {
+      if (field->find('\n') != std::string::npos) __builtin_trap();
+    }
+    if (date.size() != 10 || record.flagsText.size() != 4) __builtin_trap();
+    (void)quorvel::signalIcon(record.snr, record.flags);
+  }
+  return 0;
+}

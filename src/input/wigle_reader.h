@@ -1,0 +1,115 @@
+// WiGLE CSV, the file of today's survey apps and loggers: one row per
+// observation, so the reader groups the rows by network in memory (one
+// small state a network, never the rows) and then hands out one record a
+// network, its texts as the summary reader would hold them.  Rows that
+// cannot be read are left out, counted and the first few kept with their
+// line numbers for the run to report.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "input/input_stream.h"
+#include "input/network_table.h"
+#include "input/record_source.h"
+#include "input/summary_reader.h"
+#include "platform/file_system.h"
+#include "platform/status.h"
+
+namespace quorvel {
+
+// True when `firstLine` is the first line of a WiGLE CSV file (it begins
+// with "WigleWifi").
+bool isWigleFirstLine(std::string_view firstLine);
+
+class WigleSurvey {
+ public:
+  // How many unreadable rows are kept for the report; the others are only
+  // counted.
+  static constexpr std::size_t kKeptUnreadable = 3;
+
+  // Reads the whole of `stream`, which must be at its start.  Not OK when
+  // line 1 is not WiGLE's, when line 2 lacks a column the reader needs (the
+  // reason names it), or when a read failed; `name` is the file's name in
+  // such a status.  A bad row is never an error.
+  Status read(InputStream& stream, const std::string& name);
+  // The two halves of read(): lines 1 and 2, then the rows.
+  Status readHeader(InputStream& stream, const std::string& name);
+  Status readRows(InputStream& stream);
+
+  std::size_t networkCount() const { return networks_.size(); }
+
+  // Fills `record` and `date` ("YYYY-MM-DD") for the network at `index`,
+  // in the order of each network's first row.
+  void fillRecord(std::size_t index, AccessPointRecord& record,
+                  std::string& date) const;
+
+  std::int64_t unreadableCount() const { return unreadableCount_; }
+  // The first kKeptUnreadable of them.
+  const std::vector<UnreadableRow>& unreadable() const { return unreadable_; }
+
+  // The most bytes a network takes besides the heap room of an SSID too
+  // long for the string's inline room.
+  static constexpr std::size_t bytesPerNetwork() {
+    return NetworkTable<Network>::kBytesPerEntry;
+  }
+
+  // The columns the reader takes, found by their names in line 2; the
+  // first five are required.
+  enum Column {
+    kMac,
+    kSsid,
+    kAuthMode,
+    kFirstSeen,
+    kRssi,
+    kChannel,
+    kFrequency,
+    kLatitude,
+    kLongitude,
+    kType,
+    kColumnCount
+  };
+
+ private:
+  static constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
+
+  struct Network {
+    std::string ssid;             // of the strongest observation, decoded
+    std::uint64_t firstSeen = 0;  // packed date and time, see the .cc
+    double latitude = 0;          // of the strongest observation with one
+    double longitude = 0;
+    std::int32_t rssi = 0;          // the strongest observation's
+    std::int32_t positionRssi = 0;  // the strongest with a position
+    std::int32_t frequency = 0;
+    std::uint16_t channel = 0;
+    std::uint16_t flags = 0;  // capability bits, as a summary's Flags
+    bool hasPosition = false;
+  };
+
+  // One observation, already read.
+  void observe(std::uint64_t mac, std::string_view ssid, std::uint16_t flags,
+               std::uint64_t firstSeen, std::int32_t rssi, int channel,
+               std::int32_t frequency, bool hasPosition, double latitude,
+               double longitude);
+
+  NetworkTable<Network> networks_;
+  // What line 1 and 2 said, for the rows.
+  std::size_t columns_[kColumnCount] = {};
+  std::size_t needed_ = 0;
+  bool kismet_ = false;
+  std::int64_t firstRowLine_ = 3;
+  std::int64_t unreadableCount_ = 0;
+  std::vector<UnreadableRow> unreadable_;
+};
+
+// The record source of the WiGLE file at `path`, whose `stream` (opened
+// with `identity`) is at its start: lines 1 and 2 are read here, so a file
+// that lacks a column fails before any pass.
+Status makeWigleSource(FileSystem& files, const std::string& path,
+                       InputStream stream, const FileIdentity& identity,
+                       std::unique_ptr<RecordSource>* source);
+
+}  // namespace quorvel
