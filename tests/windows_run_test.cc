@@ -121,10 +121,12 @@ TEST(WindowsRunTest, MacsReplacesAnExistingTable) {
   EXPECT_EQ(std::string::npos, table.find("Old Maker"));
 }
 
-// The icons and the CSV of the Windows build: the icons as the files of
-// assets/, beside page 1 and beside a KML map in a folder named with a
-// backslash; the CSV with CR LF line ends, as on every platform.
-TEST(WindowsRunTest, IconsAndCsv) {
+// The reports of the Windows build: the icons as the files of assets/,
+// beside page 1 and beside a KML map in a folder named with a backslash;
+// the CSV with CR LF line ends, as on every platform; the overview whole,
+// its rows and dots gone with the temporary files that held them; the
+// GeoJSON whole.
+TEST(WindowsRunTest, Reports) {
   ScopedTempDir dir;
   writeFile(dir.file("survey.txt"), withCrlf(surveyText(3)));
   writeFile(dir.file("macs.dat"), manufacturerTable());
@@ -134,7 +136,7 @@ TEST(WindowsRunTest, IconsAndCsv) {
   ProgramResult result =
       runProgram(QUORVEL_WINE, dir.path(), "", {},
                  {QUORVEL_WINDOWS_BINARY, "--icons", "--kml=maps\\m.kml",
-                  "--csv", "--no-wait"});
+                  "--csv", "--overview", "--geojson", "--no-wait"});
   ASSERT_EQ(0, result.status) << result.errors;
   EXPECT_EQ("", result.errors);
   for (const auto& asset : std::filesystem::directory_iterator(
@@ -154,6 +156,22 @@ TEST(WindowsRunTest, IconsAndCsv) {
   }
   EXPECT_EQ(4u, lineFeeds) << csv;
   EXPECT_EQ(lineFeeds, crLfs) << csv;
+  const std::string overview = readFile(dir.file("out-overview.html"));
+  EXPECT_TRUE(overview.ends_with("</html>\n")) << overview.size();
+  EXPECT_NE(std::string::npos,
+            overview.find("<b data-total=\"networks\">3</b>"));
+  EXPECT_TRUE(readFile(dir.file("out.geojson")).ends_with("\n]}\n"));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    if (entry.path().extension() != ".gif") {
+      names.push_back(entry.path().filename().string());
+    }
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::vector<std::string>({"macs.dat", "maps", "out-networks.csv",
+                                      "out-overview.html", "out.geojson",
+                                      "out.htm", "quorvel.ini", "survey.txt"}),
+            names);
 }
 
 // The KML's folders wait in files the system deletes on close: the run
