@@ -12,7 +12,8 @@ set(QUORVEL_CONTACT "The Quorvel developers <developers@quorvel.example>")
 set(QUORVEL_EXAMPLE_FILES
   ${CMAKE_CURRENT_SOURCE_DIR}/examples/survey.txt
   ${CMAKE_CURRENT_SOURCE_DIR}/examples/quorvel.ini
-  ${CMAKE_CURRENT_SOURCE_DIR}/examples/macs.dat)
+  ${CMAKE_CURRENT_SOURCE_DIR}/examples/macs.dat
+  ${CMAKE_CURRENT_SOURCE_DIR}/examples/drive.csv)
 file(GLOB QUORVEL_ICONS ${CMAKE_CURRENT_SOURCE_DIR}/assets/*.gif)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/README.md

@@ -200,6 +200,37 @@ TEST(WindowsRunTest, KmlLeavesNoOtherFile) {
             names);
 }
 
+// Files named on the command line: a WiGLE file and a summary merged into
+// one report, in folders the run makes (named with backslashes), without
+// a maker table.
+TEST(WindowsRunTest, FilesMergedIntoFoldersItMakes) {
+  ScopedTempDir dir;
+  writeFile(dir.file("drive.csv"),
+            "WigleWifi-1.6,appRelease=2.70\r\n"
+            "MAC,SSID,AuthMode,FirstSeen,Channel,RSSI,CurrentLatitude,"
+            "CurrentLongitude,Type\r\n"
+            "00:06:25:00:00:01,home,[WPA2-PSK-CCMP][ESS],2025-03-21 23:08:20,6,"
+            "-70,47.1,-122.2,WIFI\r\n"
+            "00:06:25:00:00:02,cafe,[ESS],2025-03-21 23:09:00,1,-80,,,WIFI\r\n"
+            "00:06:25:00:00:01,home,[WPA2-PSK-CCMP][ESS],2025-03-21 23:10:00,6,"
+            "-50,47.2,-122.3,WIFI\r\n");
+  writeFile(dir.file("survey.txt"), withCrlf(surveyText(2)));
+  ::setenv("WINEDEBUG", "-all", 1);
+  ProgramResult result =
+      runProgram(QUORVEL_WINE, dir.path(), "", {},
+                 {QUORVEL_WINDOWS_BINARY, "--no-wait", "--merge", "-o",
+                  "report\\week\\all", "drive.csv", "survey.txt"});
+  EXPECT_EQ(0, result.status) << result.errors;
+  EXPECT_NE(std::string::npos,
+            result.output.find("Created the folder report\r\n"
+                               "Created the folder report\\week\r\n"))
+      << result.output;
+  EXPECT_NE(std::string::npos, result.errors.find("macs.dat")) << result.errors;
+  const std::string page = readFile(dir.file("report/week/all.html"));
+  EXPECT_EQ(4u, occurrences(page, "<tr>\r\n")) << page;
+  EXPECT_EQ(1u, occurrences(page, "home ")) << page;
+}
+
 // quorvel-macs never writes its table over its source, however named.
 TEST(WindowsRunTest, MacsRefusesItsSource) {
   const std::string registry =

@@ -57,9 +57,15 @@ status=0
 for page in "${pages[@]}"; do
   [ -f "$work/linux/$page" ] || fail "the installed quorvel wrote no $page"
 done
+(cd "$work/linux" && "$work/root/usr/bin/quorvel" --no-wait -o wigle/drive \
+  drive.csv < /dev/null > wigle.txt 2>&1) ||
+  fail "the installed quorvel ended with status $? on the example WiGLE file"
+# The extension is the example settings' (htm): quorvel.ini stands there.
+[ -f "$work/linux/wigle/drive.htm" ] ||
+  fail "the installed quorvel wrote no page of the example WiGLE file"
 "$work/root/usr/bin/quorvel-macs" --help > /dev/null ||
   fail "the installed quorvel-macs --help failed"
-echo "installed quorvel: status 0, ${#pages[@]} pages"
+echo "installed quorvel: status 0, ${#pages[@]} pages; the WiGLE example converted"
 
 echo "== Windows zip"
 quiet cmake --preset windows

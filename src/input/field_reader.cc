@@ -120,9 +120,9 @@ bool parseDecimal(std::string_view text, double* value) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   // from_chars would take "inf", "nan" and exponents; a number here is
   // digits.
-  if (text.empty() ||
-      text.find_first_not_of("-.0123456789") != std::string_view::npos) {
-    return false;
+  if (text.empty()) return false;
+  for (char c : text) {
+    if ((c < '0' || c > '9') && c != '-' && c != '.') return false;
   }
   const char* end = text.data() + text.size();
   const auto [at, error] =

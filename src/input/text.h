@@ -24,9 +24,18 @@ constexpr int hexDigit(char c) {
 // texts pad with plain spaces only, so that is the default.
 constexpr std::string_view trimmed(std::string_view text,
                                    std::string_view spaces = " ") {
-  const std::size_t first = text.find_first_not_of(spaces);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(spaces) - first + 1);
+  // A loop at each end: the readers trim millions of short fields.
+  const auto isSpace = [spaces](char c) {
+    for (char s : spaces) {
+      if (c == s) return true;
+    }
+    return false;
+  };
+  std::size_t first = 0;
+  std::size_t last = text.size();
+  while (first < last && isSpace(text[first])) ++first;
+  while (last > first && isSpace(text[last - 1])) --last;
+  return text.substr(first, last - first);
 }
 
 }  // namespace quorvel

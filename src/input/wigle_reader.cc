@@ -21,19 +21,16 @@ class CsvRows {
   // Only the first `kept` fields of a row are stored; the others are
   // counted, so a line of commas costs no memory.
   CsvRows(InputStream& stream, std::size_t kept, std::int64_t line = 1)
-      : stream_(stream), fields_(kept), line_(line) {}
-
-  void keep(std::size_t kept) { fields_.resize(kept); }
+      : stream_(stream), fields_(kept), views_(kept), line_(line) {}
 
   // The next row, or false at the end of the text or on a failed read.
+  // Its fields hold until the next call.
   bool next();
 
   std::size_t count() const { return count_; }
   std::string_view field(std::size_t i) const {
-    return i < count_ && i < fields_.size() ? std::string_view(fields_[i])
-                                            : std::string_view();
+    return i < count_ && i < views_.size() ? views_[i] : std::string_view();
   }
-  std::string& mutableField(std::size_t i) { return fields_[i]; }
   // The line the row began on, and whether it ended inside a quoted field
   // (a text cut short).
   std::int64_t line() const { return startLine_; }
@@ -49,8 +46,13 @@ class CsvRows {
     return field;
   }
 
+  // A whole row without quotes in the buffered text, as views of it: the
+  // rows of a drive, nearly always.
+  bool nextInBuffer();
+
   InputStream& stream_;
-  std::vector<std::string> fields_;
+  std::vector<std::string> fields_;  // a row read character by character
+  std::vector<std::string_view> views_;
   std::string spare_;
   std::size_t count_ = 0;
   std::int64_t line_;  // of the next character
@@ -58,7 +60,36 @@ class CsvRows {
   bool unterminated_ = false;
 };
 
+bool CsvRows::nextInBuffer() {
+  const std::string_view text = stream_.buffered();
+  const void* lineEnd = std::memchr(text.data(), '\n', text.size());
+  if (lineEnd == nullptr) return false;
+  const std::size_t length =
+      static_cast<std::size_t>(static_cast<const char*>(lineEnd) - text.data());
+  if (length == 0 || std::memchr(text.data(), '"', length) != nullptr) {
+    return false;
+  }
+  const char* const data = text.data();
+  std::size_t fields = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= length; ++i) {
+    if (i < length && data[i] != ',') continue;
+    if (fields < views_.size()) {
+      views_[fields] = std::string_view(data + start, i - start);
+    }
+    ++fields;
+    start = i + 1;
+  }
+  count_ = fields;
+  unterminated_ = false;
+  startLine_ = line_++;
+  stream_.beginRecord();
+  stream_.consume(length + 1);
+  return true;
+}
+
 bool CsvRows::next() {
+  if (nextInBuffer()) return true;
   enum class State { kStart, kPlain, kQuoted, kQuoteSeen };
   for (;;) {
     count_ = 0;
@@ -140,7 +171,12 @@ bool CsvRows::next() {
       }
       stream_.consume(i);
     }
-    if (any) return true;
+    if (any) {
+      for (std::size_t k = 0; k < count_ && k < views_.size(); ++k) {
+        views_[k] = fields_[k];
+      }
+      return true;
+    }
     if (stream_.atEnd()) return false;
     // An empty line: on to the next.
   }
@@ -407,6 +443,7 @@ Status WigleSurvey::readRows(InputStream& stream) {
   const std::size_t* const at = columns_;
   const std::size_t needed = needed_;
   const bool kismet = kismet_;
+  std::string decoded;  // an SSID with Kismet's escapes read
   const auto leaveOut = [&](std::string reason) {
     if (unreadable_.size() < kKeptUnreadable) {
       unreadable_.push_back({rows.line(), std::move(reason)});
@@ -465,8 +502,12 @@ Status WigleSurvey::readRows(InputStream& stream) {
         frequency < 0) {
       frequency = 0;
     }
-    std::string& ssid = rows.mutableField(at[kSsid]);
-    if (kismet) decodeOctalEscapes(ssid);
+    std::string_view ssid = rows.field(at[kSsid]);
+    if (kismet) {
+      decoded.assign(ssid);
+      decodeOctalEscapes(decoded);
+      ssid = decoded;
+    }
     observe(mac, ssid, flagsOf(rows.field(at[kAuthMode])), firstSeen, rssi,
             channel, frequency, hasPosition, latitude, longitude);
   }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "memory_file_system.h"
+
 namespace quorvel {
 namespace {
 
@@ -137,12 +139,18 @@ TEST(WigleReaderTest, GroupsObservationsIntoRecords) {
        "6: the position is not one"},
   };
   for (const auto& c : kCases) {
-    InputStream stream = InputStream::fromText(c.text);
-    WigleSurvey survey;
-    Status status = survey.read(stream, "drive.csv");
-    ASSERT_TRUE(status.isOk()) << c.name << ": " << status.toString();
-    EXPECT_EQ(networks(survey), c.networks) << c.name;
-    EXPECT_EQ(leftOut(survey), c.leftOut) << c.name;
+    // Whole rows in one buffer, and rows that run across reads of 5 bytes.
+    for (std::size_t chunk : {std::size_t{0}, std::size_t{5}}) {
+      testing::MemoryFileSystem files;
+      files.addFile("drive.csv", c.text);
+      if (chunk > 0) files.setReadChunk(chunk);
+      InputStream stream = InputStream::open(files, "drive.csv");
+      WigleSurvey survey;
+      Status status = survey.read(stream, "drive.csv");
+      ASSERT_TRUE(status.isOk()) << c.name << ": " << status.toString();
+      EXPECT_EQ(networks(survey), c.networks) << c.name << ", reads " << chunk;
+      EXPECT_EQ(leftOut(survey), c.leftOut) << c.name << ", reads " << chunk;
+    }
   }
 }
 
