@@ -1,9 +1,9 @@
 // A whole conversion over arbitrary bytes, on the in-memory file system.  The
 // first byte chooses the outputs besides the pages, one bit each (see
 // kOutputs); the rest is cut at "\n~~~~\n" into a title, a records-per-page
-// text, a manufacturer table and a summary or log (missing parts take
-// defaults). The file names of the settings are fixed, so the input never
-// chooses where pages are written.  What must hold for any input:
+// text, a manufacturer table and a summary, log or WiGLE file (missing
+// parts take defaults). The file names of the settings are fixed, so the input
+// never chooses where pages are written.  What must hold for any input:
 //  - every page ends with "</html>";
 //  - the pages hold as many rows as the page pass yields records;
 //  - inside a row, no cell but the two icon cells holds "<", ">" or '"';
@@ -261,9 +261,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       quorvel::runConversion(files, console, options);
   const std::string& transcript = console.transcript();
   if (status == quorvel::ExitStatus::kFailed) {
-    // Only the records-per-page check and a native log may end the run.
-    if (transcript.find("Error 4:") == std::string::npos &&
-        parts[3].substr(0, 4) != "NetS") {
+    // Only the records-per-page check, a native log and a WiGLE file (whose
+    // header may name no column it needs) may end the run.
+    const std::string_view start = parts[3].substr(0, 4);
+    if (transcript.find("Error 4:") == std::string::npos && start != "NetS" &&
+        start != "Wigl") {
       __builtin_trap();
     }
     return 0;
