@@ -156,13 +156,18 @@ char* writeChannels(char* out, const AccessPointRecord& record,
                     std::string_view separator) {
   char* end = writeChannelList(out, record.channelBits, separator);
   if (end != out) return end;
+  const std::string_view channel = channelNumber(record);
+  return std::copy(channel.begin(), channel.end(), out);
+}
+
+std::string_view channelNumber(const AccessPointRecord& record) {
   const std::string_view channel = trimmed(record.lastChannel);
   if (channel.empty() || channel.size() > 5 ||
       channel.find_first_not_of("0123456789") != std::string_view::npos ||
       channel.find_first_not_of('0') == std::string_view::npos) {
-    return out;
+    return {};
   }
-  return std::copy(channel.begin(), channel.end(), out);
+  return channel;
 }
 
 std::string channelList(std::string_view channelBits,

@@ -59,6 +59,9 @@ char* writeChannelList(char* out, std::string_view channelBits,
 // above 63, as of 5 GHz), its channel number; nothing when it has neither.
 char* writeChannels(char* out, const AccessPointRecord& record,
                     std::string_view separator = ", ");
+// The record's channel number as its text holds it ("149"), or empty when
+// it has none (no text, 0, or not a number of at most five digits).
+std::string_view channelNumber(const AccessPointRecord& record);
 
 enum class PointKind { kEncrypted, kOpen, kAdHoc };
 inline constexpr int kPointKinds = 3;

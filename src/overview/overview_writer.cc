@@ -292,13 +292,16 @@ Status OverviewWriter::writeRow(const OverviewRow& row) {
     ++counts.noDate;
   }
 
-  // The channels as the maps list them: those of the channel mask, else
-  // the record's channel number; the band from the frequency where the
-  // record has one, else from each channel.
+  // The record's channel number where it has one (the channel it was last
+  // heard on), else each channel of its mask; the band from the frequency
+  // where the record has one, else from each channel.
   char channelText[kChannelListSize];
-  char* const channelEnd = writeChannels(channelText, record);
-  const std::string_view channelList(
-      channelText, static_cast<std::size_t>(channelEnd - channelText));
+  std::string_view channelList = channelNumber(record);
+  if (channelList.empty()) {
+    char* const channelEnd = writeChannelList(channelText, record.channelBits);
+    channelList = std::string_view(
+        channelText, static_cast<std::size_t>(channelEnd - channelText));
+  }
   {
     std::array<bool, kBands> inBand{};
     if (record.frequency > 0) inBand[bandOfFrequency(record.frequency)] = true;

@@ -136,9 +136,10 @@ TEST(OverviewWriterTest, TotalsAndBreakdowns) {
                                          "<time>2004-06-07</time>"));
 }
 
-// A channel is the mask's, else the record's channel number (as a WiGLE
-// file gives it, 5 and 6 GHz channels above what the mask holds included);
-// the band is the frequency's where there is one, else the channel's.
+// A channel is the record's channel number (as a summary's LastChannel or a
+// WiGLE file gives it, 5 and 6 GHz channels above what the mask holds
+// included), else each of the mask's; the band is the frequency's where
+// there is one, else the channel's.
 TEST(OverviewWriterTest, ChannelsAndBands) {
   static const struct {
     const char* name;
@@ -148,7 +149,8 @@ TEST(OverviewWriterTest, ChannelsAndBands) {
     const char* channel;  // the one entry of its breakdown
     const char* band;
   } kCases[] = {
-      {"mask over the channel number", "00000040", "9", 0, "6", "2.4 GHz"},
+      {"channel number over the mask", "00000042", "9", 0, "9", "2.4 GHz"},
+      {"the mask without a channel number", "00000040", "", 0, "6", "2.4 GHz"},
       {"channel number and frequency", "", "36", 5180, "36", "5 GHz"},
       {"a 6 GHz channel", "", "1", 5955, "1", "6 GHz"},
       {"a channel above the mask's", "", "149", 0, "149", "5 GHz"},
