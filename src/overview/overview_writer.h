@@ -30,7 +30,7 @@ namespace quorvel {
 struct OverviewSetup {
   std::string title;                // shown as text, markup and all
   std::vector<std::string> inputs;  // the survey files read, as named
-  std::string program;              // "Quorvel 1.1.0"
+  std::string program;              // "Quorvel 1.2.0"
   // The links to the pages, relative to the overview's folder and already
   // percent-encoded: page 1 is `firstPage`, page k from 2 on `pageBefore` +
   // k + `pageAfter`.  An empty `firstPage`: no links at all.
