@@ -202,13 +202,10 @@ OverviewWriter::OverviewWriter(FileSystem& files, std::string path)
 }
 
 OverviewWriter::~OverviewWriter() {
-  // The temporary files go as they are closed.
-  if (created_ && state_ != State::kFinished) {
-    page_.abandon();
-    // Best effort: the page has failed already, and that failure is the one
-    // the run reports; a page without its rows would help nobody.
-    (void)files_.remove(path_);
-  }
+  // The temporary files go as they are closed.  A page that failed keeps
+  // what was written, as the pages and maps do: removing it by name could
+  // remove a file put there since.
+  if (created_ && state_ != State::kFinished) page_.abandon();
 }
 
 Status OverviewWriter::settle(Status status, State next) {

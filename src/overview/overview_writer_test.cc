@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "input/utf8.h"
 #include "memory_file_system.h"
 #include "survey_fixture.h"
@@ -268,9 +271,10 @@ TEST(OverviewWriterTest, MapPaths) {
   EXPECT_NE(std::string::npos, page.find("\"map\":null"));
 }
 
-// A writer that fails, or is dropped before finishing, leaves neither the
-// page nor a part file; later calls return the first failure.
-TEST(OverviewWriterTest, FailuresLeaveNothing) {
+// A writer that fails, or is dropped before finishing, leaves the page as
+// far as it was written (it removes nothing, not even its own page) and no
+// part file; later calls return the first failure.
+TEST(OverviewWriterTest, FailuresLeaveAnIncompletePage) {
   static const struct {
     const char* name;
     const char* fail;  // the file whose writes fail, or "(temporary)"
@@ -301,7 +305,8 @@ TEST(OverviewWriterTest, FailuresLeaveNothing) {
         EXPECT_EQ(status.toString(), writer.finish().toString()) << c.name;
       }
     }
-    EXPECT_TRUE(files.names().empty()) << c.name;
+    EXPECT_EQ(std::vector<std::string>{"o.html"}, files.names()) << c.name;
+    EXPECT_FALSE(files.content("o.html").ends_with("</html>\n")) << c.name;
     EXPECT_EQ(0u, files.temporariesHeld()) << c.name;
     EXPECT_TRUE(files.openForWriting().empty()) << c.name;
   }

@@ -1239,9 +1239,6 @@ TEST(ConversionRunTest, OverviewFailures) {
     c.fault(files);
     RunResult result = convert(files, withOverview(c.overview, c.kml));
     expectRunEnd(files, result, c.status, c.message, c.errors, c.name);
-    if (c.status == ExitStatus::kFailed) {
-      EXPECT_FALSE(files.exists("out-overview.html")) << c.name;
-    }
   }
 }
 
