@@ -145,21 +145,6 @@ Status OutputGuard::createTemporary(const std::string& besidePath,
   return files_.createTemporary(besidePath, file);
 }
 
-Status OutputGuard::remove(const std::string& path) {
-  FileIdentity id;
-  if (Status status = files_.identityOf(path, &id); !status.isOk()) {
-    return status;
-  }
-  auto output = outputs_.find(keyOf(id));
-  if (output == outputs_.end()) {
-    return Status::error(path, "not removed: the run did not create it");
-  }
-  if (Status status = files_.remove(path); !status.isOk()) return status;
-  // Its inode may now serve a new file, which must not be refused for it.
-  outputs_.erase(output);
-  return Status::ok();
-}
-
 namespace {
 
 // What OutputGuard::filesFor gives: reading and identities as the disk
@@ -203,7 +188,7 @@ class GuardedFiles : public FileSystem {
         to, "not replaced: outputs are written in place (" + from + ")");
   }
   Status remove(const std::string& path) override {
-    return guard_.remove(path);
+    return Status::error(path, "not removed: the run removes no file");
   }
 
  private:

@@ -58,16 +58,10 @@ class OutputGuard {
   Status createTemporary(const std::string& besidePath,
                          std::unique_ptr<WritableFile>* file);
 
-  // Removes `path` only while it is still an output this run created;
-  // anything else at the name fails and stays.  (Between the check and the
-  // removal the name could still be changed by another program: the
-  // system removes by name.)
-  Status remove(const std::string& path);
-
   // The file system as one writer sees it (a map's writer, for one): each
   // file it creates goes through create() as `what`, temporaries through
-  // createTemporary, removals through remove().  It must not outlive the
-  // guard.
+  // createTemporary; it replaces and removes nothing.  It must not outlive
+  // the guard.
   std::unique_ptr<FileSystem> filesFor(std::string what);
 
   // Why `target` may not be written, or nothing.

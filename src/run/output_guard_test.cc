@@ -157,26 +157,22 @@ TEST(OutputGuardTest, CreatesOnlyWhatItMay) {
   }
 }
 
-TEST(OutputGuardTest, RemovesOnlyItsOwnFileWhileItIsThere) {
+TEST(OutputGuardTest, WritersRemoveAndReplaceNothing) {
   using testing::MemoryFileSystem;
   MemoryFileSystem files;
   files.addFile("other", "not the run's");
   OutputGuard guard(files);
+  std::unique_ptr<FileSystem> writer = guard.filesFor("the overview");
   std::unique_ptr<WritableFile> file;
-  ASSERT_TRUE(guard.create("out", "the overview", &file).isOk());
+  ASSERT_TRUE(writer->createForWriting("out", &file, nullptr).isOk());
+  ASSERT_TRUE(file->append("run's").isOk());
   ASSERT_TRUE(file->close().isOk());
-  EXPECT_FALSE(guard.remove("other").isOk());
+  // Not even its own output.
+  EXPECT_FALSE(writer->remove("out").isOk());
+  EXPECT_FALSE(writer->remove("other").isOk());
+  EXPECT_FALSE(writer->replace("out", "other").isOk());
+  EXPECT_EQ("run's", files.content("out"));
   EXPECT_EQ("not the run's", files.content("other"));
-  // The name now reaches another file: it stays.
-  files.link("out", "other");
-  EXPECT_FALSE(guard.remove("out").isOk());
-  EXPECT_EQ("not the run's", files.content("out"));
-  // Back to the run's own file: removed, and its identity forgotten.
-  files.removeName("out");
-  ASSERT_TRUE(guard.create("out", "the overview", &file).isOk());
-  ASSERT_TRUE(file->close().isOk());
-  EXPECT_TRUE(guard.remove("out").isOk());
-  EXPECT_FALSE(files.exists("out"));
 }
 
 }  // namespace
