@@ -391,6 +391,8 @@ class NativeLogSource : public RecordSource {
     }
     walk_ =
         std::make_unique<LogWalk>(std::move(file), std::string_view(), path_);
+    next_ = 1;
+    done_ = false;
     std::uint32_t version = 0, count = 0;
     if (!sameInputVersion(counted_, *identity)) {
       status_ = inputChanged(path_);

@@ -35,6 +35,7 @@ class SummarySource : public RecordSource {
     stream_ = InputStream::open(files_, path_, identity);
     if (!stream_.opened()) return stream_.status();
     if (!sameInputVersion(counted_, *identity)) status_ = inputChanged(path_);
+    lines_ = ContentLineCounter();
     stream_.observeConsumed(&lines_);
     return Status::ok();
   }

@@ -35,7 +35,9 @@ class RecordSource {
   // Opens the input again for the page pass; a failure means it could not
   // be opened.  `identity` receives what was opened, which the run guards
   // against its outputs.  When the file is not the one counted, status()
-  // says so from here on and next() gives nothing.
+  // says so from here on and next() gives nothing.  Called again after a
+  // walk, it starts the records over (the run walks twice when it must
+  // know what its rules leave out before the pages).
   virtual Status reopen(FileIdentity* identity) = 0;
 
   // The next record of the page pass and the survey date that goes with

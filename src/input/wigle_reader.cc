@@ -598,6 +598,8 @@ class WigleSource : public RecordSource {
     InputStream again = InputStream::open(files_, path_, identity);
     if (!again.opened()) return again.status();
     if (!sameInputVersion(counted_, *identity)) status_ = inputChanged(path_);
+    next_ = 0;
+    ended_ = false;
     return Status::ok();
   }
 

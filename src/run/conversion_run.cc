@@ -278,21 +278,14 @@ ExitStatus runConversion(FileSystem& files, Console& console,
     if (!source->status().isOk()) {
       return fail(console, kCannotRead, source->status());
     }
-    // Walked once already: the page pass takes a fresh source.
-    if (!options.merge) {
-      if (Status opened = open(inputs[i], &source); !opened.isOk()) {
-        return fail(console, kNoInput, opened);
-      }
-      if (Status status = source->count(&count); !status.isOk()) {
-        return fail(console, kCannotRead, status);
-      }
-    }
   }
   if (options.merge) {
     excluded = static_cast<std::int64_t>(merge.excludedCount());
     counted = static_cast<std::int64_t>(merge.size()) - excluded;
   }
   const std::int64_t totalPages = totalPagesFor(counted, rowsPerPage);
+  // The page pass: each source opened again (walked again, when the rules
+  // walked it above).
   if (!options.merge) {
     for (std::size_t i = 0; i < sources.size(); ++i) {
       FileIdentity identity;
