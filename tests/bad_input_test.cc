@@ -48,13 +48,8 @@ void linkTo(const std::string& target, const std::string& link) {
 
 // The names in the folder, sorted, joined by spaces.
 std::string folderNames(const ScopedTempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
   std::string joined;
-  for (const std::string& name : names) {
+  for (const std::string& name : fileNames(dir.path())) {
     joined += (joined.empty() ? "" : " ") + name;
   }
   return joined;

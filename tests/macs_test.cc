@@ -155,12 +155,8 @@ TEST(MacsTest, FileSizeLimitLeavesTheOldTable) {
   EXPECT_NE(std::string::npos, result.errors.find("File too large"))
       << result.errors;
   EXPECT_EQ("000625\nOld Maker\n", readFile(dir.file("macs.dat")));
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ((std::vector<std::string>{"macs.dat", "oui.csv"}), names);
+  EXPECT_EQ((std::vector<std::string>{"macs.dat", "oui.csv"}),
+            fileNames(dir.path()));
 }
 
 TEST(MacsTest, Help) {

@@ -164,13 +164,9 @@ TEST(RunTest, UnwritablePageFolder) {
 
 // The names of the page files in `dir`, sorted.
 std::vector<std::string> pageFiles(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    if (entry.path().extension() == ".htm") {
-      names.push_back(entry.path().filename().string());
-    }
-  }
-  std::sort(names.begin(), names.end());
+  std::vector<std::string> names = fileNames(dir);
+  std::erase_if(
+      names, [](const std::string& name) { return !name.ends_with(".htm"); });
   return names;
 }
 

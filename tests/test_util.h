@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvel::testing {
 
@@ -33,6 +34,9 @@ bool fileExists(const std::string& path);
 // Every file and folder below `dir` by its relative name, with its content
 // ("<dir>" for a folder).
 std::map<std::string, std::string> snapshot(const std::string& dir);
+
+// The names of the entries of the folder `dir` (not below it), sorted.
+std::vector<std::string> fileNames(const std::string& dir);
 
 // How often `part` stands in `text`, overlaps counted.
 std::size_t occurrences(const std::string& text, const std::string& part);

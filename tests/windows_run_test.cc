@@ -189,11 +189,7 @@ TEST(WindowsRunTest, KmlLeavesNoOtherFile) {
   EXPECT_EQ(0, result.status) << result.errors;
   EXPECT_NE(std::string::npos, readFile(dir.file("out.kml")).find("</kml>"));
   EXPECT_EQ("kept", readFile(dir.file("out.kml.open.part")));
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
+  const std::vector<std::string> names = fileNames(dir.path());
   EXPECT_EQ(std::vector<std::string>(
                 {"macs.dat", "out.htm", "out.kml", "out.kml.open.part",
                  "out_2.htm", "out_3.htm", "quorvel.ini", "survey.txt"}),
