@@ -47,10 +47,9 @@ std::int64_t recordsOf(std::string_view input) {
       !source->count(&count).isOk() || !source->reopen(&identity).isOk()) {
     __builtin_trap();  // the run completed on this input
   }
-  std::string date;
   quorvel::AccessPointRecord record;
   std::int64_t records = 0;
-  while (source->next(record, date)) ++records;
+  while (source->next(record)) ++records;
   if (!source->status().isOk()) __builtin_trap();
   return records;
 }

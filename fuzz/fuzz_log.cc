@@ -56,10 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   quorvel::FileIdentity identity;
   if (!source->reopen(&identity).isOk()) __builtin_trap();
   quorvel::AccessPointRecord record;
-  std::string date;
   std::int64_t records = 0;
-  while (source->next(record, date)) {
-    check(record, date);
+  while (source->next(record)) {
+    check(record, record.date);
     ++records;
   }
   // The file did not change: the page pass fails nowhere.

@@ -23,15 +23,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     __builtin_trap();
   }
   quorvel::AccessPointRecord record;
-  std::string date;
   for (std::size_t i = 0; i < survey.networkCount(); ++i) {
-    survey.fillRecord(i, record, date);
+    survey.fillRecord(i, record);
+    const std::string& date = record.date;
     for (const std::string* field :
          {&record.latitude, &record.longitude, &record.firstSeen,
           &record.snrText, &record.flagsText, &record.channelBits, &date}) {
       if (field->find('\n') != std::string::npos) __builtin_trap();
     }
-    if (date.size() != 10 || record.flagsText.size() != 4) __builtin_trap();
+    // A network seen only at times that are not real has none.
+    if ((!date.empty() && date.size() != 10) || record.flagsText.size() != 4) {
+      __builtin_trap();
+    }
     (void)quorvel::signalIcon(record.snr, record.flags);
   }
   return 0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "csv/network_csv.h"
+#include "input/summary_reader.h"
 #include "maps/geojson_writer.h"
 #include "platform/file_system.h"
 #include "program_runner.h"
@@ -85,6 +86,7 @@ AccessPointRecord recordOf(const HostilePoint& p, std::size_t index) {
   record.snr = static_cast<std::int32_t>(index) * 3;
   record.snrText = std::to_string(record.snr);
   record.channelBits = "00000842";
+  parseSummaryValues(record);
   return record;
 }
 
@@ -139,7 +141,8 @@ class ExportReadersTest : public ::testing::TestWithParam<Source> {
     ASSERT_TRUE(csv.begin().isOk());
     ASSERT_TRUE(geojson.begin(kTitle).isOk());
     for (std::size_t i : points_) {
-      const AccessPointRecord record = recordOf(kPoints[i], i);
+      const AccessPointRecord record =
+          dated(recordOf(kPoints[i], i), "2004-06-13");
       const char* maker = i == kUnknownMaker ? "" : kMaker;
       ASSERT_TRUE(csv.add(record, maker, "2004-06-13").isOk());
       ASSERT_TRUE(geojson.add(record, maker, "2004-06-13").isOk());

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "input/summary_reader.h"
 #include "maps/gpx_writer.h"
 #include "maps/kml_writer.h"
 #include "platform/file_system.h"
@@ -73,6 +74,7 @@ AccessPointRecord recordOf(const FixturePoint& p, int index) {
   record.snr = index * 3;
   record.snrText = std::to_string(record.snr);
   record.channelBits = "00000842";
+  parseSummaryValues(record);
   return record;
 }
 
@@ -160,9 +162,9 @@ class MapReadersTest : public ::testing::TestWithParam<MapSource> {
       int index = 0;
       for (const FixturePoint& p : kFixture) {
         // A maker name with markup in it as well.
-        const Status status =
-            writer->add(recordOf(p, index), index % 3 == 0 ? kMaker : "",
-                        index < 8 ? "2004-06-13" : "2004-06-14");
+        const char* date = index < 8 ? "2004-06-13" : "2004-06-14";
+        const Status status = writer->add(dated(recordOf(p, index), date),
+                                          index % 3 == 0 ? kMaker : "", date);
         ASSERT_TRUE(status.isOk()) << status.toString();
         ++index;
       }
@@ -265,6 +267,7 @@ TEST_P(MapReadersTest, GdalSeesOneLayerPerFolder) {
     if (p.name == nullptr) continue;
     AccessPointRecord record;
     record.networkType = p.type;
+    parseSummaryValues(record);
     record.flags = p.flags;
     ++expected[std::string(kindName(kindOf(record)))];
   }

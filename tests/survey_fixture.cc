@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "record/record_texts.h"
 #include "summary_text.h"
 
 namespace quorvel::testing {
@@ -79,6 +80,7 @@ AccessPointRecord recordWith(std::string_view lat, std::string_view lon,
   char text[16];
   std::snprintf(text, sizeof text, "%04x", static_cast<unsigned>(flags));
   record.flagsText = text;
+  parseSummaryValues(record);
   return record;
 }
 
@@ -92,6 +94,14 @@ AccessPointRecord mapRecordWith(std::string_view lat, std::string_view lon,
   record.snr = snr;
   record.snrText = std::to_string(snr);
   record.channelBits = channelBits;
+  parseSummaryValues(record);
+  return record;
+}
+
+AccessPointRecord dated(AccessPointRecord record, std::string_view date) {
+  record.date = date;
+  record.firstSeenTime = summaryTimeOf(record.date, record.firstSeen);
+  record.surveyDay = summaryDayOf(record.date);
   return record;
 }
 

@@ -41,6 +41,10 @@ AccessPointRecord mapRecordWith(std::string_view lat, std::string_view lon,
                                 std::int32_t flags, std::int32_t snr,
                                 std::string_view channelBits);
 
+// `record` as seen on the survey date `date`: its date text and the
+// times read from it and the first-seen text.
+AccessPointRecord dated(AccessPointRecord record, std::string_view date);
+
 // A manufacturer table that knows the makers of some of the addresses of
 // surveyDataLine.
 std::string manufacturerTable();

@@ -97,7 +97,7 @@ Status NetworkCsvWriter::begin() {
 
 Status NetworkCsvWriter::add(const AccessPointRecord& record,
                              std::string_view maker,
-                             std::string_view currentDate) {
+                             std::string_view /*date*/) {
   if (!failure_.isOk()) return failure_;
   if (state_ != State::kBegun) {
     return settle(Status::error(path_, "CSV row outside begin and finish"));
@@ -108,15 +108,15 @@ Status NetworkCsvWriter::add(const AccessPointRecord& record,
   appendMac(mac_, record);
   appendCsvText(row, mac_);
   row.push_back(',');
-  appendCsvText(row, ssidOf(record));
+  appendCsvText(row, record.ssidName());
   row.push_back(',');
   appendCsvText(row, maker);
   row.push_back(',');
   appendCsvText(row, record.networkType);
   row.append((record.flags & kPrivacyFlag) != 0 ? ",yes," : ",no,");
-  appendIsoTime(row, currentDate, record.firstSeen);
+  appendIsoTime(row, record.firstSeenTime);
   row.push_back(',');
-  if (std::optional<Position> position = positionOf(record)) {
+  if (const std::optional<Position>& position = record.position) {
     appendDegrees(row, position->latitude);
     row.push_back(',');
     appendDegrees(row, position->longitude);

@@ -13,6 +13,7 @@
 namespace quorvel {
 namespace {
 
+using testing::dated;
 using testing::mapRecordWith;
 using testing::MemoryFileSystem;
 
@@ -121,7 +122,8 @@ TEST(NetworkCsvTest, SmallTable) {
       {oddFlags, "", "2004-02-30"},
   };
   for (const Row& row : kRows) {
-    ASSERT_TRUE(csv.add(row.record, row.maker, row.date).isOk());
+    ASSERT_TRUE(
+        csv.add(dated(row.record, row.date), row.maker, row.date).isOk());
   }
   ASSERT_TRUE(csv.finish().isOk());
   EXPECT_EQ(6, csv.rowsWritten());

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "input/utf8.h"
+#include "record/record_texts.h"
 
 namespace quorvel {
 namespace {
@@ -21,7 +22,6 @@ constexpr std::int64_t kFileTimeOf1970 = 116444736000000000;
 constexpr std::int64_t kFileTimeUnitsPerSecond = 10000000;
 // 9999-12-31 23:59:59 UTC in seconds since 1970.
 constexpr std::int64_t kLastSecond = 253402300799;
-constexpr char kHexDigits[] = "0123456789abcdef";
 
 std::uint32_t u32At(const unsigned char* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
@@ -99,18 +99,6 @@ class LogBytes {
   Status status_;
 };
 
-void appendHex(std::string& out, std::uint64_t value, int digits) {
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
-    out.push_back(kHexDigits[(value >> shift) & 0xF]);
-  }
-}
-
-template <typename Number>
-void assignDecimal(std::string& out, Number value) {
-  char text[24];
-  out.assign(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
 // UTF-16LE code units as UTF-8; a surrogate without its partner is
 // U+FFFD, as the text reader has it.
 void appendUtf16(std::string& out, const unsigned char* in, std::size_t units) {
@@ -161,11 +149,10 @@ bool secondsOf(const Layout& layout, const unsigned char* p,
   return true;
 }
 
-// The channel bits as the text export writes them: eight hex digits, or
-// sixteen when a channel above 31 is set.
-void setChannelBits(std::string& out, std::uint64_t bits) {
-  out.clear();
-  appendHex(out, bits, (bits >> 32) != 0 ? 16 : 8);
+// A channel number the summary would show: 1 to 99999, else none.
+std::int32_t channelValue(std::uint32_t channel) {
+  return channel >= 1 && channel <= 99999 ? static_cast<std::int32_t>(channel)
+                                          : 0;
 }
 
 // The length of a string: a length byte, or 0xFF and a 16-bit value:
@@ -188,11 +175,11 @@ bool readStringLength(LogBytes& in, std::size_t* length, bool* wide) {
   return true;
 }
 
-// Reads one access point; into `record` and `date` when they are given,
-// else only stepping over it.  False when the log ends inside it or a read
+// Reads one access point; into `record` when it is given, else only
+// stepping over it.  False when the log ends inside it or a read
 // failed.
 bool readAccessPoint(LogBytes& in, const Layout& layout,
-                     AccessPointRecord* record, std::string* date) {
+                     AccessPointRecord* record) {
   std::size_t length = 0;
   bool wide = false;
   if (!readStringLength(in, &length, &wide)) return false;
@@ -212,10 +199,9 @@ bool readAccessPoint(LogBytes& in, const Layout& layout,
   if (!in.need(layout.fixedSize)) return false;
   const unsigned char* p = in.data();
   if (record != nullptr) {
-    for (std::size_t i = 0; i < 6; ++i) {
-      record->macOctets[i].clear();
-      appendHex(record->macOctets[i], p[i], 2);
-    }
+    std::uint64_t mac = 0;
+    for (std::size_t i = 0; i < 6; ++i) mac = mac << 8 | p[i];
+    record->mac = mac;
   }
   p += 6 + 8;  // the BSSID, MaxSignal and MinNoise
   const std::int32_t maxSnr = i32At(p);
@@ -226,7 +212,6 @@ bool readAccessPoint(LogBytes& in, const Layout& layout,
     p += 4;
   }
   const std::uint32_t flags = u32At(p) & 0xFFFF;
-  const std::int32_t beaconInterval = i32At(p + 4);
   p += 8;
   const unsigned char* firstSeen = p;
   p += 2 * layout.timeSize;
@@ -240,40 +225,31 @@ bool readAccessPoint(LogBytes& in, const Layout& layout,
   if (layout.version >= 3) samples = u32At(p);
 
   if (record != nullptr) {
-    if (std::isfinite(latitude) && std::isfinite(longitude)) {
-      std::string lat = degreesText(latitude, 'N', 'S');
-      record->latHemisphere.assign(lat, 0, 1);
-      record->latitude.assign(lat, 2);
-      record->longitude = degreesText(longitude, 'E', 'W');
-    } else {
-      record->latHemisphere = "N";
-      record->latitude = "0.0000000";
-      record->longitude = "E 0.0000000";
+    record->position = usablePosition(latitude, longitude);
+    record->adHoc = (flags & 0x0002) != 0;
+    record->firstSeenTime.reset();
+    if (std::int64_t seconds = 0;
+        secondsOf(layout, firstSeen, &seconds) && seconds <= kLastSecond) {
+      record->firstSeenTime = UtcTime{seconds};
     }
-    record->networkType = (flags & 0x0002) != 0 ? "ad-hoc" : "BSS";
-    std::int64_t seconds = 0;
-    if (secondsOf(layout, firstSeen, &seconds)) {
-      utcTexts(seconds, *date, record->firstSeen);
-    } else {
-      date->clear();
-      record->firstSeen.clear();
+    record->surveyDay.reset();
+    if (record->firstSeenTime) {
+      record->surveyDay = UtcTime{record->firstSeenTime->seconds -
+                                  record->firstSeenTime->seconds % 86400};
     }
-    assignDecimal(record->snrText, maxSnr);
     record->snr = maxSnr;
-    record->flagsText.clear();
-    appendHex(record->flagsText, flags, 4);
     record->flags = static_cast<std::int32_t>(flags);
     record->frequency = 0;
     record->rssi.reset();
-    assignDecimal(record->beaconInterval, beaconInterval);
-    record->dataRate.clear();
-    record->lastChannel.clear();
+    record->noise.reset();
+    record->lastSeenTime.reset();
+    record->channelMask = 0;
+    record->channel = 0;
     if (layout.version <= 5) {
-      setChannelBits(record->channelBits,
-                     channel < 64 ? std::uint64_t{1} << channel : 0);
-      assignDecimal(record->lastChannel, channel);
+      record->channelMask = channel < 64 ? std::uint64_t{1} << channel : 0;
+      record->channel = channelValue(channel);
     } else if (layout.version == 6) {
-      setChannelBits(record->channelBits, channel);
+      record->channelMask = channel;
     }
   }
   in.consume(layout.fixedSize);
@@ -299,16 +275,18 @@ bool readAccessPoint(LogBytes& in, const Layout& layout,
     if (!in.need(layout.tailSize)) return false;
     p = in.data();
     if (record != nullptr && layout.version >= 7) {
-      setChannelBits(record->channelBits, u64At(p));
-      assignDecimal(record->lastChannel, u32At(p + 8));
-      if (layout.version >= 11) {
-        assignDecimal(record->dataRate, u32At(p + 12 + 4 + 8));
-      }
+      record->channelMask = u64At(p);
+      record->channel = channelValue(u32At(p + 8));
     }
     const std::uint32_t ieLength =
         layout.version >= 12 ? u32At(p + layout.tailSize - 4) : 0;
     in.consume(layout.tailSize);
     if (!in.skip(ieLength)) return false;
+  }
+  if (record != nullptr) {
+    makeTexts(*record);
+    // A position the maps cannot show keeps the degrees the log holds.
+    if (!record->position) setPositionTexts(*record, latitude, longitude);
   }
   return true;
 }
@@ -337,9 +315,8 @@ class LogWalk {
   }
 
   // Access point number `number` (from 1).
-  Status read(std::uint32_t number, AccessPointRecord* record,
-              std::string* date) {
-    if (readAccessPoint(in_, layout_, record, date)) return Status::ok();
+  Status read(std::uint32_t number, AccessPointRecord* record) {
+    if (readAccessPoint(in_, layout_, record)) return Status::ok();
     return failed("ends inside access point " + std::to_string(number) +
                   " at byte " + std::to_string(in_.readTo()));
   }
@@ -375,7 +352,7 @@ class NativeLogSource : public RecordSource {
       return status;
     }
     for (std::uint32_t i = 1; i <= count_; ++i) {
-      if (Status status = walk.read(i, nullptr, nullptr); !status.isOk()) {
+      if (Status status = walk.read(i, nullptr); !status.isOk()) {
         return status;
       }
     }
@@ -403,14 +380,14 @@ class NativeLogSource : public RecordSource {
     return Status::ok();
   }
 
-  bool next(AccessPointRecord& record, std::string& date) override {
+  bool next(AccessPointRecord& record) override {
     if (!status_.isOk() || done_) return false;
     if (next_ > count_) {
       done_ = true;
       status_ = checkInputUnchanged(files_, path_, counted_);
       return false;
     }
-    if (Status status = walk_->read(next_, &record, &date); !status.isOk()) {
+    if (Status status = walk_->read(next_, &record); !status.isOk()) {
       status_ = changedOr(status);
       return false;
     }
@@ -454,69 +431,6 @@ Status checkLogVersion(const std::string& path, std::uint32_t version) {
   if (version >= 1 && version <= 12) return Status::ok();
   return Status::error(path, "NetStumbler log version " +
                                  std::to_string(version) + " is not supported");
-}
-
-std::string degreesText(double value, char positive, char negative) {
-  // Fixed notation of a double needs up to 309 digits before the point.
-  char text[400];
-  text[0] = positive;
-  text[1] = ' ';
-  char* const digits = text + 2;
-  char* end = std::to_chars(digits, text + sizeof text, value,
-                            std::chars_format::fixed, 7)
-                  .ptr;
-  if (*digits == '-') {
-    // Below zero once rounded: some digit is not 0.
-    if (std::find_if(digits + 1, end,
-                     [](char c) { return c >= '1' && c <= '9'; }) != end) {
-      text[0] = negative;
-    }
-    std::memmove(digits, digits + 1,
-                 static_cast<std::size_t>(end - digits - 1));
-    --end;
-  }
-  return std::string(text, end);
-}
-
-void utcTexts(std::int64_t seconds, std::string& date, std::string& time) {
-  date.clear();
-  time.clear();
-  if (seconds < 0 || seconds > kLastSecond) return;
-  // The civil date of a day count since 1970-01-01, counted in eras of
-  // 400 years from 0000-03-01, so that the leap day ends each year.
-  const std::int64_t days = seconds / 86400;
-  const std::int64_t ofDay = seconds % 86400;
-  const std::int64_t fromEpoch = days + 719468;  // days since 0000-03-01
-  const std::int64_t era = fromEpoch / 146097;
-  const std::int64_t dayOfEra = fromEpoch - era * 146097;
-  const std::int64_t yearOfEra =
-      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const std::int64_t dayOfYear =
-      dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
-  const std::int64_t day = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
-  const std::int64_t month =
-      monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
-  const std::int64_t year = era * 400 + yearOfEra + (month <= 2 ? 1 : 0);
-
-  const auto put = [](std::string& out, std::int64_t value, int width) {
-    char digits[4];
-    for (int i = width - 1; i >= 0; --i, value /= 10) {
-      digits[i] = static_cast<char>('0' + value % 10);
-    }
-    out.append(digits, static_cast<std::size_t>(width));
-  };
-  put(date, year, 4);
-  date.push_back('-');
-  put(date, month, 2);
-  date.push_back('-');
-  put(date, day, 2);
-  put(time, ofDay / 3600, 2);
-  time.push_back(':');
-  put(time, ofDay / 60 % 60, 2);
-  time.push_back(':');
-  put(time, ofDay % 60, 2);
-  time.append(" (GMT)");
 }
 
 }  // namespace quorvel

@@ -1,7 +1,7 @@
 // NetStumbler's native log (.ns1), versions 1 to 12, as a source of the
 // same access point records as its text summary: one record per access
-// point, in file order, with the texts that the survey tool's text export
-// would hold.  The log is read as it is walked, through a buffer of fixed
+// point, in file order, its texts made from its values as for every input
+// but the summary.  The log is read as it is walked, through a buffer of fixed
 // size; its samples are stepped over, so memory does not grow with any
 // count the file gives.  Bytes after the last access point are ignored.
 #pragma once
@@ -27,14 +27,5 @@ Status checkLogVersion(const std::string& path, std::uint32_t version);
 std::unique_ptr<RecordSource> makeNativeLogSource(
     FileSystem& files, std::string path, std::unique_ptr<ReadableFile> file,
     std::string_view head, const FileIdentity& identity);
-
-// The texts of a log's values as the text export writes them, exposed for
-// the tests.
-// A signed degree value as "N 40.1244705" / "W 75.1234567": the value
-// rounded to 7 decimals, the letter from the rounded value's sign.
-std::string degreesText(double value, char positive, char negative);
-// A time in seconds since 1970 as its UTC date "YYYY-MM-DD" and time of
-// day "HH:MM:SS (GMT)"; both empty outside 1970-01-01 to 9999-12-31.
-void utcTexts(std::int64_t seconds, std::string& date, std::string& time);
 
 }  // namespace quorvel

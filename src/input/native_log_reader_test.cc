@@ -44,54 +44,12 @@ Walked walk(const std::string& bytes,
   walked.status = source->reopen(&identity);
   if (!walked.status.isOk()) return walked;
   AccessPointRecord record;
-  std::string date;
-  while (source->next(record, date)) {
+  while (source->next(record)) {
     walked.records.push_back(record);
-    walked.dates.push_back(date);
+    walked.dates.push_back(record.date);
   }
   walked.status = source->status();
   return walked;
-}
-
-TEST(NativeLogReaderTest, DegreesAsTheTextExportWritesThem) {
-  static const struct {
-    double value;
-    const char* text;
-  } kCases[] = {
-      {40.12447049, "N 40.1244705"},
-      {-75.1234567, "S 75.1234567"},
-      {0, "N 0.0000000"},
-      {-0.0, "N 0.0000000"},
-      {-1e-9, "N 0.0000000"},
-      {-0.00000006, "S 0.0000001"},
-      {180, "N 180.0000000"},
-      {1e20, "N 100000000000000000000.0000000"},
-  };
-  for (const auto& c : kCases) {
-    EXPECT_EQ(c.text, degreesText(c.value, 'N', 'S')) << c.value;
-  }
-}
-
-TEST(NativeLogReaderTest, UtcDateAndTime) {
-  static const struct {
-    std::int64_t seconds;
-    const char* date;
-    const char* time;
-  } kCases[] = {
-      {0, "1970-01-01", "00:00:00 (GMT)"},
-      {1086444207, "2004-06-05", "14:03:27 (GMT)"},
-      {951782400, "2000-02-29", "00:00:00 (GMT)"},
-      {4107542399, "2100-02-28", "23:59:59 (GMT)"},
-      {253402300799, "9999-12-31", "23:59:59 (GMT)"},
-      {253402300800, "", ""},
-      {-1, "", ""},
-  };
-  for (const auto& c : kCases) {
-    std::string date = "x", time = "y";
-    utcTexts(c.seconds, date, time);
-    EXPECT_EQ(c.date, date) << c.seconds;
-    EXPECT_EQ(c.time, time) << c.seconds;
-  }
 }
 
 // What each field becomes, in the versions where its layout differs.
@@ -131,16 +89,23 @@ TEST(NativeLogReaderTest, FieldsOfEachVersion) {
          EXPECT_EQ("2431", r.flagsText);
          EXPECT_EQ(0x2431, r.flags);
          EXPECT_EQ("00000040", r.channelBits);
-         EXPECT_EQ("100", r.beaconInterval);
-         EXPECT_EQ("110", r.dataRate);
          EXPECT_EQ("6", r.lastChannel);
+         // The values the texts were made from.
+         EXPECT_EQ(0x000625a1b2c3u, r.mac.value_or(0));
+         ASSERT_TRUE(r.position.has_value());
+         EXPECT_EQ(-33.5, r.position->latitude);
+         EXPECT_EQ(151.25, r.position->longitude);
+         EXPECT_EQ(1086444207, r.firstSeenTime.value_or(UtcTime{}).seconds);
+         EXPECT_EQ(std::uint64_t{1} << 6, r.channelMask);
+         EXPECT_EQ(6, r.channel);
+         EXPECT_FALSE(r.adHoc);
        }},
       {"ad-hoc by the IBSS bit", 8,
        [](LogAccessPoint& ap) { ap.flags = 0x0002; },
        [](const AccessPointRecord& r, const std::string&) {
          EXPECT_EQ("ad-hoc", r.networkType);
          EXPECT_EQ("0002", r.flagsText);
-         EXPECT_EQ("", r.dataRate);  // from version 11
+         EXPECT_TRUE(r.adHoc);
        }},
       {"a channel above 31 gives sixteen digits", 7,
        [](LogAccessPoint& ap) {

@@ -37,12 +37,13 @@ class SummarySource : public RecordSource {
     if (!sameInputVersion(counted_, *identity)) status_ = inputChanged(path_);
     lines_ = ContentLineCounter();
     stream_.observeConsumed(&lines_);
+    date_.clear();
     return Status::ok();
   }
 
-  bool next(AccessPointRecord& record, std::string& date) override {
+  bool next(AccessPointRecord& record) override {
     while (status_.isOk()) {
-      const LineKind kind = readNextLine(stream_, date, record);
+      const LineKind kind = readNextLine(stream_, date_, record);
       stream_.reportConsumed();
       if (lines_.count() > countedLines_) {
         status_ = inputChanged(path_);
@@ -71,6 +72,7 @@ class SummarySource : public RecordSource {
   const FileIdentity counted_;
   std::int64_t countedLines_ = 0;
   ContentLineCounter lines_;
+  std::string date_;  // of the last date header read
   Status status_;
 };
 

@@ -13,6 +13,7 @@
 #include "input/summary_reader.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
+#include "record/access_point_record.h"
 
 namespace quorvel {
 
@@ -40,12 +41,17 @@ class RecordSource {
   // know what its rules leave out before the pages).
   virtual Status reopen(FileIdentity* identity) = 0;
 
-  // The next record of the page pass and the survey date that goes with
-  // it (`date` is left as it is when the date did not change).  False at
-  // the end of the records, or when the pass failed: then status() says
-  // why, and no partial record is handed on.  A file that changed since
-  // the counting pass, or that would give more than was counted, fails.
-  virtual bool next(AccessPointRecord& record, std::string& date) = 0;
+  // The next record of the page pass, the survey date it was seen on
+  // among its texts.  False at the end of the records, or when the pass
+  // failed: then status() says why, and no partial record is handed on.  A
+  // file that changed since the counting pass, or that would give more
+  // than was counted, fails.  Before it returns a record, the sightings of
+  // its network that the input holds go to the sink set by
+  // handSightingsTo, where there is one.
+  virtual bool next(AccessPointRecord& record) = 0;
+
+  // Where next() hands on the sightings of each record; none by default.
+  void handSightingsTo(SightingSink* sink) { sightings_ = sink; }
 
   // OK, or why the page pass ended early.
   virtual const Status& status() const = 0;
@@ -58,6 +64,13 @@ class RecordSource {
     static const std::vector<UnreadableRow> kNone;
     return kNone;
   }
+
+ protected:
+  // The sink of the sightings, or null.
+  SightingSink* sightingSink() const { return sightings_; }
+
+ private:
+  SightingSink* sightings_ = nullptr;
 };
 
 // What an input was found to be by its content.

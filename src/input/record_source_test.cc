@@ -19,9 +19,8 @@ std::string walk(RecordSource& source) {
   EXPECT_TRUE(source.reopen(&identity).isOk());
   std::string out;
   AccessPointRecord record;
-  std::string date;
-  while (source.next(record, date)) {
-    out += record.macOctets[5] + " " + record.ssid + date + "\n";
+  while (source.next(record)) {
+    out += record.macOctets[5] + " " + record.ssid + record.date + "\n";
   }
   EXPECT_TRUE(source.status().isOk()) << source.status().toString();
   return out;

@@ -5,39 +5,33 @@
 // stored; each one is read, written and replaced by the next.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "input/input_stream.h"
+#include "record/access_point_record.h"
 
 namespace quorvel {
 
-// The fields of one access point: of a data line, as texts exactly as they
-// stand in the file, plus the two numbers taken from them.  Every record
-// source gives these texts as the text summary would hold them.
-struct AccessPointRecord {
-  std::string latHemisphere;             // first word of the line, e.g. "N"
-  std::string latitude;                  // rest of the first column
-  std::string longitude;                 // second column, letter included
-  std::string ssid;                      // network name and its trailing space
-  std::string networkType;               // "BSS", "ad-hoc", ...
-  std::array<std::string, 6> macOctets;  // the address cut at each ":"
-  std::string firstSeen;                 // time text, whole
-  std::string snrText;                   // first number inside "[ ]"
-  std::string flagsText;                 // ninth column, e.g. "0011"
-  std::string channelBits;               // tenth column, e.g. "00000040"
-  std::string beaconInterval;            // eleventh column, in ms: "100"
-  std::string dataRate;                  // twelfth, in 100 kbit/s: "110"
-  std::string lastChannel;               // thirteenth column, e.g. "6"
-  std::int32_t snr = 0;                  // decimalValue(snrText)
-  std::int32_t flags = 0;                // hexValue(flagsText): capability bits
-  // Only a WiGLE file has these: the frequency in MHz (0 when unknown) and
-  // the signal in dBm, which the maps show where there is one.
-  std::int32_t frequency = 0;
-  std::optional<std::int32_t> rssi;
-};
+// Sets the values of a record whose texts are a summary's own, by the
+// summary's rules: the address from six octets of two hexadecimal digits,
+// the position from the hemisphere letters and unsigned degrees (none for
+// anything else, beyond 90 or 180 degrees, or 0 and 0, the survey tool's
+// "no fix"), the channel mask from at most 64 bits of hexadecimal, the
+// channel number from one to five digits not all 0, the SNR and flags by
+// decimalValue and hexValue, ad-hoc for a type that begins with "a", and
+// the times from the date and first-seen texts.  The values no text holds
+// (frequency, signal, noise, last seen) are left as they are.
+void parseSummaryValues(AccessPointRecord& record);
+
+// Degrees from a hemisphere letter (`positive` or `negative`, either case)
+// and unsigned decimal degrees ("40.1234567"; spaces around either are
+// allowed).  Nothing for any other letter, a sign, an exponent or anything
+// but digits and one decimal point.  The range is not checked here.
+std::optional<double> signedDegrees(std::string_view hemisphere,
+                                    std::string_view degrees, char positive,
+                                    char negative);
 
 // Counts the lines that are neither empty nor begin with "#" in a text
 // handed on in pieces of any size: the counting pass's rule, which the
@@ -59,8 +53,9 @@ enum class LineKind { kHeader, kData, kEnd };
 
 // One step of the page pass.  A header line may replace `currentDate` (the
 // date header is the one whose second word has "D" as its second
-// character); a data line fills `record`.  kEnd when the file is done, or
-// when a read failed (then no partial record is handed on).
+// character); a data line fills `record`, its date from `currentDate`.  kEnd
+// when the file is done, or when a read failed (then no partial record is
+// handed on).
 LineKind readNextLine(InputStream& stream, std::string& currentDate,
                       AccessPointRecord& record);
 

@@ -8,6 +8,7 @@
 
 #include "input/field_reader.h"
 #include "input/record_source.h"
+#include "record/record_texts.h"
 
 namespace quorvel {
 namespace {
@@ -221,10 +222,11 @@ bool readNumber(std::string_view text, std::size_t* at, int most, int* value) {
   return digits > 0;
 }
 
-// "yyyy-MM-dd HH:mm:ss" with or without leading zeros, packed so that a
-// later time is a larger number: year, month, day, hour, minute, second
-// from the high bits down, a byte each but two for the year.
-bool parseFirstSeen(std::string_view text, std::uint64_t* packed) {
+// "yyyy-MM-dd HH:mm:ss" with or without leading zeros; false for any
+// other text.  `*time` is the moment it names when that is a real UTC time
+// from 1980 to 2100 (a logger without a GPS fix yet stamps 1970), else
+// nothing: the row still counts, without a time.
+bool parseFirstSeen(std::string_view text, std::optional<UtcTime>* time) {
   text = trimSpaces(text);
   int part[6];
   std::size_t at = 0;
@@ -242,18 +244,9 @@ bool parseFirstSeen(std::string_view text, std::uint64_t* packed) {
       part[3] > 23 || part[4] > 59 || part[5] > 60) {
     return false;
   }
-  std::uint64_t value = 0;
-  for (int i = 0; i < 6; ++i) {
-    value = value << 8 | static_cast<std::uint64_t>(part[i]);
-  }
-  *packed = value;
+  *time = utcTimeOf(part[0], part[1], part[2], part[3], part[4], part[5], 1980,
+                    2100);
   return true;
-}
-
-int packedPart(std::uint64_t packed, int i) {
-  static constexpr int kShift[6] = {40, 32, 24, 16, 8, 0};
-  const std::uint64_t mask = i == 0 ? 0xFFFF : 0xFF;
-  return static_cast<int>(packed >> kShift[i] & mask);
 }
 
 // The capability bits a summary would show: ad-hoc or infrastructure, and
@@ -308,38 +301,6 @@ void decodeOctalEscapes(std::string& text) {
   text.resize(out);
 }
 
-// "N 47.7111183": seven decimals, the letter by the sign of the value as
-// written, so a value that rounds to zero is north or east.
-void writeDegrees(double degrees, char positive, char negative,
-                  std::string& out) {
-  char digits[32];
-  const auto result =
-      std::to_chars(digits, digits + sizeof digits, std::fabs(degrees),
-                    std::chars_format::fixed, 7);
-  const std::string_view text(digits,
-                              static_cast<std::size_t>(result.ptr - digits));
-  const bool zero = text.find_first_not_of("0.") == std::string_view::npos;
-  out.clear();
-  out.push_back(degrees < 0 && !zero ? negative : positive);
-  out.push_back(' ');
-  out.append(text);
-}
-
-void appendTwoDigits(std::string& out, int value) {
-  out.push_back(static_cast<char>('0' + value / 10 % 10));
-  out.push_back(static_cast<char>('0' + value % 10));
-}
-
-void writeHex(std::uint64_t value, int digits, std::string& out) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  int needed = 1;
-  while (needed < 16 && (value >> (4 * needed)) != 0) ++needed;
-  out.clear();
-  for (int i = std::max(digits, needed) - 1; i >= 0; --i) {
-    out.push_back(kDigits[value >> (4 * i) & 0xF]);
-  }
-}
-
 struct ColumnNames {
   std::string_view name;
   std::string_view alternative;
@@ -364,30 +325,6 @@ constexpr std::size_t kHeaderFieldLimit = 4096;
 
 bool isWigleFirstLine(std::string_view firstLine) {
   return firstLine.substr(0, 9) == "WigleWifi";
-}
-
-void WigleSurvey::observe(std::uint64_t mac, std::string_view ssid,
-                          std::uint16_t flags, std::uint64_t firstSeen,
-                          std::int32_t rssi, int channel,
-                          std::int32_t frequency, bool hasPosition,
-                          double latitude, double longitude) {
-  bool isNew = false;
-  Network& net = networks_.find(mac, &isNew);
-  // The first of equals stays: only a stronger one replaces it.
-  if (isNew || rssi > net.rssi) {
-    net.ssid.assign(ssid);
-    net.flags = flags;
-    net.rssi = rssi;
-    net.channel = static_cast<std::uint16_t>(channel);
-    net.frequency = frequency;
-  }
-  if (hasPosition && (!net.hasPosition || rssi > net.positionRssi)) {
-    net.hasPosition = true;
-    net.positionRssi = rssi;
-    net.latitude = latitude;
-    net.longitude = longitude;
-  }
-  if (isNew || firstSeen < net.firstSeen) net.firstSeen = firstSeen;
 }
 
 Status WigleSurvey::read(InputStream& stream, const std::string& name) {
@@ -443,7 +380,7 @@ Status WigleSurvey::readRows(InputStream& stream) {
   const std::size_t* const at = columns_;
   const std::size_t needed = needed_;
   const bool kismet = kismet_;
-  std::string decoded;  // an SSID with Kismet's escapes read
+  AccessPointRecord row;  // of the row at hand: its values and SSID only
   const auto leaveOut = [&](std::string reason) {
     if (unreadable_.size() < kKeptUnreadable) {
       unreadable_.push_back({rows.line(), std::move(reason)});
@@ -465,7 +402,7 @@ Status WigleSurvey::readRows(InputStream& stream) {
       leaveOut("the MAC is not six octets");
       continue;
     }
-    std::uint64_t firstSeen = 0;
+    std::optional<UtcTime> firstSeen;
     if (!parseFirstSeen(rows.field(at[kFirstSeen]), &firstSeen)) {
       leaveOut("FirstSeen is not a date and time");
       continue;
@@ -488,8 +425,10 @@ Status WigleSurvey::readRows(InputStream& stream) {
       leaveOut("the position is not one");
       continue;
     }
-    const bool hasPosition =
-        hasLatitude && hasLongitude && (latitude != 0 || longitude != 0);
+    row.position.reset();
+    if (hasLatitude && hasLongitude) {
+      row.position = usablePosition(latitude, longitude);
+    }
     std::int32_t channel = 0;
     if (at[kChannel] == kNoColumn ||
         !parseInteger(rows.field(at[kChannel]), &channel) || channel < 0 ||
@@ -502,74 +441,34 @@ Status WigleSurvey::readRows(InputStream& stream) {
         frequency < 0) {
       frequency = 0;
     }
-    std::string_view ssid = rows.field(at[kSsid]);
-    if (kismet) {
-      decoded.assign(ssid);
-      decodeOctalEscapes(decoded);
-      ssid = decoded;
+    row.ssid.assign(rows.field(at[kSsid]));
+    if (kismet) decodeOctalEscapes(row.ssid);
+    row.ssid.push_back(' ');
+    row.mac = mac;
+    const std::uint16_t flags = flagsOf(rows.field(at[kAuthMode]));
+    row.flags = flags;
+    row.adHoc = (flags & 0x0002) != 0;
+    row.rssi = rssi;
+    // No noise is recorded: RSSI over a floor of -95 dBm.
+    row.snr = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        std::int64_t{rssi} + 95, 0, std::numeric_limits<std::int32_t>::max()));
+    row.channel = channel;
+    row.channelMask =
+        channel >= 1 && channel <= 63 ? std::uint64_t{1} << channel : 0;
+    row.frequency = frequency;
+    row.firstSeenTime = firstSeen;
+    row.surveyDay.reset();
+    if (firstSeen) {
+      row.surveyDay = UtcTime{firstSeen->seconds - firstSeen->seconds % 86400};
     }
-    observe(mac, ssid, flagsOf(rows.field(at[kAuthMode])), firstSeen, rssi,
-            channel, frequency, hasPosition, latitude, longitude);
+    networks_.add(row, rssi, /*keepTexts=*/false);
   }
   return stream.status();
 }
 
-void WigleSurvey::fillRecord(std::size_t index, AccessPointRecord& record,
-                             std::string& date) const {
-  const Network& net = networks_[index];
-  const std::uint64_t mac = networks_.macOf(index);
-  const double latitude = net.hasPosition ? net.latitude : 0.0;
-  const double longitude = net.hasPosition ? net.longitude : 0.0;
-  writeDegrees(latitude, 'N', 'S', record.latitude);
-  record.latHemisphere.assign(record.latitude, 0, 1);
-  record.latitude.erase(0, 2);
-  writeDegrees(longitude, 'E', 'W', record.longitude);
-
-  record.ssid.assign(net.ssid);
-  record.ssid.push_back(' ');
-  record.networkType = (net.flags & 0x0002) != 0 ? "ad-hoc" : "BSS";
-  for (int i = 0; i < 6; ++i) {
-    writeHex(mac >> (8 * (5 - i)) & 0xFF, 2, record.macOctets[i]);
-  }
-
-  std::string& time = record.firstSeen;
-  time.clear();
-  for (int i = 3; i < 6; ++i) {
-    if (i > 3) time.push_back(':');
-    appendTwoDigits(time, packedPart(net.firstSeen, i));
-  }
-  time.append(" (GMT)");
-  date.clear();
-  const int year = packedPart(net.firstSeen, 0);
-  appendTwoDigits(date, year / 100);
-  appendTwoDigits(date, year);
-  date.push_back('-');
-  appendTwoDigits(date, packedPart(net.firstSeen, 1));
-  date.push_back('-');
-  appendTwoDigits(date, packedPart(net.firstSeen, 2));
-
-  // No noise is recorded: RSSI over a floor of -95 dBm.
-  record.snr = static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(std::int64_t{net.rssi} + 95, 0,
-                               std::numeric_limits<std::int32_t>::max()));
-  char digits[16];
-  record.snrText.assign(
-      digits, std::to_chars(digits, digits + sizeof digits, record.snr).ptr);
-  record.flags = net.flags;
-  writeHex(net.flags, 4, record.flagsText);
-  const std::uint64_t bits = net.channel >= 1 && net.channel <= 63
-                                 ? std::uint64_t{1} << net.channel
-                                 : 0;
-  writeHex(bits, 8, record.channelBits);
-  record.lastChannel.clear();
-  if (net.channel > 0) {
-    record.lastChannel.assign(
-        digits, std::to_chars(digits, digits + sizeof digits, net.channel).ptr);
-  }
-  record.frequency = net.frequency;
-  record.rssi = net.rssi;
-  record.beaconInterval.clear();
-  record.dataRate.clear();
+void WigleSurvey::fillRecord(std::size_t index,
+                             AccessPointRecord& record) const {
+  networks_.fill(index, record);
 }
 
 namespace {
@@ -603,10 +502,10 @@ class WigleSource : public RecordSource {
     return Status::ok();
   }
 
-  bool next(AccessPointRecord& record, std::string& date) override {
+  bool next(AccessPointRecord& record) override {
     if (!status_.isOk() || ended_) return false;
     if (next_ < survey_.networkCount()) {
-      survey_.fillRecord(next_++, record, date);
+      survey_.fillRecord(next_++, record);
       return true;
     }
     ended_ = true;

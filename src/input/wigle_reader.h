@@ -1,7 +1,7 @@
 // WiGLE CSV, the file of today's survey apps and loggers: one row per
 // observation, so the reader groups the rows by network in memory (one
-// small state a network, never the rows) and then hands out one record a
-// network, its texts as the summary reader would hold them.  Rows that
+// small state a network, never the rows; see network_groups.h, the
+// strongest by RSSI) and then hands out one record a network.  Rows that
 // cannot be read are left out, counted and the first few kept with their
 // line numbers for the run to report.
 #pragma once
@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "input/input_stream.h"
-#include "input/network_table.h"
 #include "input/record_source.h"
 #include "input/summary_reader.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
+#include "record/network_groups.h"
 
 namespace quorvel {
 
@@ -42,10 +42,9 @@ class WigleSurvey {
 
   std::size_t networkCount() const { return networks_.size(); }
 
-  // Fills `record` and `date` ("YYYY-MM-DD") for the network at `index`,
-  // in the order of each network's first row.
-  void fillRecord(std::size_t index, AccessPointRecord& record,
-                  std::string& date) const;
+  // Fills `record` for the network at `index`, in the order of each
+  // network's first row.
+  void fillRecord(std::size_t index, AccessPointRecord& record) const;
 
   std::int64_t unreadableCount() const { return unreadableCount_; }
   // The first kKeptUnreadable of them.
@@ -54,7 +53,7 @@ class WigleSurvey {
   // The most bytes a network takes besides the heap room of an SSID too
   // long for the string's inline room.
   static constexpr std::size_t bytesPerNetwork() {
-    return NetworkTable<Network>::kBytesPerEntry;
+    return NetworkGroups::bytesPerNetwork();
   }
 
   // The columns the reader takes, found by their names in line 2; the
@@ -76,26 +75,7 @@ class WigleSurvey {
  private:
   static constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
 
-  struct Network {
-    std::string ssid;             // of the strongest observation, decoded
-    std::uint64_t firstSeen = 0;  // packed date and time, see the .cc
-    double latitude = 0;          // of the strongest observation with one
-    double longitude = 0;
-    std::int32_t rssi = 0;          // the strongest observation's
-    std::int32_t positionRssi = 0;  // the strongest with a position
-    std::int32_t frequency = 0;
-    std::uint16_t channel = 0;
-    std::uint16_t flags = 0;  // capability bits, as a summary's Flags
-    bool hasPosition = false;
-  };
-
-  // One observation, already read.
-  void observe(std::uint64_t mac, std::string_view ssid, std::uint16_t flags,
-               std::uint64_t firstSeen, std::int32_t rssi, int channel,
-               std::int32_t frequency, bool hasPosition, double latitude,
-               double longitude);
-
-  NetworkTable<Network> networks_;
+  NetworkGroups networks_;
   // What line 1 and 2 said, for the rows.
   std::size_t columns_[kColumnCount] = {};
   std::size_t needed_ = 0;

@@ -21,9 +21,8 @@ constexpr const char* kColumns16 =
 std::string networks(const WigleSurvey& survey) {
   std::string out;
   AccessPointRecord r;
-  std::string date;
   for (std::size_t i = 0; i < survey.networkCount(); ++i) {
-    survey.fillRecord(i, r, date);
+    survey.fillRecord(i, r);
     std::string mac;
     for (const std::string& octet : r.macOctets) {
       mac += (mac.empty() ? "" : ":") + octet;
@@ -33,7 +32,7 @@ std::string networks(const WigleSurvey& survey) {
            r.snrText + "|" + r.flagsText + "|" + r.channelBits + "|" +
            (r.lastChannel.empty() ? "0" : r.lastChannel) + " " +
            std::to_string(r.frequency) + " " +
-           (r.rssi ? std::to_string(*r.rssi) : "none") + "|" + date + "\n";
+           (r.rssi ? std::to_string(*r.rssi) : "none") + "|" + r.date + "\n";
   }
   return out;
 }
@@ -78,7 +77,7 @@ TEST(WigleReaderTest, GroupsObservationsIntoRecords) {
        "N 0.0000000|E 7.1234568|esp |BSS|0a:0b:0c:0d:0e:0f|03:08:02 "
        "(GMT)|75|0011|00002000|13 0 -20|2025-03-01\n"
        "N 1.0000000|E 1.0000000|far |BSS|0a:0b:0c:0d:0e:10|03:08:02 "
-       "(GMT)|0|0011|10000000000|40 0 -120|2025-03-01\n",
+       "(GMT)|0|0011|0000010000000000|40 0 -120|2025-03-01\n",
        "0"},
       {"Kismet writes backslash-octal escapes",
        "WigleWifi-1.4,appRelease=Kismet202208R1,model=Kismet,release=2022\n"
@@ -181,8 +180,7 @@ TEST(WigleReaderTest, PrivacyAndTypeFromAuthMode) {
     ASSERT_TRUE(survey.read(stream, "a.csv").isOk()) << c.authMode;
     ASSERT_EQ(survey.networkCount(), 1u) << c.authMode;
     AccessPointRecord record;
-    std::string date;
-    survey.fillRecord(0, record, date);
+    survey.fillRecord(0, record);
     EXPECT_EQ(record.flagsText, c.flags) << c.authMode;
     EXPECT_EQ(record.networkType, record.flags & 2 ? "ad-hoc" : "BSS")
         << c.authMode;

@@ -56,11 +56,10 @@ Status GeoJsonWriter::writePoint(const MapPoint& point) {
   // The time in ISO 8601, as in the CSV, so that GIS tools read a date
   // and time rather than a time of day.
   out.append(",\"FirstSeen\":");
-  char time[kIsoTimeSize];
-  if (char* end = writeIsoTime(time, point.date, record.firstSeen);
-      end != time) {
+  if (record.firstSeenTime) {
+    char time[kIsoTimeSize];
     out.push_back('"');
-    out.append(time, end);
+    out.append(time, writeIsoTime(time, *record.firstSeenTime));
     out.push_back('"');
   } else {
     out.append("null");

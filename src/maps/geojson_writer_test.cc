@@ -8,6 +8,7 @@
 namespace quorvel {
 namespace {
 
+using testing::dated;
 using testing::mapRecordWith;
 using testing::MemoryFileSystem;
 
@@ -15,14 +16,17 @@ TEST(GeoJsonWriterTest, SmallCollection) {
   MemoryFileSystem files;
   GeoJsonWriter writer(files, "out.geojson");
   ASSERT_TRUE(writer.begin("Wardrive <b>\"June\"</b>").isOk());
+  ASSERT_TRUE(
+      writer
+          .add(dated(mapRecordWith("N 40.1234567", "W 75.1234567", "linksys ",
+                                   "BSS", 0x0011, 30, "00000842"),
+                     "2004-06-13"),
+               "A\\B", "2004-06-13")
+          .isOk());
   ASSERT_TRUE(writer
-                  .add(mapRecordWith("N 40.1234567", "W 75.1234567", "linksys ",
-                                     "BSS", 0x0011, 30, "00000842"),
-                       "A\\B", "2004-06-13")
-                  .isOk());
-  ASSERT_TRUE(writer
-                  .add(mapRecordWith("N 360.0000000", "E 720.0000000", "nofix ",
-                                     "BSS", 1, 4, ""),
+                  .add(dated(mapRecordWith("N 360.0000000", "E 720.0000000",
+                                           "nofix ", "BSS", 1, 4, ""),
+                             "2004-06-13"),
                        "", "2004-06-13")
                   .isOk());
   ASSERT_TRUE(writer
@@ -34,9 +38,10 @@ TEST(GeoJsonWriterTest, SmallCollection) {
   AccessPointRecord wigle =
       mapRecordWith("N 47.1", "W 122.1", "phone ", "BSS", 0x0001, 35, "");
   wigle.lastChannel = "149";
+  wigle.channel = 149;
   wigle.frequency = 5745;
   wigle.rssi = -60;
-  ASSERT_TRUE(writer.add(wigle, "", "2026-12-01").isOk());
+  ASSERT_TRUE(writer.add(dated(wigle, "2026-12-01"), "", "2026-12-01").isOk());
   ASSERT_TRUE(writer.finish().isOk());
   EXPECT_EQ(3, writer.pointsWritten());
   EXPECT_EQ(1, writer.pointsLeftOut());

@@ -37,9 +37,9 @@ void appendWaypoint(BufferedFile& out, const MapPoint& point) {
   text.raw("\">");
   text.bounded(kTimeOpen.size() + kIsoTimeSize + kTimeClose.size(),
                [&](char* at) {
+                 if (!record.firstSeenTime) return at;
                  char* time = at + kTimeOpen.size();
-                 char* end = writeIsoTime(time, point.date, record.firstSeen);
-                 if (end == time) return at;
+                 char* end = writeIsoTime(time, *record.firstSeenTime);
                  copied(kTimeOpen, at);
                  return copied(kTimeClose, end);
                });

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <random>
 
+#include "input/summary_reader.h"
+
 namespace quorvel {
 namespace {
 
@@ -19,7 +21,9 @@ AccessPointRecord at(std::string hemisphere, std::string latitude,
 
 // "lat,lon" as the maps write them, or "none".
 std::string positionText(const AccessPointRecord& record) {
-  std::optional<Position> position = positionOf(record);
+  AccessPointRecord read = record;
+  parseSummaryValues(read);
+  const std::optional<Position>& position = read.position;
   if (!position) return "none";
   std::string text;
   appendDegrees(text, position->latitude);
@@ -136,7 +140,10 @@ TEST(MapPointTest, Channels) {
       {"prefix", "0x40", ""},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(c.expected, channelList(c.bits)) << c.name;
+    AccessPointRecord record;
+    record.channelBits = c.bits;
+    parseSummaryValues(record);
+    EXPECT_EQ(c.expected, channelList(record.channelMask)) << c.name;
   }
 }
 
@@ -162,6 +169,7 @@ TEST(MapPointTest, ChannelsOfARecord) {
     AccessPointRecord record;
     record.channelBits = c.bits;
     record.lastChannel = c.channel;
+    parseSummaryValues(record);
     char text[kChannelListSize];
     EXPECT_EQ(c.expected, std::string(text, writeChannels(text, record)))
         << c.name;
@@ -187,6 +195,7 @@ TEST(MapPointTest, KindAndStyle) {
   for (const auto& c : kKinds) {
     AccessPointRecord record;
     record.networkType = c.type;
+    parseSummaryValues(record);
     record.flags = c.flags;
     EXPECT_EQ(c.kind, kindOf(record)) << c.name;
   }
@@ -230,8 +239,8 @@ TEST(MapPointTest, Names) {
   for (const auto& c : kCases) {
     AccessPointRecord record;
     record.ssid = c.ssid;
-    EXPECT_EQ(c.ssidOf, ssidOf(record)) << c.name;
-    EXPECT_EQ(c.shown, displayName(ssidOf(record))) << c.name;
+    EXPECT_EQ(c.ssidOf, record.ssidName()) << c.name;
+    EXPECT_EQ(c.shown, displayName(record.ssidName())) << c.name;
   }
 }
 
@@ -265,7 +274,8 @@ TEST(MapPointTest, IsoTime) {
   };
   for (const auto& c : kCases) {
     std::string out = "x";
-    EXPECT_EQ(*c.expected != '\0', appendIsoTime(out, c.date, c.time))
+    EXPECT_EQ(*c.expected != '\0',
+              appendIsoTime(out, summaryTimeOf(c.date, c.time)))
         << c.name;
     EXPECT_EQ(std::string("x") + c.expected, out) << c.name;
   }

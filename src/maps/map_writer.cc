@@ -27,14 +27,14 @@ Status MapWriter::add(const AccessPointRecord& record, std::string_view maker,
     return settle(Status::error("map", "point added outside begin and finish"),
                   State::kFailed);
   }
-  std::optional<Position> position = positionOf(record);
+  const std::optional<Position>& position = record.position;
   if (!position) {
     ++leftOut_;
     return Status::ok();
   }
   ++written_;
   return settle(writePoint(MapPoint{record, *position, kindOf(record),
-                                    ssidOf(record), maker, currentDate}),
+                                    record.ssidName(), maker, currentDate}),
                 State::kBegun);
 }
 

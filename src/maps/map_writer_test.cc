@@ -16,6 +16,7 @@
 namespace quorvel {
 namespace {
 
+using testing::dated;
 using testing::MemoryFileSystem;
 
 struct Point {
@@ -52,9 +53,10 @@ Status writeAll(Writer& writer, const Point* points, std::size_t count,
                 std::string_view title = "Wardrive <b>Results</b>") {
   if (Status s = writer.begin(title); !s.isOk()) return s;
   for (std::size_t i = 0; i < count; ++i) {
-    const AccessPointRecord record = recordOf(points[i], static_cast<int>(i));
-    if (Status s = writer.add(record, i % 2 == 0 ? "Linksys & Co" : "",
-                              i < 2 ? "2004-06-13" : "2004-06-14");
+    const std::string_view date = i < 2 ? "2004-06-13" : "2004-06-14";
+    const AccessPointRecord record =
+        dated(recordOf(points[i], static_cast<int>(i)), date);
+    if (Status s = writer.add(record, i % 2 == 0 ? "Linksys & Co" : "", date);
         !s.isOk()) {
       return s;
     }
@@ -204,7 +206,9 @@ TEST(MapWriterTest, GpxEdgesOfAWaypoint) {
   GpxWriter writer(files, "out.gpx", "1.0");
   ASSERT_TRUE(writer.begin("").isOk());
   ASSERT_TRUE(writer.add(recordOf(points[0]), "", "").isOk());
-  ASSERT_TRUE(writer.add(recordOf(points[1]), "", "2004-06-13").isOk());
+  ASSERT_TRUE(
+      writer.add(dated(recordOf(points[1]), "2004-06-13"), "", "2004-06-13")
+          .isOk());
   ASSERT_TRUE(writer.finish().isOk());
   const std::string gpx = files.content("out.gpx");
   EXPECT_NE(std::string::npos,
@@ -224,6 +228,7 @@ TEST(MapWriterTest, MeasuredFrequencyAndRssi) {
                        0x0011,   35,        "00000000"};
   AccessPointRecord record = recordOf(point);
   record.lastChannel = "149";
+  record.channel = 149;
   record.frequency = 5745;
   record.rssi = -60;
   MemoryFileSystem files;
@@ -231,7 +236,8 @@ TEST(MapWriterTest, MeasuredFrequencyAndRssi) {
   GpxWriter gpx(files, "out.gpx", "1.0");
   for (MapWriter* writer : std::initializer_list<MapWriter*>{&kml, &gpx}) {
     ASSERT_TRUE(writer->begin("").isOk());
-    ASSERT_TRUE(writer->add(record, "", "2025-03-21").isOk());
+    ASSERT_TRUE(
+        writer->add(dated(record, "2025-03-21"), "", "2025-03-21").isOk());
     ASSERT_TRUE(writer->finish().isOk());
   }
   EXPECT_NE(std::string::npos,
@@ -288,7 +294,8 @@ TEST(MapWriterTest, LargeKmlKeepsFileOrderInEachFolder) {
     AccessPointRecord record = recordOf(p, i);
     expected[std::string(kindName(kindOf(record)))].push_back(
         ssid.substr(0, ssid.size() - 1));
-    ASSERT_TRUE(writer.add(record, "Maker", "2004-06-13").isOk());
+    ASSERT_TRUE(
+        writer.add(dated(record, "2004-06-13"), "Maker", "2004-06-13").isOk());
   }
   ASSERT_TRUE(writer.finish().isOk());
   const std::string kml = files.content("big.kml");
@@ -384,7 +391,9 @@ TEST(MapWriterTest, HugeTextsGoOutInPieces) {
          {static_cast<MapWriter*>(&kml), static_cast<MapWriter*>(&gpx)}) {
       ASSERT_TRUE(writer->begin(c.title).isOk()) << c.name;
       for (const AccessPointRecord& record : c.records) {
-        ASSERT_TRUE(writer->add(record, c.maker, "2004-06-13").isOk())
+        ASSERT_TRUE(
+            writer->add(dated(record, "2004-06-13"), c.maker, "2004-06-13")
+                .isOk())
             << c.name;
       }
       ASSERT_TRUE(writer->finish().isOk()) << c.name;

@@ -85,22 +85,14 @@ void appendHtml(std::string& out, std::string_view text) {
   appendXmlText(out, text);
 }
 
-// A valid survey date ("2004-06-05") as it stands, or nothing.
-std::string_view validDate(std::string_view date) {
-  char text[kIsoTimeSize];
-  const std::size_t first = date.find_first_not_of(' ');
-  if (writeIsoTime(text, date, "00:00:00") == text) return {};
-  return date.substr(first, 10);
-}
-
 bool isHidden(std::string_view ssid) {
   return ssid.find_first_not_of(' ') == std::string_view::npos;
 }
 
 // "2004-06-05 14:03:27" for a valid date and time, else the time's text.
 char* writeSeen(char* out, const OverviewRow& row, bool script) {
-  char* end = writeIsoTime(out, row.date, row.record.firstSeen);
-  if (end != out) {
+  if (row.record.firstSeenTime) {
+    char* end = writeIsoTime(out, *row.record.firstSeenTime);
     out[10] = ' ';
     return end - 1;  // without the "Z"
   }
@@ -251,8 +243,8 @@ Status OverviewWriter::writeRow(const OverviewRow& row) {
   Counts& counts = *counts_;
   const AccessPointRecord& record = row.record;
   const PointKind kind = kindOf(record);
-  const std::string_view ssid = ssidOf(record);
-  const std::optional<Position> position = positionOf(record);
+  const std::string_view ssid = record.ssidName();
+  const std::optional<Position>& position = record.position;
   const std::int64_t number = counts.networks++;
 
   ++counts.kinds[static_cast<std::size_t>(kind)];
@@ -279,7 +271,10 @@ Status OverviewWriter::writeRow(const OverviewRow& row) {
     makerIndex = at->second.index;
   }
 
-  if (std::string_view date = validDate(row.date); !date.empty()) {
+  char day[kDayTextSize];
+  if (record.surveyDay) {
+    const std::string_view date(day, kDayTextSize);
+    writeDay(day, *record.surveyDay);
     auto at = counts.days.find(date);
     if (at == counts.days.end()) {
       at = counts.days.emplace(std::string(date), 0).first;
@@ -295,7 +290,7 @@ Status OverviewWriter::writeRow(const OverviewRow& row) {
   char channelText[kChannelListSize];
   std::string_view channelList = channelNumber(record);
   if (channelList.empty()) {
-    char* const channelEnd = writeChannelList(channelText, record.channelBits);
+    char* const channelEnd = writeChannelList(channelText, record.channelMask);
     channelList = std::string_view(
         channelText, static_cast<std::size_t>(channelEnd - channelText));
   }

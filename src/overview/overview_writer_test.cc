@@ -40,6 +40,15 @@ OverviewSetup setup(std::string title = "Title") {
           "out.htm",        "out_",         ".htm"};
 }
 
+// The record of `r` as the summary reader gives it: its values read from
+// its texts and its date.
+AccessPointRecord read(const Row& r) {
+  AccessPointRecord record = r.record;
+  record.date = r.date;
+  parseSummaryValues(record);
+  return record;
+}
+
 // Writes `rows` into "o.html" and returns the page, or the failure.
 std::string overviewOf(const std::vector<Row>& rows,
                        OverviewSetup s = setup()) {
@@ -48,7 +57,7 @@ std::string overviewOf(const std::vector<Row>& rows,
   Status status = writer.begin(std::move(s));
   for (const Row& r : rows) {
     if (!status.isOk()) break;
-    status = writer.add({r.record, r.maker, r.date, r.page, r.created});
+    status = writer.add({read(r), r.maker, r.date, r.page, r.created});
   }
   if (status.isOk()) status = writer.finish();
   if (!status.isOk()) return "failed: " + status.toString();

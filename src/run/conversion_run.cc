@@ -16,8 +16,8 @@
 #include "input/settings_reader.h"
 #include "pages/page_template.h"
 #include "pages/page_writer.h"
+#include "record/network_groups.h"
 #include "run/map_exports.h"
-#include "run/network_merge.h"
 #include "run/output_guard.h"
 #include "run/report_exports.h"
 
@@ -231,11 +231,10 @@ ExitStatus runConversion(FileSystem& files, Console& console,
   // the merge need its records.
   std::vector<std::unique_ptr<RecordSource>> sources(inputs.size());
   std::vector<std::string> leftOutLines;
-  NetworkMerge merge;
+  NetworkGroups merge;
   std::int64_t counted = 0;
   std::int64_t excluded = 0;
   AccessPointRecord record;
-  std::string currentDate;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     std::unique_ptr<RecordSource>& source = sources[i];
     if (Status opened = open(inputs[i], &source); !opened.isOk()) {
@@ -264,11 +263,10 @@ ExitStatus runConversion(FileSystem& files, Console& console,
       return fail(console, kNoInput, reopened);
     }
     guard.addInput(identity, "an input file");
-    currentDate.clear();
-    while (source->next(record, currentDate)) {
+    while (source->next(record)) {
       const bool leftOut = excluding && exclusions.excludes(record);
       if (options.merge) {
-        merge.add(record, currentDate, leftOut);
+        merge.add(record, record.snr, /*keepTexts=*/true, leftOut);
       } else if (leftOut) {
         ++excluded;
       } else {
@@ -368,15 +366,15 @@ ExitStatus runConversion(FileSystem& files, Console& console,
       }
       return fail(console, "Error 3: Unable to open macs.dat!", lookup);
     }
-    if (Status written = pages.writeRow(record, currentDate, maker);
+    if (Status written = pages.writeRow(record, record.date, maker);
         !written.isOk()) {
       return fail(console, kCannotWrite, written);
     }
-    if (Status mapped = maps.add(record, maker, currentDate); !mapped.isOk()) {
+    if (Status mapped = maps.add(record, maker, record.date); !mapped.isOk()) {
       (void)pages.abandon();  // the map's failure is the one reported
       return fail(console, kCannotWriteMap, mapped);
     }
-    if (Status reported = reports.add(record, maker, currentDate,
+    if (Status reported = reports.add(record, maker, record.date,
                                       pages.pageNumber(), pageCreated);
         !reported.isOk()) {
       (void)pages.abandon();  // the report's failure is the one reported
@@ -408,13 +406,12 @@ ExitStatus runConversion(FileSystem& files, Console& console,
   if (options.merge) {
     for (std::size_t i = 0; i < merge.size(); ++i) {
       if (merge.excluded(i)) continue;
-      merge.fill(i, record, currentDate);
+      merge.fill(i, record);
       if (std::optional<ExitStatus> ended = writeRecord()) return *ended;
     }
   } else {
     for (std::unique_ptr<RecordSource>& source : sources) {
-      currentDate.clear();
-      while (source->next(record, currentDate)) {
+      while (source->next(record)) {
         if (excluding && exclusions.excludes(record)) continue;
         if (std::optional<ExitStatus> ended = writeRecord()) return *ended;
       }

@@ -94,22 +94,20 @@ Status Exclusions::addFrom(InputStream& stream, const std::string& name) {
 
 bool Exclusions::excludes(const AccessPointRecord& record) const {
   if (!ssids_.empty()) {
-    std::string_view ssid = record.ssid;
-    if (!ssid.empty() && ssid.back() == ' ') ssid.remove_suffix(1);
+    const std::string_view ssid = record.ssidName();
     for (const std::string& rule : ssids_) {
       if (ssid == rule) return true;
     }
   }
   if (!bssids_.empty()) {
-    std::uint64_t mac = 0;
-    if (macFromOctets(record.macOctets.data(), &mac)) {
+    if (const std::optional<std::uint64_t> mac = record.mac) {
       for (std::uint64_t rule : bssids_) {
-        if (mac == rule) return true;
+        if (*mac == rule) return true;
       }
     }
   }
   if (!near_.empty()) {
-    if (const std::optional<Position> at = positionOf(record)) {
+    if (const std::optional<Position>& at = record.position) {
       for (const Place& place : near_) {
         if (greatCircleMetres(place.latitude, place.longitude, at->latitude,
                               at->longitude) <= place.metres) {

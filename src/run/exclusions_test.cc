@@ -16,6 +16,7 @@ AccessPointRecord at(std::string_view lat, std::string_view lon,
   for (int i = 0; i < 6; ++i) {
     record.macOctets[i] = std::string(mac.substr(3 * i, 2));
   }
+  parseSummaryValues(record);
   return record;
 }
 

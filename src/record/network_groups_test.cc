@@ -1,4 +1,4 @@
-#include "run/network_merge.h"
+#include "record/network_groups.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "input/summary_reader.h"
 #include "survey_fixture.h"
 
 namespace quorvel {
@@ -32,17 +33,22 @@ AccessPointRecord recordOf(const Row& row) {
   record.snr = row.snr;
   record.snrText = std::to_string(row.snr);
   record.firstSeen = row.time;
+  record.date = row.date;
+  parseSummaryValues(record);
   return record;
 }
 
 std::string merged(const std::vector<Row>& rows) {
-  NetworkMerge merge;
-  for (const Row& row : rows) merge.add(recordOf(row), row.date, row.excluded);
+  NetworkGroups merge;
+  for (const Row& row : rows) {
+    const AccessPointRecord record = recordOf(row);
+    merge.add(record, record.snr, /*keepTexts=*/true, row.excluded);
+  }
   std::string out;
   AccessPointRecord record;
-  std::string date;
   for (std::size_t i = 0; i < merge.size(); ++i) {
-    merge.fill(i, record, date);
+    merge.fill(i, record);
+    const std::string& date = record.date;
     out += (merge.excluded(i) ? "-" : "") + record.macOctets[5] + " " +
            record.ssid + " " + record.snrText + " " + record.latHemisphere +
            " " + record.latitude + " " + date + " " + record.firstSeen + "\n";
@@ -50,7 +56,7 @@ std::string merged(const std::vector<Row>& rows) {
   return out;
 }
 
-TEST(NetworkMergeTest, OneRowPerNetwork) {
+TEST(NetworkGroupsTest, OneRowPerNetwork) {
   static const struct {
     const char* name;
     std::vector<Row> rows;
@@ -98,8 +104,8 @@ TEST(NetworkMergeTest, OneRowPerNetwork) {
   }
 }
 
-TEST(NetworkMergeTest, ChannelFrequencyAndRssiOfTheStrongestRow) {
-  NetworkMerge merge;
+TEST(NetworkGroupsTest, ChannelFrequencyAndRssiOfTheStrongestRow) {
+  NetworkGroups merge;
   const Row rows[] = {
       {"00:00:00:00:00:01", "a", 10, "N 1.0", "10:00:00", "2004-06-05"},
       {"00:00:00:00:00:01", "a", 45, "N 1.0", "11:00:00", "2004-06-05"},
@@ -113,13 +119,13 @@ TEST(NetworkMergeTest, ChannelFrequencyAndRssiOfTheStrongestRow) {
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     AccessPointRecord record = recordOf(rows[i]);
     record.lastChannel = measured[i].channel;
+    parseSummaryValues(record);
     record.frequency = measured[i].frequency;
     record.rssi = measured[i].rssi;
-    merge.add(record, rows[i].date, false);
+    merge.add(record, record.snr, /*keepTexts=*/true);
   }
   AccessPointRecord record;
-  std::string date;
-  merge.fill(0, record, date);
+  merge.fill(0, record);
   EXPECT_EQ("149", record.lastChannel);
   EXPECT_EQ(5745, record.frequency);
   EXPECT_EQ(std::optional<std::int32_t>(-50), record.rssi);

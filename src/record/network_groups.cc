@@ -1,0 +1,137 @@
+#include "record/network_groups.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <string_view>
+
+#include "record/record_texts.h"
+
+namespace quorvel {
+namespace {
+
+// Texts one after another, each after its length in four bytes.
+void pack(std::string& out, std::initializer_list<std::string_view> texts) {
+  out.clear();
+  for (std::string_view text : texts) {
+    const auto size = static_cast<std::uint32_t>(text.size());
+    char length[sizeof size];
+    std::memcpy(length, &size, sizeof size);
+    out.append(length, sizeof size).append(text);
+  }
+}
+
+class Unpacker {
+ public:
+  explicit Unpacker(std::string_view packed) : rest_(packed) {}
+  void next(std::string& out) {
+    std::uint32_t size = 0;
+    std::memcpy(&size, rest_.data(), sizeof size);
+    out.assign(rest_.substr(sizeof size, size));
+    rest_.remove_prefix(sizeof size + size);
+  }
+
+ private:
+  std::string_view rest_;
+};
+
+}  // namespace
+
+void NetworkGroups::add(const AccessPointRecord& record, std::int32_t strength,
+                        bool keepTexts, bool excluded) {
+  bool isNew = true;
+  Network& net =
+      record.mac ? networks_.find(*record.mac, &isNew) : networks_.append();
+  net.hasMac = record.mac.has_value();
+  if (isNew && keepTexts) net.texts = std::make_unique<KeptTexts>();
+  KeptTexts* const texts = keepTexts ? net.texts.get() : nullptr;
+
+  const bool stronger = isNew || strength > net.strength;
+  if (stronger) {
+    net.ssid.assign(record.ssid);
+    net.strength = strength;
+    net.snr = record.snr;
+    net.flags = record.flags;
+    net.adHoc = record.adHoc;
+    net.channelMask = record.channelMask;
+    net.channel = record.channel;
+    net.frequency = record.frequency;
+    net.hasRssi = record.rssi.has_value();
+    net.rssi = record.rssi.value_or(0);
+    net.hasNoise = record.noise.has_value();
+    net.noise = record.noise.value_or(0);
+    if (texts != nullptr) {
+      const auto& m = record.macOctets;
+      pack(texts->strongest, {record.networkType, m[0], m[1], m[2], m[3], m[4],
+                              m[5], record.snrText, record.flagsText,
+                              record.channelBits, record.lastChannel});
+    }
+  }
+  if ((record.position &&
+       (!net.hasPosition || strength > net.positionStrength)) ||
+      (!record.position && !net.hasPosition && stronger)) {
+    net.hasPosition = record.position.has_value();
+    if (record.position) net.position = *record.position;
+    net.positionStrength = strength;
+    if (texts != nullptr) {
+      pack(texts->position,
+           {record.latHemisphere, record.latitude, record.longitude});
+    }
+  }
+  if (isNew ||
+      (record.firstSeenTime &&
+       (!net.hasTime || record.firstSeenTime->seconds < net.firstSeen))) {
+    net.hasTime = record.firstSeenTime.has_value();
+    net.firstSeen = record.firstSeenTime.value_or(UtcTime{}).seconds;
+    net.hasDay = record.surveyDay.has_value();
+    net.surveyDay = record.surveyDay.value_or(UtcTime{}).seconds;
+    if (texts != nullptr) pack(texts->seen, {record.firstSeen, record.date});
+  }
+  if (excluded && !net.excluded) {
+    net.excluded = true;
+    ++excludedCount_;
+  }
+}
+
+void NetworkGroups::fill(std::size_t i, AccessPointRecord& record) const {
+  const Network& net = networks_[i];
+  record.mac.reset();
+  if (net.hasMac) record.mac = networks_.macOf(i);
+  record.ssid.assign(net.ssid);
+  record.position.reset();
+  if (net.hasPosition) record.position = net.position;
+  record.channelMask = net.channelMask;
+  record.channel = net.channel;
+  record.frequency = net.frequency;
+  record.rssi.reset();
+  if (net.hasRssi) record.rssi = net.rssi;
+  record.noise.reset();
+  if (net.hasNoise) record.noise = net.noise;
+  record.snr = net.snr;
+  record.flags = net.flags;
+  record.adHoc = net.adHoc;
+  record.firstSeenTime.reset();
+  if (net.hasTime) record.firstSeenTime = UtcTime{net.firstSeen};
+  record.lastSeenTime.reset();
+  record.surveyDay.reset();
+  if (net.hasDay) record.surveyDay = UtcTime{net.surveyDay};
+  if (net.texts == nullptr) {
+    makeTexts(record);
+    return;
+  }
+  Unpacker strongest(net.texts->strongest);
+  strongest.next(record.networkType);
+  for (std::string& octet : record.macOctets) strongest.next(octet);
+  strongest.next(record.snrText);
+  strongest.next(record.flagsText);
+  strongest.next(record.channelBits);
+  strongest.next(record.lastChannel);
+  Unpacker position(net.texts->position);
+  position.next(record.latHemisphere);
+  position.next(record.latitude);
+  position.next(record.longitude);
+  Unpacker seen(net.texts->seen);
+  seen.next(record.firstSeen);
+  seen.next(record.date);
+}
+
+}  // namespace quorvel
