@@ -225,7 +225,10 @@ bool readAccessPoint(LogBytes& in, const Layout& layout,
   if (layout.version >= 3) samples = u32At(p);
 
   if (record != nullptr) {
-    record->position = usablePosition(latitude, longitude);
+    record->position.reset();
+    if (usablePosition(latitude, longitude)) {
+      record->position = Position{latitude, longitude};
+    }
     record->adHoc = (flags & 0x0002) != 0;
     record->firstSeenTime.reset();
     if (std::int64_t seconds = 0;

@@ -425,9 +425,10 @@ Status WigleSurvey::readRows(InputStream& stream) {
       leaveOut("the position is not one");
       continue;
     }
+    // Made usable (as its text reads) once a network's record is made.
     row.position.reset();
-    if (hasLatitude && hasLongitude) {
-      row.position = usablePosition(latitude, longitude);
+    if (hasLatitude && hasLongitude && (latitude != 0 || longitude != 0)) {
+      row.position = Position{latitude, longitude};
     }
     std::int32_t channel = 0;
     if (at[kChannel] == kNoColumn ||

@@ -230,6 +230,8 @@ void makeTexts(AccessPointRecord& record) {
   if (record.position) {
     setPositionTexts(record, record.position->latitude,
                      record.position->longitude);
+    record.position =
+        usablePosition(record.position->latitude, record.position->longitude);
   } else {
     setPositionTexts(record, 0, 0);
   }

@@ -63,7 +63,8 @@ void setPositionTexts(AccessPointRecord& record, double latitude,
                       double longitude);
 
 // Makes every text of `record` but the SSID from its values: the position
-// (0 and 0 without one), the type, the address in lower-case octets, the
+// (0 and 0 without one; the position itself becomes what its text reads
+// as, see usablePosition), the type, the address in lower-case octets, the
 // first-seen time and survey date ("17:05:01 (GMT)", "2004-06-13"; both
 // empty without a time), the SNR, the flags as four hexadecimal digits,
 // the channel mask as eight (sixteen when a channel above 31 is set) and
