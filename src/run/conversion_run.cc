@@ -117,25 +117,6 @@ bool isPlainNumber(const std::string& text) {
   return std::stoll(text) <= 0x7FFFFFFF;
 }
 
-// A file named on the command line is a summary only when the survey
-// tool's header names it one before its first data line.
-Status checkSummaryHeader(FileSystem& files, const std::string& path) {
-  InputStream stream = InputStream::open(files, path);
-  std::string line;
-  while (!stream.atEnd() && !stream.failed()) {
-    readFieldInto(stream, '\n', line);
-    if (line.empty()) continue;
-    if (line.starts_with("# $Creator:") || line.starts_with("# $Format:")) {
-      return Status::ok();
-    }
-    if (line.front() != '#') break;
-  }
-  if (!stream.status().isOk()) return stream.status();
-  return Status::error(path,
-                       "not a survey file: no \"# $Creator:\" or \"# "
-                       "$Format:\" line before its first data line");
-}
-
 // Creates the folders of `base` that are missing, outermost first, and
 // says so on the console.
 Status createFoldersOf(FileSystem& files, Console& console,
@@ -236,11 +217,7 @@ StepEnd mergeSettings(RunState& run) {
 // meant as an output's says how to write that.
 Status openInput(RunState& run, const RunOptions::Input& input,
                  std::unique_ptr<RecordSource>* source) {
-  InputKind kind = InputKind::kSummary;
-  Status opened = openRecordSource(run.files, input.path, source, &kind);
-  if (opened.isOk() && run.onFiles && kind == InputKind::kSummary) {
-    opened = checkSummaryHeader(run.files, input.path);
-  }
+  Status opened = openRecordSource(run.files, input.path, source, run.onFiles);
   if (!opened.isOk() && !input.afterOption.empty()) {
     opened = Status::error(opened.path(),
                            opened.reason() + " (to name the output, write " +
