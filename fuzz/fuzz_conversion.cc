@@ -185,16 +185,16 @@ struct Output {
   bool (*whole)(std::string_view text);  // what else must hold
 };
 const Output kOutputs[] = {
-    {[](quorvel::RunOptions& o) { o.kmlPath = ""; }, "out.kml", "</kml>\n",
-     "<Placemark>", referencesOnly},
-    {[](quorvel::RunOptions& o) { o.gpxPath = ""; }, "out.gpx", "</gpx>\n",
-     "<wpt ", referencesOnly},
-    {[](quorvel::RunOptions& o) { o.geojsonPath = ""; }, "out.geojson",
+    {[](quorvel::RunOptions& o) { o.outputs["kml"] = ""; }, "out.kml",
+     "</kml>\n", "<Placemark>", referencesOnly},
+    {[](quorvel::RunOptions& o) { o.outputs["gpx"] = ""; }, "out.gpx",
+     "</gpx>\n", "<wpt ", referencesOnly},
+    {[](quorvel::RunOptions& o) { o.outputs["geojson"] = ""; }, "out.geojson",
      "\n]}\n", "{\"type\":\"Feature\",", noRawControls},
-    {[](quorvel::RunOptions& o) { o.csvPath = ""; }, "out-networks.csv", "\r\n",
-     "", [](std::string_view) { return true; }},
-    {[](quorvel::RunOptions& o) { o.overviewPath = ""; }, "out-overview.html",
-     "</html>\n", "", overviewWhole},
+    {[](quorvel::RunOptions& o) { o.outputs["csv"] = ""; }, "out-networks.csv",
+     "\r\n", "", [](std::string_view) { return true; }},
+    {[](quorvel::RunOptions& o) { o.outputs["overview"] = ""; },
+     "out-overview.html", "</html>\n", "", overviewWhole},
 };
 
 // Checks the outputs that `chosen` turned on against the `rows` of the

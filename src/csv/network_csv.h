@@ -11,6 +11,7 @@
 
 #include "input/summary_reader.h"
 #include "maps/map_writer.h"
+#include "output/output_sink.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
 
@@ -34,12 +35,13 @@ void appendCsvText(std::string& out, std::string_view text);
 // The calls the run makes: begin once, add for each record in file order,
 // finish once.  After a failure every later call returns that failure and
 // writes nothing more; the table is complete only when finish returns OK.
-class NetworkCsvWriter {
+class NetworkCsvWriter : public OutputSink {
  public:
   NetworkCsvWriter(FileSystem& files, std::string path);
 
   // Creates the file and writes the header line.
   Status begin();
+  Status begin(const OutputHeading&) override { return begin(); }
 
   // One row: `maker` is the maker's name, empty when it is unknown;
   // `currentDate` the survey date the record was seen on.
@@ -54,9 +56,12 @@ class NetworkCsvWriter {
   //  - Channels as "1 6 11", empty when the mask names none.
   Status add(const AccessPointRecord& record, std::string_view maker,
              std::string_view currentDate);
+  Status add(const OutputRow& row) override {
+    return add(row.record, row.knownMaker(), row.date);
+  }
 
   // Flushes and closes the file.
-  Status finish();
+  Status finish() override;
 
   std::int64_t rowsWritten() const { return rows_; }
 

@@ -336,16 +336,14 @@ class LogWalk {
   Layout layout_{1};
 };
 
-class NativeLogSource : public RecordSource {
+class NativeLogSource : public InputFileSource {
  public:
   NativeLogSource(FileSystem& files, std::string path,
                   std::unique_ptr<ReadableFile> file, std::string_view head,
                   const FileIdentity& identity)
-      : files_(files),
-        path_(std::move(path)),
+      : InputFileSource(files, std::move(path), identity),
         counting_(std::move(file)),
-        head_(head),
-        counted_(identity) {}
+        head_(head) {}
 
   Status count(std::int64_t* count) override {
     // Every access point and every sample is walked, so a bad log is found
@@ -374,11 +372,11 @@ class NativeLogSource : public RecordSource {
     next_ = 1;
     done_ = false;
     std::uint32_t version = 0, count = 0;
-    if (!sameInputVersion(counted_, *identity)) {
-      status_ = inputChanged(path_);
-    } else if (Status header = walk_->readHeader(&version, &count);
-               !header.isOk() || version != version_ || count != count_) {
-      status_ = header.isOk() ? inputChanged(path_) : changedOr(header);
+    if (reopenedSame(*identity)) {
+      if (Status header = walk_->readHeader(&version, &count);
+          !header.isOk() || version != version_ || count != count_) {
+        status_ = header.isOk() ? changed() : changedOr(header);
+      }
     }
     return Status::ok();
   }
@@ -387,7 +385,7 @@ class NativeLogSource : public RecordSource {
     if (!status_.isOk() || done_) return false;
     if (next_ > count_) {
       done_ = true;
-      status_ = checkInputUnchanged(files_, path_, counted_);
+      status_ = checkUnchanged();
       return false;
     }
     if (Status status = walk_->read(next_, &record); !status.isOk()) {
@@ -398,27 +396,21 @@ class NativeLogSource : public RecordSource {
     return true;
   }
 
-  const Status& status() const override { return status_; }
-
  private:
   // The counting pass read the whole log: what fails now is a read error,
   // or a log that changed since.
   Status changedOr(const Status& status) const {
-    const Status changed = checkInputUnchanged(files_, path_, counted_);
-    return changed.isOk() ? status : changed;
+    const Status unchanged = checkUnchanged();
+    return unchanged.isOk() ? status : unchanged;
   }
 
-  FileSystem& files_;
-  const std::string path_;
   std::unique_ptr<ReadableFile> counting_;
   const std::string head_;
-  const FileIdentity counted_;
   std::uint32_t version_ = 0;
   std::uint32_t count_ = 0;
   std::unique_ptr<LogWalk> walk_;
   std::uint32_t next_ = 1;
   bool done_ = false;
-  Status status_;
 };
 
 }  // namespace
@@ -428,6 +420,29 @@ std::unique_ptr<RecordSource> makeNativeLogSource(
     std::string_view head, const FileIdentity& identity) {
   return std::make_unique<NativeLogSource>(files, std::move(path),
                                            std::move(file), head, identity);
+}
+
+bool isNativeLogStart(std::string_view head) { return head == "NetS"; }
+
+Status openNativeLog(OpenedInput& input,
+                     std::unique_ptr<RecordSource>* source) {
+  // The version is checked here, before anything is counted.
+  char head[8];
+  std::copy(input.head.begin(), input.head.end(), head);
+  const std::size_t got = readUpTo(*input.file, head + 4, 4);
+  if (got == 4) {
+    std::uint32_t version = 0;
+    for (int i = 7; i >= 4; --i) {
+      version = version << 8 | static_cast<unsigned char>(head[i]);
+    }
+    if (Status known = checkLogVersion(input.path, version); !known.isOk()) {
+      return known;
+    }
+  }
+  *source =
+      makeNativeLogSource(input.files, input.path, std::move(input.file),
+                          std::string_view(head, 4 + got), input.identity);
+  return Status::ok();
 }
 
 Status checkLogVersion(const std::string& path, std::uint32_t version) {

@@ -18,6 +18,13 @@
 
 namespace quorvel {
 
+// True for the first bytes of a log, "NetS".
+bool isNativeLogStart(std::string_view head);
+
+// The log's row of the input table: its version is checked before its
+// source is made.
+Status openNativeLog(OpenedInput& input, std::unique_ptr<RecordSource>* source);
+
 // OK for a version from 1 to 12; else the refusal that names it.
 Status checkLogVersion(const std::string& path, std::uint32_t version);
 

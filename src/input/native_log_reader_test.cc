@@ -358,8 +358,8 @@ std::map<std::string, std::string> convertWithMaps(const std::string& input) {
   RecordingConsole console;
   RunOptions options;
   options.waitForKey = false;
-  options.kmlPath = "";
-  options.gpxPath = "";
+  options.outputs["kml"] = "";
+  options.outputs["gpx"] = "";
   EXPECT_EQ(ExitStatus::kComplete, runConversion(files, console, options))
       << console.transcript() << console.errors();
   std::map<std::string, std::string> out;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "input/field_reader.h"
 #include "input/input_stream.h"
 #include "input/native_log_reader.h"
 #include "input/wigle_reader.h"
@@ -14,14 +15,31 @@ namespace {
 // counts the text it consumed by the same rule, which finds a file that
 // grew or shrank between the passes even where the records of its lines
 // differ from their count.
-class SummarySource : public RecordSource {
+class SummarySource : public InputFileSource {
  public:
   SummarySource(FileSystem& files, std::string path, InputStream counting,
                 const FileIdentity& identity)
-      : files_(files),
-        path_(std::move(path)),
-        stream_(std::move(counting)),
-        counted_(identity) {}
+      : InputFileSource(files, std::move(path), identity),
+        stream_(std::move(counting)) {}
+
+  // A summary named on the command line says it is one in the survey
+  // tool's header, before its first data line.  The lines read here are
+  // header lines, which the count leaves out anyway.
+  Status checkHeader() {
+    std::string line;
+    while (!stream_.atEnd() && !stream_.failed()) {
+      readFieldInto(stream_, '\n', line);
+      if (line.empty()) continue;
+      if (line.starts_with("# $Creator:") || line.starts_with("# $Format:")) {
+        return Status::ok();
+      }
+      if (line.front() != '#') break;
+    }
+    if (!stream_.status().isOk()) return stream_.status();
+    return Status::error(path_,
+                         "not a survey file: no \"# $Creator:\" or \"# "
+                         "$Format:\" line before its first data line");
+  }
 
   Status count(std::int64_t* count) override {
     countedLines_ = countDataLines(stream_);
@@ -34,7 +52,7 @@ class SummarySource : public RecordSource {
   Status reopen(FileIdentity* identity) override {
     stream_ = InputStream::open(files_, path_, identity);
     if (!stream_.opened()) return stream_.status();
-    if (!sameInputVersion(counted_, *identity)) status_ = inputChanged(path_);
+    reopenedSame(*identity);
     lines_ = ContentLineCounter();
     stream_.observeConsumed(&lines_);
     date_.clear();
@@ -46,14 +64,14 @@ class SummarySource : public RecordSource {
       const LineKind kind = readNextLine(stream_, date_, record);
       stream_.reportConsumed();
       if (lines_.count() > countedLines_) {
-        status_ = inputChanged(path_);
+        status_ = changed();
       } else if (kind == LineKind::kEnd) {
         if (!stream_.status().isOk()) {
           status_ = stream_.status();
         } else if (lines_.count() != countedLines_) {
-          status_ = inputChanged(path_);
+          status_ = changed();
         } else {
-          status_ = checkInputUnchanged(files_, path_, counted_);
+          status_ = checkUnchanged();
         }
         return false;
       } else if (kind == LineKind::kData) {
@@ -63,21 +81,37 @@ class SummarySource : public RecordSource {
     return false;
   }
 
-  const Status& status() const override { return status_; }
-
  private:
-  FileSystem& files_;
-  const std::string path_;
   InputStream stream_;
-  const FileIdentity counted_;
   std::int64_t countedLines_ = 0;
   ContentLineCounter lines_;
   std::string date_;  // of the last date header read
-  Status status_;
 };
 
-// Up to `size` bytes, fewer only at the end of the file or when a read
-// fails.
+bool anyFile(std::string_view) { return true; }
+
+Status openSummary(OpenedInput& input, std::unique_ptr<RecordSource>* source) {
+  auto summary = std::make_unique<SummarySource>(
+      input.files, input.path,
+      InputStream(std::move(input.file), input.path, input.head),
+      input.identity);
+  if (input.named) {
+    if (Status status = summary->checkHeader(); !status.isOk()) return status;
+  }
+  *source = std::move(summary);
+  return Status::ok();
+}
+
+constexpr InputFormat kInputFormats[] = {
+    {InputKind::kNativeLog, isNativeLogStart, openNativeLog},
+    {InputKind::kWigle, isWigleStart, openWigle},
+    {InputKind::kSummary, anyFile, openSummary},
+};
+
+}  // namespace
+
+std::span<const InputFormat> inputFormats() { return kInputFormats; }
+
 std::size_t readUpTo(ReadableFile& file, char* out, std::size_t size) {
   std::size_t total = 0;
   while (total < size) {
@@ -87,8 +121,6 @@ std::size_t readUpTo(ReadableFile& file, char* out, std::size_t size) {
   }
   return total;
 }
-
-}  // namespace
 
 bool sameInputVersion(const FileIdentity& counted, const FileIdentity& now) {
   return counted.sameFileAs(now) && counted.size == now.size &&
@@ -110,48 +142,20 @@ Status checkInputUnchanged(FileSystem& files, const std::string& path,
 }
 
 Status openRecordSource(FileSystem& files, const std::string& path,
-                        std::unique_ptr<RecordSource>* source,
-                        InputKind* kind) {
-  InputKind found = InputKind::kSummary;
-  if (kind == nullptr) kind = &found;
-  std::unique_ptr<ReadableFile> file;
-  FileIdentity identity;
-  if (Status status = files.openForReading(path, &file, &identity);
+                        std::unique_ptr<RecordSource>* source, bool named) {
+  OpenedInput input{files, path, nullptr, {}, {}, named};
+  if (Status status = files.openForReading(path, &input.file, &input.identity);
       !status.isOk()) {
     return status;
   }
-  // The first bytes as stored pick the reader, and a log's version is
-  // checked here, before anything is counted.  A read that fails here is
+  // The first bytes as stored pick the reader.  A read that fails here is
   // made again by the reader, which reports it.
-  char head[8];
-  const std::size_t size = readUpTo(*file, head, 4);
-  const std::string_view start(head, size);
-  if (start == "Wigl") {
-    *kind = InputKind::kWigle;
-    return makeWigleSource(files, path,
-                           InputStream(std::move(file), path, start), identity,
-                           source);
+  char head[OpenedInput::kHeadSize];
+  input.head = std::string_view(head, readUpTo(*input.file, head, sizeof head));
+  for (const InputFormat& format : kInputFormats) {
+    if (format.recognises(input.head)) return format.open(input, source);
   }
-  if (start == "NetS") {
-    *kind = InputKind::kNativeLog;
-    const std::size_t got = readUpTo(*file, head + 4, 4);
-    if (got == 4) {
-      std::uint32_t version = 0;
-      for (int i = 7; i >= 4; --i) {
-        version = version << 8 | static_cast<unsigned char>(head[i]);
-      }
-      if (Status known = checkLogVersion(path, version); !known.isOk()) {
-        return known;
-      }
-    }
-    *source = makeNativeLogSource(files, path, std::move(file),
-                                  std::string_view(head, 4 + got), identity);
-    return Status::ok();
-  }
-  *kind = InputKind::kSummary;
-  *source = std::make_unique<SummarySource>(
-      files, path, InputStream(std::move(file), path, start), identity);
-  return Status::ok();
+  return Status::error(path, "no reader knows it");  // the last knows all
 }
 
 }  // namespace quorvel

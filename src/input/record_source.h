@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "input/summary_reader.h"
@@ -73,21 +76,12 @@ class RecordSource {
   SightingSink* sightings_ = nullptr;
 };
 
-// What an input was found to be by its content.
-enum class InputKind { kSummary, kNativeLog, kWigle };
-
-// Opens the input at `path` for its counting pass and picks its source by
-// its first bytes as stored: "NetS" is the native log, "Wigl" a WiGLE CSV
-// file, anything else a text summary; `kind`, when given, says which.  A
-// failure means the input cannot be converted at all (it cannot be opened,
-// it is a log of a version no reader knows, or a WiGLE file without a
-// column it needs).
-Status openRecordSource(FileSystem& files, const std::string& path,
-                        std::unique_ptr<RecordSource>* source,
-                        InputKind* kind = nullptr);
-
 // What tells one version of an input from another between the passes:
-// the same file, of the same size and modification time.
+// the same file, of the same size and modification time.  Unlike
+// FileIdentity::sameVersionAs, the status change time does not count: it
+// moves with a change of rights or links too, which leaves the records as
+// they were and must not fail a run; the manufacturer table, which is read
+// again on a change rather than failing, counts it.
 bool sameInputVersion(const FileIdentity& counted, const FileIdentity& now);
 
 // The failure of an input that is not the version the counting pass saw.
@@ -97,5 +91,83 @@ Status inputChanged(const std::string& path);
 // or why its identity could not be taken.
 Status checkInputUnchanged(FileSystem& files, const std::string& path,
                            const FileIdentity& counted);
+
+// What every source of one input file shares: its name, the identity of
+// the version its counting pass read, the check that the page pass reads
+// that same version, and the page pass's status.
+class InputFileSource : public RecordSource {
+ public:
+  const Status& status() const override { return status_; }
+
+ protected:
+  InputFileSource(FileSystem& files, std::string path,
+                  const FileIdentity& counted)
+      : files_(files), path_(std::move(path)), counted_(counted) {}
+
+  // For reopen: whether `now`, what was opened again, is the version
+  // counted; when it is not, status() says so from here on.
+  bool reopenedSame(const FileIdentity& now) {
+    if (sameInputVersion(counted_, now)) return true;
+    status_ = changed();
+    return false;
+  }
+  // At the end of the page pass: OK when the name still reaches the
+  // version counted.
+  Status checkUnchanged() const {
+    return checkInputUnchanged(files_, path_, counted_);
+  }
+  Status changed() const { return inputChanged(path_); }
+
+  FileSystem& files_;
+  const std::string path_;
+  const FileIdentity counted_;
+  Status status_;
+};
+
+// What an input was found to be by its content.
+enum class InputKind { kSummary, kNativeLog, kWigle };
+
+// An input file just opened for its counting pass.
+struct OpenedInput {
+  FileSystem& files;
+  const std::string& path;
+  std::unique_ptr<ReadableFile> file;
+  FileIdentity identity;
+  // Its first kHeadSize bytes as stored (fewer in a shorter file, or when
+  // a read failed: the reader reads again, and reports the failure).
+  static constexpr std::size_t kHeadSize = 4;
+  std::string_view head;
+  // Named on the command line, so it must say what it is.
+  bool named = false;
+};
+
+// One kind of input: how its files are recognised by their first bytes,
+// and how its source is made from one of them.  A failure of `open` means
+// the input cannot be converted at all.
+struct InputFormat {
+  InputKind kind;
+  bool (*recognises)(std::string_view head);
+  Status (*open)(OpenedInput& input, std::unique_ptr<RecordSource>* source);
+};
+
+// The kinds of input, in the order they are tried; the last recognises
+// every file.
+std::span<const InputFormat> inputFormats();
+
+// Opens the input at `path` for its counting pass and picks its source by
+// the first row of inputFormats() that recognises its first bytes: "NetS"
+// is the native log, "Wigl" a WiGLE CSV file, anything else a text
+// summary, which must have a "# $Creator:" or "# $Format:" line before its
+// first data line when it was `named` on the command line.  A failure
+// means the input cannot be converted at all (it cannot be opened, it is
+// a log of a version no reader knows, a WiGLE file without a column it
+// needs, or a named file that is none of these).
+Status openRecordSource(FileSystem& files, const std::string& path,
+                        std::unique_ptr<RecordSource>* source,
+                        bool named = false);
+
+// Up to `size` bytes, fewer only at the end of the file or when a read
+// fails.
+std::size_t readUpTo(ReadableFile& file, char* out, std::size_t size);
 
 }  // namespace quorvel

@@ -323,8 +323,15 @@ constexpr std::size_t kHeaderFieldLimit = 4096;
 
 }  // namespace
 
+// The first word of a WiGLE file, which its first bytes begin.
+constexpr std::string_view kWigleFirstWord = "WigleWifi";
+
 bool isWigleFirstLine(std::string_view firstLine) {
-  return firstLine.substr(0, 9) == "WigleWifi";
+  return firstLine.starts_with(kWigleFirstWord);
+}
+
+bool isWigleStart(std::string_view head) {
+  return head == kWigleFirstWord.substr(0, OpenedInput::kHeadSize);
 }
 
 Status WigleSurvey::read(InputStream& stream, const std::string& name) {
@@ -336,7 +343,8 @@ Status WigleSurvey::readHeader(InputStream& stream, const std::string& name) {
   CsvRows rows(stream, kHeaderFieldLimit);
   if (rows.next()) {
     if (!isWigleFirstLine(rows.field(0))) {
-      return Status::error(name, "line 1 does not begin with \"WigleWifi\"");
+      return Status::error(name, "line 1 does not begin with \"" +
+                                     std::string(kWigleFirstWord) + "\"");
     }
     for (std::size_t i = 1; i < rows.count(); ++i) {
       kismet_ =
@@ -476,14 +484,12 @@ namespace {
 
 // The counting pass groups the whole file in memory; the page pass walks
 // that memory, after checking that the file is still the one read.
-class WigleSource : public RecordSource {
+class WigleSource : public InputFileSource {
  public:
   WigleSource(FileSystem& files, std::string path, InputStream stream,
               const FileIdentity& identity)
-      : files_(files),
-        path_(std::move(path)),
-        stream_(std::move(stream)),
-        counted_(identity) {}
+      : InputFileSource(files, std::move(path), identity),
+        stream_(std::move(stream)) {}
 
   Status start() { return survey_.readHeader(stream_, path_); }
 
@@ -497,7 +503,7 @@ class WigleSource : public RecordSource {
   Status reopen(FileIdentity* identity) override {
     InputStream again = InputStream::open(files_, path_, identity);
     if (!again.opened()) return again.status();
-    if (!sameInputVersion(counted_, *identity)) status_ = inputChanged(path_);
+    reopenedSame(*identity);
     next_ = 0;
     ended_ = false;
     return Status::ok();
@@ -510,11 +516,9 @@ class WigleSource : public RecordSource {
       return true;
     }
     ended_ = true;
-    status_ = checkInputUnchanged(files_, path_, counted_);
+    status_ = checkUnchanged();
     return false;
   }
-
-  const Status& status() const override { return status_; }
 
   std::int64_t unreadableCount() const override {
     return survey_.unreadableCount();
@@ -524,14 +528,10 @@ class WigleSource : public RecordSource {
   }
 
  private:
-  FileSystem& files_;
-  const std::string path_;
   InputStream stream_;
-  const FileIdentity counted_;
   WigleSurvey survey_;
   std::size_t next_ = 0;
   bool ended_ = false;
-  Status status_;
 };
 
 }  // namespace
@@ -544,6 +544,13 @@ Status makeWigleSource(FileSystem& files, const std::string& path,
   if (Status started = wigle->start(); !started.isOk()) return started;
   *source = std::move(wigle);
   return Status::ok();
+}
+
+Status openWigle(OpenedInput& input, std::unique_ptr<RecordSource>* source) {
+  return makeWigleSource(
+      input.files, input.path,
+      InputStream(std::move(input.file), input.path, input.head),
+      input.identity, source);
 }
 
 }  // namespace quorvel

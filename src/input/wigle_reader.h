@@ -25,6 +25,14 @@ namespace quorvel {
 // with "WigleWifi").
 bool isWigleFirstLine(std::string_view firstLine);
 
+// True when the first OpenedInput::kHeadSize bytes of a file are those of
+// "WigleWifi": the file is read as WiGLE's, and line 1 is checked whole
+// then.
+bool isWigleStart(std::string_view head);
+
+// WiGLE's row of the input table.
+Status openWigle(OpenedInput& input, std::unique_ptr<RecordSource>* source);
+
 class WigleSurvey {
  public:
   // How many unreadable rows are kept for the report; the others are only

@@ -13,6 +13,7 @@
 #include "input/summary_reader.h"
 #include "maps/map_point.h"
 #include "maps/xml_text.h"
+#include "output/output_sink.h"
 #include "platform/buffered_file.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
@@ -94,29 +95,36 @@ struct MapPoint {
   std::string_view date;  // the survey date the point was seen on
 };
 
-// The calls the run makes: begin once, add for each access point in file
-// order, finish once.  After a failure every later call returns that same
-// failure and writes nothing more; the map is complete only when finish
-// returns OK.
-class MapWriter {
+// The calls the run makes, as for every output: begin once, add for each
+// access point in file order, finish once.  After a failure every later
+// call returns that same failure and writes nothing more; the map is
+// complete only when finish returns OK.
+class MapWriter : public OutputSink {
  public:
-  virtual ~MapWriter() = default;
-
   // Creates the file and writes the opening of the document; `title` is the
   // pages' title, markup and all.
   Status begin(std::string_view title);
+  Status begin(const OutputHeading& heading) override {
+    return begin(heading.title);
+  }
 
   // One access point, with its maker's name and the date of the survey day
   // it was seen on.  A record without a usable position (see positionOf) is
   // counted in pointsLeftOut and writes nothing.
   Status add(const AccessPointRecord& record, std::string_view maker,
              std::string_view currentDate);
+  Status add(const OutputRow& row) override {
+    return add(row.record, row.knownMaker(), row.date);
+  }
 
   // Writes the end of the document and closes the file.
-  Status finish();
+  Status finish() override;
 
   std::int64_t pointsWritten() const { return written_; }
   std::int64_t pointsLeftOut() const { return leftOut_; }
+  std::optional<std::int64_t> pointsLeftOff() const override {
+    return leftOut_;
+  }
 
  protected:
   virtual Status writeBegin(std::string_view title) = 0;

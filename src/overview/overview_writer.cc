@@ -14,6 +14,7 @@
 #include "maps/map_point.h"
 #include "maps/xml_text.h"
 #include "overview/overview_assets.h"
+#include "overview/overview_links.h"
 #include "pages/page_icons.h"
 
 namespace quorvel {
@@ -90,7 +91,7 @@ bool isHidden(std::string_view ssid) {
 }
 
 // "2004-06-05 14:03:27" for a valid date and time, else the time's text.
-char* writeSeen(char* out, const OverviewRow& row, bool script) {
+char* writeSeen(char* out, const OutputRow& row, bool script) {
   if (row.record.firstSeenTime) {
     char* end = writeIsoTime(out, *row.record.firstSeenTime);
     out[10] = ' ';
@@ -230,16 +231,32 @@ Status OverviewWriter::begin(OverviewSetup setup) {
   return Status::ok();
 }
 
-Status OverviewWriter::add(const OverviewRow& row) {
+Status OverviewWriter::begin(const OutputHeading& heading) {
+  OverviewSetup setup;
+  setup.title = heading.title;
+  setup.inputs = heading.inputs;
+  setup.program = heading.program;
+  if (std::optional<PageLinks> links =
+          pageLinksFor(path_, heading.outputBase, heading.outputExtension)) {
+    setup.firstPage = std::move(links->firstPage);
+    setup.pageBefore = std::move(links->pageBefore);
+    setup.pageAfter = std::move(links->pageAfter);
+  }
+  return begin(std::move(setup));
+}
+
+Status OverviewWriter::add(const OutputRow& row) {
   if (state_ == State::kFailed) return failure_;
   if (state_ != State::kBegun) {
     return settle(Status::error(path_, "row added outside begin and finish"),
                   State::kFailed);
   }
-  return settle(writeRow(row), State::kBegun);
+  return settle(writeRow({row.record, row.knownMaker(), row.date,
+                          row.pageNumber, row.pageCreated}),
+                State::kBegun);
 }
 
-Status OverviewWriter::writeRow(const OverviewRow& row) {
+Status OverviewWriter::writeRow(const OutputRow& row) {
   Counts& counts = *counts_;
   const AccessPointRecord& record = row.record;
   const PointKind kind = kindOf(record);

@@ -20,6 +20,7 @@
 
 #include "input/summary_reader.h"
 #include "maps/map_writer.h"
+#include "output/output_sink.h"
 #include "platform/buffered_file.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
@@ -39,19 +40,11 @@ struct OverviewSetup {
   std::string pageAfter;
 };
 
-// One row of the overview.
-struct OverviewRow {
-  const AccessPointRecord& record;
-  std::string_view maker;       // empty when unknown
-  std::string_view date;        // the survey date it was seen on
-  std::int64_t pageNumber = 0;  // the page that holds its row
-  bool pageCreated = false;     // false: no link to that page
-};
-
-// The calls the run makes: begin once, add for each record in file order,
-// finish once.  After a failure every later call returns that failure and
-// writes nothing more; the page is complete only when finish returns OK.
-class OverviewWriter {
+// The calls the run makes, as for every output: begin once, add for each
+// record in file order, finish once.  After a failure every later call
+// returns that failure and writes nothing more; the page is complete only
+// when finish returns OK.
+class OverviewWriter : public OutputSink {
  public:
   // Rows shown without scripts, inside the page's <noscript>.
   static constexpr std::int64_t kNoScriptRows = 10000;
@@ -62,9 +55,13 @@ class OverviewWriter {
 
   // Creates the page and the temporary file of its rows.
   Status begin(OverviewSetup setup);
-  Status add(const OverviewRow& row);
+  // begin with the run's heading, and the links to its pages from this
+  // page's folder.
+  Status begin(const OutputHeading& heading) override;
+  // A row's maker is empty when unknown (knownMaker).
+  Status add(const OutputRow& row) override;
   // Writes the page from the counts and the temporary files, and closes it.
-  Status finish();
+  Status finish() override;
 
  private:
   struct Counts;
@@ -72,7 +69,7 @@ class OverviewWriter {
   static constexpr int kDotSizes = 4;
   static constexpr int kDotClasses = 3 * kDotSizes;
 
-  Status writeRow(const OverviewRow& row);
+  Status writeRow(const OutputRow& row);
   Status writePage();
   Status copyIn(BufferedFile& part);
 

@@ -47,6 +47,10 @@ struct FileIdentity {
   bool sameFileAs(const FileIdentity& other) const {
     return device == other.device && inode == other.inode;
   }
+  // Counts the status change time too, so a file rewritten with its old
+  // size and modification time still differs.  An input between its two
+  // passes is judged without it (sameInputVersion in record_source.h): a
+  // change of rights or links must not fail a run.
   bool sameVersionAs(const FileIdentity& other) const {
     return sameFileAs(other) && size == other.size &&
            modifiedNanoseconds == other.modifiedNanoseconds &&

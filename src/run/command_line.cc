@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <iterator>
 #include <string_view>
+#include <vector>
 
+#include "run/output_table.h"
 #include "version.h"
 
 namespace quorvel {
 namespace {
 
-constexpr std::string_view kUsage =
+// The usage up to the lines of the outputs.
+constexpr std::string_view kUsageBeforeOutputs =
     "Usage: quorvel [OPTION]... [FILE]...\n"
     "Converts Wi-Fi survey files into linked HTML pages, with the makers of\n"
     "the radios from macs.dat.  Each FILE is a NetStumbler text summary or a\n"
@@ -32,17 +35,9 @@ constexpr std::string_view kUsage =
     "      --exclude-bssid=MAC   leave out the network of this MAC\n"
     "      --exclude-from=FILE   the rules of FILE, one a line: near LAT,LON,\n"
     "                         METRES; ssid TEXT; bssid MAC\n"
-    "      --no-wait        end without waiting for a key\n"
-    "      --kml[=FILE]     also write a KML map, to FILE or else BASE.kml\n"
-    "      --gpx[=FILE]     also write GPX waypoints, to FILE or else "
-    "BASE.gpx\n"
-    "      --overview[=FILE]  also write one offline page of totals, a map\n"
-    "                         and a searchable table, to FILE or else\n"
-    "                         BASE-overview.html\n"
-    "      --csv[=FILE]     also write the networks as CSV, to FILE or else\n"
-    "                         BASE-networks.csv\n"
-    "      --geojson[=FILE] also write a GeoJSON map, to FILE or else\n"
-    "                         BASE.geojson\n"
+    "      --no-wait        end without waiting for a key\n";
+// The lines of the outputs stand here, in the order of their table.
+constexpr std::string_view kUsageAfterOutputs =
     "      --icons          also write the page icons beside the pages (and\n"
     "                         the KML map) where no file of their name stands\n"
     "  -h, --help           show this help and end\n"
@@ -56,6 +51,12 @@ constexpr std::string_view kUsage =
     "Exit status: 0 when every page was written, 1 on an error or a wrong\n"
     "argument, 2 when a later page could not be created.\n"
     "See quorvel(1) for the settings file and the messages.\n";
+
+std::string usage() {
+  std::string text(kUsageBeforeOutputs);
+  for (const OutputKind& kind : outputKinds()) text += kind.usage;
+  return text += kUsageAfterOutputs;
+}
 
 CommandLine failure(const std::string& what) {
   CommandLine command;
@@ -78,7 +79,9 @@ struct Option {
   std::string_view longName;
   char shortName;  // '\0' for none
   Argument argument;
+  // Null for an output's option, which names its file.
   void (*apply)(CommandLine& command, const std::string& value);
+  const OutputKind* output = nullptr;
 };
 
 constexpr Option kOptions[] = {
@@ -88,20 +91,6 @@ constexpr Option kOptions[] = {
      }},
     {"no-wait", '\0', Argument::kNone,
      [](CommandLine& c, const std::string&) { c.options.waitForKey = false; }},
-    {"kml", '\0', Argument::kOptional,
-     [](CommandLine& c, const std::string& file) { c.options.kmlPath = file; }},
-    {"gpx", '\0', Argument::kOptional,
-     [](CommandLine& c, const std::string& file) { c.options.gpxPath = file; }},
-    {"overview", '\0', Argument::kOptional,
-     [](CommandLine& c, const std::string& file) {
-       c.options.overviewPath = file;
-     }},
-    {"csv", '\0', Argument::kOptional,
-     [](CommandLine& c, const std::string& file) { c.options.csvPath = file; }},
-    {"geojson", '\0', Argument::kOptional,
-     [](CommandLine& c, const std::string& file) {
-       c.options.geojsonPath = file;
-     }},
     {"icons", '\0', Argument::kNone,
      [](CommandLine& c, const std::string&) { c.options.writeIcons = true; }},
     {"base", 'o', Argument::kRequired,
@@ -141,7 +130,7 @@ constexpr Option kOptions[] = {
     {"help", 'h', Argument::kNone,
      [](CommandLine& c, const std::string&) {
        c.action = CommandAction::kHelp;
-       c.message = kUsage;
+       c.message = usage();
      }},
     {"version", '\0', Argument::kNone,
      [](CommandLine& c, const std::string&) {
@@ -151,10 +140,31 @@ constexpr Option kOptions[] = {
      }},
 };
 
+// The options above and the --NAME[=FILE] of each output.
+const std::vector<Option>& allOptions() {
+  static const std::vector<Option> options = [] {
+    std::vector<Option> all(std::begin(kOptions), std::end(kOptions));
+    for (const OutputKind& kind : outputKinds()) {
+      all.push_back({kind.option, '\0', Argument::kOptional, nullptr, &kind});
+    }
+    return all;
+  }();
+  return options;
+}
+
 const Option* findOption(auto matches) {
-  const Option* found =
-      std::find_if(std::begin(kOptions), std::end(kOptions), matches);
-  return found == std::end(kOptions) ? nullptr : found;
+  const std::vector<Option>& options = allOptions();
+  const auto found = std::find_if(options.begin(), options.end(), matches);
+  return found == options.end() ? nullptr : &*found;
+}
+
+void applyOption(const Option& option, CommandLine& command,
+                 const std::string& value) {
+  if (option.output != nullptr) {
+    command.options.outputs[std::string(option.output->option)] = value;
+  } else {
+    option.apply(command, value);
+  }
 }
 
 }  // namespace
@@ -214,7 +224,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
           return failure("invalid option -- '" + std::string(1, letter) + "'");
         }
         if (option->argument != Argument::kNone || at + 1 == arg.size()) break;
-        option->apply(command, "");
+        applyOption(*option, command, "");
         if (command.action != CommandAction::kRun) return command;
         ++at;
       }
@@ -228,7 +238,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         value = args[++i];
       }
     }
-    option->apply(command, value);
+    applyOption(*option, command, value);
     if (command.action != CommandAction::kRun) return command;
   }
   return command;

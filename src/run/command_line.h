@@ -1,7 +1,8 @@
 // The command line of quorvel, read by the GNU rules before anything else
 // happens: what to do, and the options of the run.  An option is one row
-// of the table in command_line.cc that sets a field of RunOptions; the run
-// itself never sees the arguments.
+// of the table in command_line.cc that sets a field of RunOptions, or the
+// option of an output of the output table (output_table.h); the run itself
+// never sees the arguments.
 #pragma once
 
 #include <string>

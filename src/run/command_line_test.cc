@@ -13,6 +13,14 @@ std::string printed(const std::optional<std::string>& path) {
   return path ? "'" + *path + "'" : "none";
 }
 
+// The file the output of `option` was asked for with, as printed does.
+std::string printed(const RunOptions& options, const char* option) {
+  const auto found = options.outputs.find(option);
+  return printed(found == options.outputs.end()
+                     ? std::nullopt
+                     : std::optional<std::string>(found->second));
+}
+
 TEST(CommandLineTest, RunOptions) {
   static const struct {
     const char* name;
@@ -94,9 +102,9 @@ TEST(CommandLineTest, RunOptions) {
     ASSERT_EQ(CommandAction::kRun, command.action)
         << c.name << ": " << command.message;
     EXPECT_EQ(c.waitForKey, command.options.waitForKey) << c.name;
-    EXPECT_EQ(printed(c.kml), printed(command.options.kmlPath)) << c.name;
-    EXPECT_EQ(printed(c.gpx), printed(command.options.gpxPath)) << c.name;
-    EXPECT_EQ(printed(c.overview), printed(command.options.overviewPath))
+    EXPECT_EQ(printed(c.kml), printed(command.options, "kml")) << c.name;
+    EXPECT_EQ(printed(c.gpx), printed(command.options, "gpx")) << c.name;
+    EXPECT_EQ(printed(c.overview), printed(command.options, "overview"))
         << c.name;
     EXPECT_EQ(c.directories, command.directories) << c.name;
     EXPECT_EQ("", command.message) << c.name;
@@ -119,8 +127,8 @@ TEST(CommandLineTest, ExportOptions) {
     const CommandLine command = parseCommandLine(c.args);
     ASSERT_EQ(CommandAction::kRun, command.action)
         << c.name << ": " << command.message;
-    EXPECT_EQ(printed(c.csv), printed(command.options.csvPath)) << c.name;
-    EXPECT_EQ(printed(c.geojson), printed(command.options.geojsonPath))
+    EXPECT_EQ(printed(c.csv), printed(command.options, "csv")) << c.name;
+    EXPECT_EQ(printed(c.geojson), printed(command.options, "geojson"))
         << c.name;
     EXPECT_EQ(c.icons, command.options.writeIcons) << c.name;
   }
@@ -134,7 +142,7 @@ TEST(CommandLineTest, ExportOptions) {
   ASSERT_EQ(1u, spaced.options.inputs.size());
   EXPECT_EQ("out.csv", spaced.options.inputs[0].path);
   EXPECT_EQ("--csv", spaced.options.inputs[0].afterOption);
-  EXPECT_EQ("''", printed(spaced.options.csvPath));
+  EXPECT_EQ("''", printed(spaced.options, "csv"));
 }
 
 // --help and --version end the reading where they stand, as with getopt:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,57 +16,78 @@
 #include "input/record_source.h"
 #include "input/settings_reader.h"
 #include "pages/page_template.h"
-#include "pages/page_writer.h"
 #include "record/network_groups.h"
-#include "run/map_exports.h"
 #include "run/output_guard.h"
-#include "run/report_exports.h"
+#include "run/output_table.h"
+#include "run/page_output.h"
+#include "run/run_error.h"
+#include "version.h"
 
 namespace quorvel {
 namespace {
 
 constexpr const char* kSettingsFile = "quorvel.ini";
 constexpr const char* kManufacturerFile = "macs.dat";
-constexpr std::string_view kNoInput = "Error 1: Unable to open input file!";
-constexpr std::string_view kCannotWrite =
-    "Error 5: Unable to write output file!";
-constexpr std::string_view kCannotRead = "Error 6: Unable to read input file!";
-constexpr std::string_view kCannotWriteMap =
-    "Error 7: Unable to write map file!";
-constexpr std::string_view kCannotWriteReport =
-    "Error 8: Unable to write report file!";
 
-// The console message of an error that ends the run, and the reason on
+// An output of the output table that the run made.
+struct MadeOutput {
+  const OutputKind* kind;
+  std::string path;
+  std::unique_ptr<FileSystem> files;  // the guard's, for its writer alone
+  std::unique_ptr<OutputSink> sink;
+};
+
+// Everything one run holds, from the settings to the farewell; each step
+// below takes it on from the step before.
+struct RunState {
+  RunState(FileSystem& files, Console& console, const RunOptions& options)
+      : files(files),
+        console(console),
+        options(options),
+        onFiles(!options.inputs.empty()),
+        guard(files),
+        exclusions(options.exclusions) {}
+
+  FileSystem& files;
+  Console& console;
+  const RunOptions& options;
+  const bool onFiles;  // the inputs were named on the command line
+  OutputGuard guard;
+
+  // The settings, with the options that win over them.
+  RunSettings settings;
+  std::int64_t rowsPerPage = 0;
+  Exclusions exclusions;
+  bool excluding = false;
+
+  // The inputs, opened and counted.
+  std::vector<RunOptions::Input> inputs;
+  std::vector<std::unique_ptr<RecordSource>> sources;
+  std::vector<std::string> leftOutLines;
+  NetworkGroups merge;
+  std::int64_t counted = 0;
+  std::int64_t excluded = 0;
+
+  // The outputs, and the record of the page pass they are handed.
+  std::optional<ManufacturerTable> manufacturers;
+  bool noMakers = false;  // the run goes on without macs.dat
+  std::optional<PageOutput> pages;
+  std::vector<MadeOutput> outputs;
+  AccessPointRecord record;
+  std::array<char, 48> progress;
+};
+
+// What a step gives: nothing to go on, or the status the run ends with.
+using StepEnd = std::optional<ExitStatus>;
+
+// The console line of an error that ends the run, and the reason on
 // standard error.
-ExitStatus fail(Console& console, std::string_view message, const Status& why) {
-  console.write(message);
+ExitStatus fail(Console& console, RunError error, const Status& why) {
+  console.write(consoleLineOf(error));
   console.write("\n");
   console.flush();
   if (!why.isOk()) console.writeError("quorvel: " + why.toString());
   return ExitStatus::kFailed;
-}
-
-// The icons beside page 1 and beside the KML map when it is elsewhere,
-// once every other file of the run stands, so none of them can be at an
-// icon's name unseen: an icon is written only where nothing stands.
-Status writeIconsBesideOutputs(OutputGuard& guard, Console& console,
-                               const RunOptions& options,
-                               const std::string& outputBase) {
-  std::unique_ptr<FileSystem> files = guard.filesFor("an icon");
-  std::vector<std::string> folders = {folderOf(outputBase)};
-  if (options.kmlPath && !options.kmlPath->empty() &&
-      folderOf(*options.kmlPath) != folders[0]) {
-    folders.push_back(folderOf(*options.kmlPath));
-  }
-  for (const std::string& folder : folders) {
-    std::vector<std::string> warnings;
-    Status status = writeIcons(*files, folder, kPageIcons, &warnings);
-    for (const std::string& warning : warnings) {
-      console.writeError("quorvel: " + warning);
-    }
-    if (!status.isOk()) return status;
-  }
-  return Status::ok();
 }
 
 // "N Access Points Processed", in `buffer`.
@@ -94,25 +116,6 @@ bool isPlainNumber(const std::string& text) {
   return std::stoll(text) <= 0x7FFFFFFF;
 }
 
-// A file named on the command line is a summary only when the survey
-// tool's header names it one before its first data line.
-Status checkSummaryHeader(FileSystem& files, const std::string& path) {
-  InputStream stream = InputStream::open(files, path);
-  std::string line;
-  while (!stream.atEnd() && !stream.failed()) {
-    readFieldInto(stream, '\n', line);
-    if (line.empty()) continue;
-    if (line.starts_with("# $Creator:") || line.starts_with("# $Format:")) {
-      return Status::ok();
-    }
-    if (line.front() != '#') break;
-  }
-  if (!stream.status().isOk()) return stream.status();
-  return Status::error(path,
-                       "not a survey file: no \"# $Creator:\" or \"# "
-                       "$Format:\" line before its first data line");
-}
-
 // Creates the folders of `base` that are missing, outermost first, and
 // says so on the console.
 Status createFoldersOf(FileSystem& files, Console& console,
@@ -138,41 +141,35 @@ std::string countOf(std::int64_t count, const char* one, const char* many) {
   return std::to_string(count) + (count == 1 ? one : many);
 }
 
-}  // namespace
-
-ExitStatus runConversion(FileSystem& files, Console& console,
-                         const RunOptions& options) {
-  console.write(
-      "Welcome to the NetStumbler Summary to HTML converter app by "
-      "OSKAVIR\n");
-
-  const bool onFiles = !options.inputs.empty();
-  OutputGuard guard(files);
-  RunSettings settings;
+// The settings and the options merged: quorvel.ini (needed without inputs
+// on the command line), the options that win over it, the rows a page and
+// the exclusion rules.
+StepEnd mergeSettings(RunState& run) {
+  const RunOptions& options = run.options;
+  RunSettings& settings = run.settings;
   bool haveSettings = false;
   {
     FileIdentity identity;
-    InputStream file = InputStream::open(files, kSettingsFile, &identity);
+    InputStream file = InputStream::open(run.files, kSettingsFile, &identity);
     if (file.opened()) {
       settings = readSettings(file);
       if (!file.status().isOk()) {
-        return fail(console, "Error 0: Unable to open quorvel.ini!",
-                    file.status());
+        return fail(run.console, RunError::kSettings, file.status());
       }
-      guard.addInput(identity, "the settings file");
+      run.guard.addInput(identity, "the settings file");
       haveSettings = true;
-    } else if (!onFiles || !file.status().isNotFound()) {
+    } else if (!run.onFiles || !file.status().isNotFound()) {
       const ExitStatus failed =
-          fail(console, "Error 0: Unable to open quorvel.ini!", file.status());
-      if (!onFiles && file.status().isNotFound()) {
-        console.writeError(
+          fail(run.console, RunError::kSettings, file.status());
+      if (!run.onFiles && file.status().isNotFound()) {
+        run.console.writeError(
             "quorvel: give a survey file (quorvel survey.txt) or write "
             "quorvel.ini (see man quorvel)");
       }
       return failed;
     }
   }
-  if (onFiles && !haveSettings) {
+  if (run.onFiles && !haveSettings) {
     settings.outputBase = nameOf(options.inputs.front().path);
     settings.outputExtension = "html";
     settings.recordsPerPage = "25";
@@ -185,271 +182,300 @@ ExitStatus runConversion(FileSystem& files, Console& console,
   if (options.recordsPerPage) settings.recordsPerPage = *options.recordsPerPage;
   if (options.pageTitle) settings.pageTitle = *options.pageTitle;
 
-  const std::int64_t rowsPerPage = decimalValue(settings.recordsPerPage);
-  if (rowsPerPage < 1) {
-    return fail(console, "Error 4: Records per page must be at least 1!",
+  run.rowsPerPage = decimalValue(settings.recordsPerPage);
+  if (run.rowsPerPage < 1) {
+    return fail(run.console, RunError::kRecordsPerPage,
                 Status::error(kSettingsFile, "records per page is \"" +
                                                  settings.recordsPerPage +
                                                  "\", not a number from 1"));
   }
   if (!isPlainNumber(settings.recordsPerPage)) {
-    console.writeError("quorvel: records per page \"" +
-                       settings.recordsPerPage + "\" is read as " +
-                       std::to_string(rowsPerPage));
+    run.console.writeError("quorvel: records per page \"" +
+                           settings.recordsPerPage + "\" is read as " +
+                           std::to_string(run.rowsPerPage));
   }
 
-  Exclusions exclusions = options.exclusions;
   for (const std::string& path : options.exclusionFiles) {
     FileIdentity identity;
-    InputStream rules = InputStream::open(files, path, &identity);
-    if (!rules.opened()) return fail(console, kNoInput, rules.status());
-    if (Status added = exclusions.addFrom(rules, path); !added.isOk()) {
-      return fail(console, kNoInput, added);
+    InputStream rules = InputStream::open(run.files, path, &identity);
+    if (!rules.opened()) {
+      return fail(run.console, RunError::kInput, rules.status());
     }
-    guard.addInput(identity, "an exclusion file");
+    if (Status added = run.exclusions.addFrom(rules, path); !added.isOk()) {
+      return fail(run.console, RunError::kInput, added);
+    }
+    run.guard.addInput(identity, "an exclusion file");
   }
-  const bool excluding = !exclusions.empty();
+  run.excluding = !run.exclusions.empty();
+  run.inputs = options.inputs;
+  if (!run.onFiles) run.inputs.push_back({run.settings.inputPath, ""});
+  return std::nullopt;
+}
 
-  std::vector<RunOptions::Input> inputs = options.inputs;
-  if (!onFiles) inputs.push_back({settings.inputPath, ""});
-  const auto open = [&](const RunOptions::Input& input,
-                        std::unique_ptr<RecordSource>* source) {
-    InputKind kind = InputKind::kSummary;
-    Status opened = openRecordSource(files, input.path, source, &kind);
-    if (opened.isOk() && onFiles && kind == InputKind::kSummary) {
-      opened = checkSummaryHeader(files, input.path);
-    }
-    if (!opened.isOk() && !input.afterOption.empty()) {
-      opened = Status::error(opened.path(),
-                             opened.reason() + " (to name the output, write " +
-                                 input.afterOption + "=" + input.path + ")");
-    }
-    return opened;
-  };
+// Opens one input by its content; a failure that may come of a file name
+// meant as an output's says how to write that.
+Status openInput(RunState& run, const RunOptions::Input& input,
+                 std::unique_ptr<RecordSource>* source) {
+  Status opened = openRecordSource(run.files, input.path, source, run.onFiles);
+  if (!opened.isOk() && !input.afterOption.empty()) {
+    opened = Status::error(opened.path(),
+                           opened.reason() + " (to name the output, write " +
+                               input.afterOption + "=" + input.path + ")");
+  }
+  return opened;
+}
 
-  // The counting pass: each input counted, or walked where the rules or
-  // the merge need its records.
-  std::vector<std::unique_ptr<RecordSource>> sources(inputs.size());
-  std::vector<std::string> leftOutLines;
-  NetworkGroups merge;
-  std::int64_t counted = 0;
-  std::int64_t excluded = 0;
-  AccessPointRecord record;
-  for (std::size_t i = 0; i < inputs.size(); ++i) {
-    std::unique_ptr<RecordSource>& source = sources[i];
-    if (Status opened = open(inputs[i], &source); !opened.isOk()) {
-      return fail(console, kNoInput, opened);
+// The unreadable rows of a counted input: a line for the farewell, and each
+// row kept on standard error.
+void noteUnreadable(RunState& run, const std::string& path,
+                    const RecordSource& source) {
+  const std::int64_t bad = source.unreadableCount();
+  if (bad <= 0) return;
+  run.leftOutLines.push_back(countOf(bad, " row of ", " rows of ") + path +
+                             (bad == 1
+                                  ? " could not be read and was left out"
+                                  : " could not be read and were left out"));
+  for (const UnreadableRow& row : source.unreadable()) {
+    run.console.writeError("quorvel: " + path + ":" + std::to_string(row.line) +
+                           ": " + row.reason);
+  }
+}
+
+// The counting pass: each input opened and counted, or walked where the
+// rules or the merge need its records; then each source opened again for
+// the page pass (walked again, when the rules walked it).
+StepEnd countInputs(RunState& run) {
+  const bool walk = run.options.merge || run.excluding;
+  run.sources.resize(run.inputs.size());
+  for (std::size_t i = 0; i < run.inputs.size(); ++i) {
+    std::unique_ptr<RecordSource>& source = run.sources[i];
+    if (Status opened = openInput(run, run.inputs[i], &source);
+        !opened.isOk()) {
+      return fail(run.console, RunError::kInput, opened);
     }
     std::int64_t count = 0;
     if (Status status = source->count(&count); !status.isOk()) {
-      return fail(console, kCannotRead, status);
+      return fail(run.console, RunError::kInputRead, status);
     }
-    if (const std::int64_t bad = source->unreadableCount(); bad > 0) {
-      leftOutLines.push_back(
-          countOf(bad, " row of ", " rows of ") + inputs[i].path +
-          (bad == 1 ? " could not be read and was left out"
-                    : " could not be read and were left out"));
-      for (const UnreadableRow& row : source->unreadable()) {
-        console.writeError("quorvel: " + inputs[i].path + ":" +
-                           std::to_string(row.line) + ": " + row.reason);
-      }
-    }
-    if (!options.merge && !excluding) {
-      counted += count;
+    noteUnreadable(run, run.inputs[i].path, *source);
+    if (!walk) {
+      run.counted += count;
       continue;
     }
     FileIdentity identity;
     if (Status reopened = source->reopen(&identity); !reopened.isOk()) {
-      return fail(console, kNoInput, reopened);
+      return fail(run.console, RunError::kInput, reopened);
     }
-    guard.addInput(identity, "an input file");
-    while (source->next(record)) {
-      const bool leftOut = excluding && exclusions.excludes(record);
-      if (options.merge) {
-        merge.add(record, record.snr, /*keepTexts=*/true, leftOut);
+    run.guard.addInput(identity, "an input file");
+    while (source->next(run.record)) {
+      const bool leftOut = run.excluding && run.exclusions.excludes(run.record);
+      if (run.options.merge) {
+        run.merge.add(run.record, run.record.snr, /*keepTexts=*/true, leftOut);
       } else if (leftOut) {
-        ++excluded;
+        ++run.excluded;
       } else {
-        ++counted;
+        ++run.counted;
       }
     }
     if (!source->status().isOk()) {
-      return fail(console, kCannotRead, source->status());
+      return fail(run.console, RunError::kInputRead, source->status());
     }
   }
-  if (options.merge) {
-    excluded = static_cast<std::int64_t>(merge.excludedCount());
-    counted = static_cast<std::int64_t>(merge.size()) - excluded;
+  if (run.options.merge) {
+    run.excluded = static_cast<std::int64_t>(run.merge.excludedCount());
+    run.counted = static_cast<std::int64_t>(run.merge.size()) - run.excluded;
+    return std::nullopt;
   }
-  const std::int64_t totalPages = totalPagesFor(counted, rowsPerPage);
-  // The page pass: each source opened again (walked again, when the rules
-  // walked it above).
-  if (!options.merge) {
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-      FileIdentity identity;
-      if (Status reopened = sources[i]->reopen(&identity); !reopened.isOk()) {
-        return fail(console, kNoInput, reopened);
-      }
-      if (!sources[i]->status().isOk()) {
-        return fail(console, kCannotRead, sources[i]->status());
-      }
-      guard.addInput(identity, onFiles ? "an input file" : "the summary file");
+  for (std::unique_ptr<RecordSource>& source : run.sources) {
+    FileIdentity identity;
+    if (Status reopened = source->reopen(&identity); !reopened.isOk()) {
+      return fail(run.console, RunError::kInput, reopened);
     }
+    if (!source->status().isOk()) {
+      return fail(run.console, RunError::kInputRead, source->status());
+    }
+    run.guard.addInput(identity,
+                       run.onFiles ? "an input file" : "the summary file");
   }
+  return std::nullopt;
+}
 
-  if (options.outputBase) {
-    if (Status made = createFoldersOf(files, console, settings.outputBase);
+// The outputs made: the folders of the pages, the manufacturer table, page
+// 1 and the outputs of the table the options ask for, each begun.
+StepEnd makeOutputs(RunState& run) {
+  const RunSettings& settings = run.settings;
+  if (run.options.outputBase) {
+    if (Status made =
+            createFoldersOf(run.files, run.console, settings.outputBase);
         !made.isOk()) {
-      return fail(console, "Error 2: Unable to open output file!", made);
+      return fail(run.console, RunError::kPageCreate, made);
     }
   }
-  ManufacturerTable manufacturers(files, kManufacturerFile);
-  guard.addInput([&manufacturers] { return manufacturers.identity(); },
-                 "the manufacturer table");
-  PageWriter pages(
-      {settings.outputBase, settings.outputExtension, settings.pageTitle},
-      rowsPerPage, totalPages);
-  {
-    std::unique_ptr<WritableFile> file;
-    Status status =
-        guard.createPage(pages.pageName(), pages.pageNumber(), &file);
-    if (!status.isOk()) {
-      return fail(console, "Error 2: Unable to open output file!", status);
-    }
-    pages.beginPage(std::move(file));
-  }
-  MapExports maps(guard);
-  if (Status begun =
-          maps.begin(options, settings.outputBase, settings.pageTitle);
-      !begun.isOk()) {
-    (void)pages.abandon();  // the map's failure is the one reported
-    return fail(console, kCannotWriteMap, begun);
-  }
-  ReportExports reports(guard);
-  ReportHeading heading{
-      settings.outputBase, settings.outputExtension, settings.pageTitle, {}};
-  for (const RunOptions::Input& input : inputs) {
+  ManufacturerTable& manufacturers =
+      run.manufacturers.emplace(run.files, kManufacturerFile);
+  run.guard.addInput([&manufacturers] { return manufacturers.identity(); },
+                     "the manufacturer table");
+  OutputHeading heading{settings.outputBase,
+                        settings.outputExtension,
+                        settings.pageTitle,
+                        {},
+                        "Quorvel " + std::string(kVersion)};
+  for (const RunOptions::Input& input : run.inputs) {
     heading.inputs.push_back(input.path);
   }
-  if (Status begun = reports.begin(options, heading); !begun.isOk()) {
-    (void)pages.abandon();  // the report's failure is the one reported
-    return fail(console, kCannotWriteReport, begun);
+  PageOutput& pages =
+      run.pages.emplace(run.guard, run.console, run.rowsPerPage,
+                        totalPagesFor(run.counted, run.rowsPerPage));
+  if (Status begun = pages.begin(heading); !begun.isOk()) {
+    return fail(run.console, RunError::kPageCreate, begun);
   }
+  for (const OutputKind& kind : outputKinds()) {
+    const auto asked = run.options.outputs.find(kind.option);
+    if (asked == run.options.outputs.end()) continue;
+    MadeOutput& made = run.outputs.emplace_back();
+    made.kind = &kind;
+    made.path = outputPathOf(kind, asked->second, settings.outputBase);
+    made.files = run.guard.filesFor(std::string(kind.description));
+    made.sink = kind.make(*made.files, made.path);
+    if (Status begun = made.sink->begin(heading); !begun.isOk()) {
+      pages.abandon();
+      return fail(run.console, kind.failure, begun);
+    }
+  }
+  return std::nullopt;
+}
 
-  std::array<char, 48> progress;
-  bool pageMissing = false;
-  bool pageCreated = true;  // the page that is open has a file
-  bool noMakers = false;
-  // One row of the pages, the maps and the reports; a status to end the
-  // run with, or nothing to go on.
-  const auto writeRecord = [&]() -> std::optional<ExitStatus> {
-    std::string_view maker;
-    Status lookup = noMakers ? Status::ok()
-                             : manufacturers.lookupManufacturer(record, &maker);
-    if (!lookup.isOk() && onFiles && lookup.isNotFound()) {
-      // Files named on the command line convert without the table.
-      console.writeError("quorvel: " + lookup.toString() +
-                         ": the Manufacturer cells are left empty (make one "
-                         "with: quorvel-macs /usr/share/ieee-data/oui.txt)");
-      noMakers = true;
-      maker = {};
-      lookup = Status::ok();
+// One record of the page pass, to the pages and every other output.
+StepEnd writeRecord(RunState& run) {
+  PageOutput& pages = *run.pages;
+  std::string_view maker;
+  Status lookup =
+      run.noMakers ? Status::ok()
+                   : run.manufacturers->lookupManufacturer(run.record, &maker);
+  if (!lookup.isOk() && run.onFiles && lookup.isNotFound()) {
+    // Files named on the command line convert without the table.
+    run.console.writeError("quorvel: " + lookup.toString() +
+                           ": the Manufacturer cells are left empty (make "
+                           "one with: quorvel-macs "
+                           "/usr/share/ieee-data/oui.txt)");
+    run.noMakers = true;
+    maker = {};
+    lookup = Status::ok();
+  }
+  if (!lookup.isOk()) {
+    pages.abandonAtMaker(run.record);
+    if (lookup.isNotFound()) {
+      lookup = Status::error(
+          lookup.path(),
+          lookup.reason() +
+              " (make one with: quorvel-macs /usr/share/ieee-data/oui.txt)");
     }
-    if (!lookup.isOk()) {
-      // The page keeps what it has; the table's failure is the one reported.
-      (void)pages.abandonAtMaker(record);
-      if (lookup.isNotFound()) {
-        lookup = Status::error(
-            lookup.path(),
-            lookup.reason() +
-                " (make one with: quorvel-macs /usr/share/ieee-data/oui.txt)");
-      }
-      return fail(console, "Error 3: Unable to open macs.dat!", lookup);
+    return fail(run.console, RunError::kTable, lookup);
+  }
+  const OutputRow row{run.record, maker, run.record.date, pages.pageNumber(),
+                      pages.pageCreated()};
+  if (Status written = pages.add(row); !written.isOk()) {
+    return fail(run.console, RunError::kPageWrite, written);
+  }
+  for (MadeOutput& output : run.outputs) {
+    if (Status added = output.sink->add(row); !added.isOk()) {
+      pages.abandon();
+      return fail(run.console, output.kind->failure, added);
     }
-    if (Status written = pages.writeRow(record, record.date, maker);
-        !written.isOk()) {
-      return fail(console, kCannotWrite, written);
-    }
-    if (Status mapped = maps.add(record, maker, record.date); !mapped.isOk()) {
-      (void)pages.abandon();  // the map's failure is the one reported
-      return fail(console, kCannotWriteMap, mapped);
-    }
-    if (Status reported = reports.add(record, maker, record.date,
-                                      pages.pageNumber(), pageCreated);
-        !reported.isOk()) {
-      (void)pages.abandon();  // the report's failure is the one reported
-      return fail(console, kCannotWriteReport, reported);
-    }
-    console.showProgress(progressLine(pages.processedCount(), progress));
+  }
+  run.console.showProgress(progressLine(pages.processedCount(), run.progress));
+  if (Status turned = pages.nextRow(); !turned.isOk()) {
+    return fail(run.console, RunError::kPageWrite, turned);
+  }
+  return std::nullopt;
+}
 
-    if (pages.pageFull()) {
-      if (Status ended = pages.endPage(); !ended.isOk()) {
-        return fail(console, kCannotWrite, ended);
-      }
-      std::unique_ptr<WritableFile> file;
-      Status created =
-          guard.createPage(pages.pageName(), pages.pageNumber(), &file);
-      pageCreated = created.isOk();
-      if (created.isOk()) {
-        console.write(" Next File\n");
-      } else {
-        console.write("ERROR CREATING NEW FILE!\n");
-        console.writeError("quorvel: " + created.toString());
-        pageMissing = true;
-      }
-      pages.beginPage(std::move(file));
+// The page pass: the merged networks, or each source's records in turn,
+// without those the rules leave out.
+StepEnd pagePass(RunState& run) {
+  if (run.options.merge) {
+    for (std::size_t i = 0; i < run.merge.size(); ++i) {
+      if (run.merge.excluded(i)) continue;
+      run.merge.fill(i, run.record);
+      if (StepEnd ended = writeRecord(run)) return ended;
     }
-    pages.nextRow();
     return std::nullopt;
-  };
-
-  if (options.merge) {
-    for (std::size_t i = 0; i < merge.size(); ++i) {
-      if (merge.excluded(i)) continue;
-      merge.fill(i, record);
-      if (std::optional<ExitStatus> ended = writeRecord()) return *ended;
+  }
+  for (std::unique_ptr<RecordSource>& source : run.sources) {
+    while (source->next(run.record)) {
+      if (run.excluding && run.exclusions.excludes(run.record)) continue;
+      if (StepEnd ended = writeRecord(run)) return ended;
     }
-  } else {
-    for (std::unique_ptr<RecordSource>& source : sources) {
-      while (source->next(record)) {
-        if (excluding && exclusions.excludes(record)) continue;
-        if (std::optional<ExitStatus> ended = writeRecord()) return *ended;
-      }
-      if (!source->status().isOk()) {
-        // The pages keep what they have; the read failure is the one
-        // reported.
-        (void)pages.abandon();
-        return fail(console, kCannotRead, source->status());
-      }
-      source.reset();  // what it held in memory
+    if (!source->status().isOk()) {
+      run.pages->abandon();
+      return fail(run.console, RunError::kInputRead, source->status());
     }
+    source.reset();  // what it held in memory
   }
+  return std::nullopt;
+}
 
-  if (Status finished = pages.finish(); !finished.isOk()) {
-    return fail(console, kCannotWrite, finished);
-  }
-  if (Status finished = maps.finish(); !finished.isOk()) {
-    return fail(console, kCannotWriteMap, finished);
-  }
-  if (Status finished = reports.finish(); !finished.isOk()) {
-    return fail(console, kCannotWriteReport, finished);
-  }
-  if (options.writeIcons) {
-    if (Status written = writeIconsBesideOutputs(guard, console, options,
-                                                 settings.outputBase);
-        !written.isOk()) {
-      return fail(console, kCannotWriteReport, written);
+// The icons beside page 1 and beside each output that uses them when it is
+// elsewhere, once every other file of the run stands, so none of them can
+// be at an icon's name unseen: an icon is written only where nothing
+// stands.
+Status writeIconsBesideOutputs(RunState& run) {
+  std::unique_ptr<FileSystem> files = run.guard.filesFor("an icon");
+  std::vector<std::string> folders = {folderOf(run.settings.outputBase)};
+  for (const MadeOutput& output : run.outputs) {
+    const std::string folder = folderOf(output.path);
+    if (output.kind->usesIcons &&
+        std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(folder);
     }
   }
+  for (const std::string& folder : folders) {
+    std::vector<std::string> warnings;
+    Status status = writeIcons(*files, folder, kPageIcons, &warnings);
+    for (const std::string& warning : warnings) {
+      run.console.writeError("quorvel: " + warning);
+    }
+    if (!status.isOk()) return status;
+  }
+  return Status::ok();
+}
 
+// Every output ended and closed, pages first, then the icons.
+StepEnd finishOutputs(RunState& run) {
+  if (Status finished = run.pages->finish(); !finished.isOk()) {
+    return fail(run.console, RunError::kPageWrite, finished);
+  }
+  for (MadeOutput& output : run.outputs) {
+    if (Status finished = output.sink->finish(); !finished.isOk()) {
+      return fail(run.console, output.kind->failure, finished);
+    }
+  }
+  if (run.options.writeIcons) {
+    if (Status written = writeIconsBesideOutputs(run); !written.isOk()) {
+      return fail(run.console, RunError::kReportWrite, written);
+    }
+  }
+  return std::nullopt;
+}
+
+// What was left out, and the farewell with its wait for a key.
+ExitStatus farewell(RunState& run) {
+  Console& console = run.console;
   console.clear();
-  for (const std::string& line : leftOutLines) console.write(line + "\n");
-  if (excluding) {
-    console.write(countOf(excluded, " network", " networks") +
+  for (const std::string& line : run.leftOutLines) console.write(line + "\n");
+  if (run.excluding) {
+    console.write(countOf(run.excluded, " network", " networks") +
                   " left out by the exclusions\n");
   }
-  if (std::optional<std::string> line = maps.leftOffLine(reports.geojson())) {
-    console.write(*line + "\n");
+  // Every map leaves off the same records: the first map tells.
+  for (const MadeOutput& output : run.outputs) {
+    const std::optional<std::int64_t> count = output.sink->pointsLeftOff();
+    if (!count) continue;
+    if (*count > 0) {
+      console.write(countOf(*count, " access point", " access points") +
+                    " without a position left off the maps\n");
+    }
+    break;
   }
   console.write("Log Parcing Complete!\n");
   console.write("Thanks for using Quorvel\n");
@@ -457,8 +483,24 @@ ExitStatus runConversion(FileSystem& files, Console& console,
                 "\n");
   console.write("\n");
   console.write("Press any key to continue.\n");
-  if (options.waitForKey) console.waitForKey();
-  return pageMissing ? ExitStatus::kPagesMissing : ExitStatus::kComplete;
+  if (run.options.waitForKey) console.waitForKey();
+  return run.pages->pageMissing() ? ExitStatus::kPagesMissing
+                                  : ExitStatus::kComplete;
+}
+
+}  // namespace
+
+ExitStatus runConversion(FileSystem& files, Console& console,
+                         const RunOptions& options) {
+  console.write(
+      "Welcome to the NetStumbler Summary to HTML converter app by "
+      "OSKAVIR\n");
+  RunState run(files, console, options);
+  for (StepEnd (*step)(RunState&) :
+       {mergeSettings, countInputs, makeOutputs, pagePass, finishOutputs}) {
+    if (StepEnd ended = step(run)) return *ended;
+  }
+  return farewell(run);
 }
 
 }  // namespace quorvel

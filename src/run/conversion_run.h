@@ -1,14 +1,18 @@
 // One whole conversion, as the user sees it: greeting, settings from
-// "quorvel.ini", the counting pass and the page pass over the summary or
-// log it names, progress on the console, farewell, and the wait for one
-// key.  The run opens the settings file and the summary, creates the
-// page files, the maps and the report files the options ask for (never
-// over one of its inputs or another output of the same run), and looks each
-// row's maker up in "macs.dat"; every name is taken relative to the file system
-// it is given.  A failed status from any of them becomes the console
-// message and the line on standard error here.
+// "quorvel.ini" and the options, the counting pass and the page pass over
+// the survey files (the summaries, logs and WiGLE files named on the
+// command line, or the summary quorvel.ini names), progress on the
+// console, farewell, and the wait for one key.  The run creates the page
+// files and the outputs of the output table the options ask for (never
+// over one of its inputs or another output of the same run), and looks
+// each row's maker up in "macs.dat"; every name is taken relative to the
+// file system it is given.  A failed status from any of them becomes the
+// console line of its error (run_error.h) and the line on standard error
+// here.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,19 +34,11 @@ enum class ExitStatus : int {
 // with no arguments.
 struct RunOptions {
   bool waitForKey = true;  // the final wait, where a terminal allows it
-  // The maps to write beside the pages: empty for BASE.kml / BASE.gpx, a
-  // name otherwise; nothing for no map.
-  std::optional<std::string> kmlPath;
-  std::optional<std::string> gpxPath;
-  // The overview page: empty for BASE-overview.html, a name otherwise;
-  // nothing for none.
-  std::optional<std::string> overviewPath;
-  // The network table as CSV and the map as GeoJSON: empty for
-  // BASE-networks.csv / BASE.geojson, a name otherwise; nothing for none.
-  std::optional<std::string> csvPath;
-  std::optional<std::string> geojsonPath;
-  // The page icons written beside page 1 (and beside the KML map), where
-  // no file of their name stands.
+  // The outputs beside the pages, by the option of their row in the output
+  // table ("kml"): the file it names, or empty for its default name.
+  std::map<std::string, std::string, std::less<>> outputs;
+  // The page icons written beside page 1 (and beside each output that
+  // uses them, the KML map), where no file of their name stands.
   bool writeIcons = false;
 
   // The survey files named on the command line, in order; none for the

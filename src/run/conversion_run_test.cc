@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
+#include <set>
 #include <span>
 #include <thread>
 
@@ -19,6 +21,7 @@
 #include "native_log_text.h"
 #include "pages/page_icons.h"
 #include "recording_console.h"
+#include "run/output_table.h"
 #include "summary_text.h"
 #include "survey_fixture.h"
 #include "test_util.h"
@@ -38,13 +41,24 @@ RunResult convert(MemoryFileSystem& files, const RunOptions& options = {}) {
   return {status, console.transcript(), console.errors()};
 }
 
+// The summary and the table as they stood before a run.
+struct RunInputs {
+  std::string summary;
+  std::string table;
+};
+
+RunInputs inputsOf(const MemoryFileSystem& files) {
+  return {files.content("survey.txt"), files.content("macs.dat")};
+}
+
 // What a run that ended early, or went on without an output, must show
 // and leave: its status, the message that ends its transcript, its lines
-// on standard error, the inputs as they were, no temporary file held and
-// no file left open.
-void expectRunEnd(const MemoryFileSystem& files, const RunResult& result,
-                  ExitStatus status, const std::string& message,
-                  const std::string& errors, const std::string& name) {
+// on standard error, the inputs as they were `before` it (the table unless
+// the run saw it go), no temporary file held and no file left open.
+void expectRunEnd(const MemoryFileSystem& files, const RunInputs& before,
+                  const RunResult& result, ExitStatus status,
+                  const std::string& message, const std::string& errors,
+                  const std::string& name) {
   EXPECT_EQ(status, result.status) << name;
   const std::string& t = result.transcript;
   ASSERT_GE(t.size(), message.size()) << name;
@@ -52,9 +66,9 @@ void expectRunEnd(const MemoryFileSystem& files, const RunResult& result,
       << name << ":\n"
       << t.substr(t.size() > 300 ? t.size() - 300 : 0);
   EXPECT_EQ(errors, result.errors) << name;
-  EXPECT_EQ(withCrlf(surveyText(30)), files.content("survey.txt")) << name;
+  EXPECT_EQ(before.summary, files.content("survey.txt")) << name;
   if (files.exists("macs.dat")) {
-    EXPECT_EQ(manufacturerTable(), files.content("macs.dat")) << name;
+    EXPECT_EQ(before.table, files.content("macs.dat")) << name;
   }
   EXPECT_EQ(0u, files.temporariesHeld()) << name;
   EXPECT_TRUE(files.openForWriting().empty()) << name;
@@ -63,8 +77,8 @@ void expectRunEnd(const MemoryFileSystem& files, const RunResult& result,
 // The run options of `--kml[=FILE] --gpx[=FILE]`; null: no such option.
 RunOptions mapOptions(const char* kml, const char* gpx) {
   RunOptions options;
-  if (kml != nullptr) options.kmlPath = kml;
-  if (gpx != nullptr) options.gpxPath = gpx;
+  if (kml != nullptr) options.outputs["kml"] = kml;
+  if (gpx != nullptr) options.outputs["gpx"] = gpx;
   return options;
 }
 
@@ -211,16 +225,9 @@ TEST(ConversionRunTest, FailuresAreReported) {
     MemoryFileSystem files;
     addSurvey(files, 30);
     c.fault(files);
-    const std::string summary = files.content("survey.txt");
+    const RunInputs before = inputsOf(files);
     RunResult result = convert(files);
-    EXPECT_EQ(c.status, result.status) << c.name;
-    const std::string& t = result.transcript;
-    ASSERT_GE(t.size(), std::string(c.message).size()) << c.name;
-    EXPECT_EQ(c.message, t.substr(t.size() - std::string(c.message).size()))
-        << c.name << ":\n"
-        << t.substr(t.size() > 300 ? t.size() - 300 : 0);
-    EXPECT_EQ(c.errors, result.errors) << c.name;
-    EXPECT_TRUE(summary == files.content("survey.txt")) << c.name;
+    expectRunEnd(files, before, result, c.status, c.message, c.errors, c.name);
   }
 }
 
@@ -637,60 +644,111 @@ TEST(ConversionRunTest, PointsLeftOffTheMaps) {
   }
 }
 
-// A map that cannot be created or written ends the run with Error 7 and
-// the reason; a map never replaces an input, a page or the other map, and
-// a failed run leaves no temporary file held and no file open.
-TEST(ConversionRunTest, MapFailures) {
-  static constexpr const char* kError7 = "Error 7: Unable to write map file!\n";
+// An output that cannot be created, written or closed ends the run with
+// its error and the reason; no output ever replaces an input, a page or
+// another output, and a later page never replaces one.  Errors of the
+// pages end a run with outputs as they end one without.
+TEST(ConversionRunTest, OutputFailures) {
+  // The error line of each output of the output table.
+  static const std::map<std::string, std::string> kErrorOf = {
+      {"kml", "Error 7: Unable to write map file!\n"},
+      {"gpx", "Error 7: Unable to write map file!\n"},
+      {"overview", "Error 8: Unable to write report file!\n"},
+      {"csv", "Error 8: Unable to write report file!\n"},
+      {"geojson", "Error 8: Unable to write report file!\n"},
+  };
   // The KML's first temporary file is made at the second access point;
   // the hooks fail the run after that.
   static const struct {
     const char* name;
-    const char* kml;
-    const char* gpx;
+    const char* output;  // the output the case is about
+    std::map<std::string, std::string, std::less<>> outputs;  // the options
     std::function<void(MemoryFileSystem&)> fault;
     ExitStatus status;
-    const char* message;  // the end of the transcript
+    const char* message;  // the end of the transcript; null: the output's error
     const char* errors;
   } kCases[] = {
-      {"kml cannot be created", "", "",
+      {"kml cannot be created",
+       "kml",
+       {{"kml", ""}, {"gpx", ""}},
        [](MemoryFileSystem& f) { f.failCreate("out.kml"); },
-       ExitStatus::kFailed, kError7, "quorvel: out.kml: Permission denied\n"},
-      {"gpx in a folder that is a device", "", "x/y.gpx",
+       ExitStatus::kFailed,
+       nullptr,
+       "quorvel: out.kml: Permission denied\n"},
+      {"gpx in a folder that is a device",
+       "gpx",
+       {{"kml", ""}, {"gpx", "x/y.gpx"}},
        [](MemoryFileSystem& f) { f.addSpecial("x/y.gpx"); },
-       ExitStatus::kFailed, kError7, "quorvel: x/y.gpx: not a regular file\n"},
-      {"kml's temporary file cannot be made", "", "",
+       ExitStatus::kFailed,
+       nullptr,
+       "quorvel: x/y.gpx: not a regular file\n"},
+      {"kml's temporary file cannot be made",
+       "kml",
+       {{"kml", ""}, {"gpx", ""}},
        [](MemoryFileSystem& f) { f.failTemporary("out.kml"); },
-       ExitStatus::kFailed, kError7,
+       ExitStatus::kFailed,
+       nullptr,
        "quorvel: out.kml: Operation not supported\n"},
-      {"disk full while writing the gpx", "", "",
+      {"disk full while writing the gpx",
+       "gpx",
+       {{"kml", ""}, {"gpx", ""}},
        [](MemoryFileSystem& f) { f.failWritesAfter("out.gpx", 1000); },
-       ExitStatus::kFailed, kError7,
+       ExitStatus::kFailed,
+       nullptr,
        "quorvel: out.gpx: No space left on device\n"},
-      {"closing the kml fails", "", "",
-       [](MemoryFileSystem& f) { f.failClose("out.kml"); }, ExitStatus::kFailed,
-       kError7, "quorvel: out.kml: Input/output error\n"},
-      {"kml is the summary", "survey.txt", "", [](MemoryFileSystem&) {},
-       ExitStatus::kFailed, kError7,
+      {"closing the kml fails",
+       "kml",
+       {{"kml", ""}, {"gpx", ""}},
+       [](MemoryFileSystem& f) { f.failClose("out.kml"); },
+       ExitStatus::kFailed,
+       nullptr,
+       "quorvel: out.kml: Input/output error\n"},
+      {"kml is the summary",
+       "kml",
+       {{"kml", "survey.txt"}, {"gpx", ""}},
+       [](MemoryFileSystem&) {},
+       ExitStatus::kFailed,
+       nullptr,
        "quorvel: survey.txt: refused: it is the summary file\n"},
-      {"gpx is the settings file under another name", "", "settings",
+      {"gpx is the settings file under another name",
+       "gpx",
+       {{"kml", ""}, {"gpx", "settings"}},
        [](MemoryFileSystem& f) { f.link("settings", "quorvel.ini"); },
-       ExitStatus::kFailed, kError7,
+       ExitStatus::kFailed,
+       nullptr,
        "quorvel: settings: refused: it is the settings file\n"},
-      {"kml is the table", "macs.dat", nullptr, [](MemoryFileSystem&) {},
-       ExitStatus::kFailed, kError7,
+      {"kml is the table",
+       "kml",
+       {{"kml", "macs.dat"}},
+       [](MemoryFileSystem&) {},
+       ExitStatus::kFailed,
+       nullptr,
        "quorvel: macs.dat: refused: it is the manufacturer table\n"},
-      {"kml is page 1", "out.htm", "", [](MemoryFileSystem&) {},
-       ExitStatus::kFailed, kError7,
+      {"kml is page 1",
+       "kml",
+       {{"kml", "out.htm"}, {"gpx", ""}},
+       [](MemoryFileSystem&) {},
+       ExitStatus::kFailed,
+       nullptr,
        "quorvel: out.htm: refused: it is page 1 of this run\n"},
-      {"gpx is the kml", "", "out.kml", [](MemoryFileSystem&) {},
-       ExitStatus::kFailed, kError7,
+      {"gpx is the kml",
+       "gpx",
+       {{"kml", ""}, {"gpx", "out.kml"}},
+       [](MemoryFileSystem&) {},
+       ExitStatus::kFailed,
+       nullptr,
        "quorvel: out.kml: refused: it is the KML map of this run\n"},
-      {"page 2 is the kml", "out_2.htm", "", [](MemoryFileSystem&) {},
-       ExitStatus::kPagesMissing, "Press any key to continue.\n",
+      {"page 2 is the kml",
+       "kml",
+       {{"kml", "out_2.htm"}, {"gpx", ""}},
+       [](MemoryFileSystem&) {},
+       ExitStatus::kPagesMissing,
+       "Press any key to continue.\n",
        "quorvel: out_2.htm: refused: it is the KML map of this run\n"},
       // Errors of the pages end a run with maps as they end one without.
-      {"table gone after the temporary file was made", "", "",
+      {"table gone after the temporary file was made",
+       "kml",
+       {{"kml", ""}, {"gpx", ""}},
        [](MemoryFileSystem& f) {
          f.onAccess = [&f](const std::string& operation,
                            const std::string& path) {
@@ -702,14 +760,20 @@ TEST(ConversionRunTest, MapFailures) {
            }
          };
        },
-       ExitStatus::kFailed, "Error 3: Unable to open macs.dat!\n",
+       ExitStatus::kFailed,
+       "Error 3: Unable to open macs.dat!\n",
        "quorvel: macs.dat: No such file or directory (make one with: "
        "quorvel-macs /usr/share/ieee-data/oui.txt)\n"},
-      {"disk full while writing a page", "", "",
+      {"disk full while writing a page",
+       "kml",
+       {{"kml", ""}, {"gpx", ""}},
        [](MemoryFileSystem& f) { f.failWritesAfter("out.htm", 4096); },
-       ExitStatus::kFailed, "Error 5: Unable to write output file!\n",
+       ExitStatus::kFailed,
+       "Error 5: Unable to write output file!\n",
        "quorvel: out.htm: No space left on device\n"},
-      {"summary read fails after the temporary file was made", "", "",
+      {"summary read fails after the temporary file was made",
+       "kml",
+       {{"kml", ""}, {"gpx", ""}},
        [](MemoryFileSystem& f) {
          f.setReadChunk(512);
          f.onAccess = [&f](const std::string& operation,
@@ -719,16 +783,183 @@ TEST(ConversionRunTest, MapFailures) {
            }
          };
        },
-       ExitStatus::kFailed, "Error 6: Unable to read input file!\n",
+       ExitStatus::kFailed,
+       "Error 6: Unable to read input file!\n",
        "quorvel: survey.txt: Input/output error\n"},
+      // The CSV table and the GeoJSON map.
+      {"csv cannot be created",
+       "csv",
+       {{"csv", ""}, {"geojson", ""}},
+       [](MemoryFileSystem& f) { f.failCreate("out-networks.csv"); },
+       ExitStatus::kFailed,
+       nullptr,
+       "quorvel: out-networks.csv: Permission denied\n"},
+      {"geojson cannot be created",
+       "geojson",
+       {{"csv", ""}, {"geojson", ""}},
+       [](MemoryFileSystem& f) { f.failCreate("out.geojson"); },
+       ExitStatus::kFailed,
+       nullptr,
+       "quorvel: out.geojson: Permission denied\n"},
+      {"disk full while writing the csv",
+       "csv",
+       {{"csv", ""}},
+       [](MemoryFileSystem& f) {
+         f.onAccess = [&f](const std::string& operation,
+                           const std::string& path) {
+           if (operation == "create" && path == "out-networks.csv") {
+             f.failWritesAfter(path, 100);
+           }
+         };
+       },
+       ExitStatus::kFailed,
+       nullptr,
+       "quorvel: out-networks.csv: No space left on device\n"},
+      {"closing the geojson fails",
+       "geojson",
+       {{"geojson", ""}},
+       [](MemoryFileSystem& f) {
+         f.onAccess = [&f](const std::string& operation,
+                           const std::string& path) {
+           if (operation == "create" && path == "out.geojson") {
+             f.failClose(path);
+           }
+         };
+       },
+       ExitStatus::kFailed,
+       nullptr,
+       "quorvel: out.geojson: Input/output error\n"},
+      {"csv is the summary",
+       "csv",
+       {{"csv", "survey.txt"}},
+       [](MemoryFileSystem&) {},
+       ExitStatus::kFailed,
+       nullptr,
+       "quorvel: survey.txt: refused: it is the summary file\n"},
+      {"geojson is the table",
+       "geojson",
+       {{"geojson", "macs.dat"}},
+       [](MemoryFileSystem&) {},
+       ExitStatus::kFailed,
+       nullptr,
+       "quorvel: macs.dat: refused: it is the manufacturer table\n"},
+      {"csv is page 1",
+       "csv",
+       {{"csv", "out.htm"}},
+       [](MemoryFileSystem&) {},
+       ExitStatus::kFailed,
+       nullptr,
+       "quorvel: out.htm: refused: it is page 1 of this run\n"},
+      {"geojson is the csv",
+       "geojson",
+       {{"csv", ""}, {"geojson", "out-networks.csv"}},
+       [](MemoryFileSystem&) {},
+       ExitStatus::kFailed,
+       nullptr,
+       "quorvel: out-networks.csv: refused: it is the CSV table of this run\n"},
+      {"page 2 is the geojson",
+       "geojson",
+       {{"geojson", "out_2.htm"}},
+       [](MemoryFileSystem&) {},
+       ExitStatus::kPagesMissing,
+       "Press any key to continue.\n",
+       "quorvel: out_2.htm: refused: it is the GeoJSON map of this run\n"},
+      // The overview.
+      {"overview cannot be created",
+       "overview",
+       {{"overview", ""}},
+       [](MemoryFileSystem& f) { f.failCreate("out-overview.html"); },
+       ExitStatus::kFailed,
+       nullptr,
+       "quorvel: out-overview.html: Permission denied\n"},
+      {"overview's temporary file cannot be made",
+       "overview",
+       {{"overview", ""}},
+       [](MemoryFileSystem& f) { f.failTemporary("out-overview.html"); },
+       ExitStatus::kFailed,
+       nullptr,
+       "quorvel: out-overview.html: Operation not supported\n"},
+      {"disk full in an overview's temporary file",
+       "overview",
+       {{"overview", ""}},
+       [](MemoryFileSystem& f) {
+         f.failTemporaryWritesAfter("out-overview.html", 2000);
+       },
+       ExitStatus::kFailed,
+       nullptr,
+       "quorvel: out-overview.html: No space left on device\n"},
+      {"an overview's temporary file cannot be read back",
+       "overview",
+       {{"overview", ""}},
+       [](MemoryFileSystem& f) {
+         f.failTemporaryReadsAfter("out-overview.html", 100);
+       },
+       ExitStatus::kFailed,
+       nullptr,
+       "quorvel: out-overview.html: Input/output error\n"},
+      {"disk full while writing the overview",
+       "overview",
+       {{"overview", ""}},
+       [](MemoryFileSystem& f) {
+         f.failWritesAfter("out-overview.html", 5000);
+       },
+       ExitStatus::kFailed,
+       nullptr,
+       "quorvel: out-overview.html: No space left on device\n"},
+      {"closing the overview fails",
+       "overview",
+       {{"overview", ""}},
+       [](MemoryFileSystem& f) { f.failClose("out-overview.html"); },
+       ExitStatus::kFailed,
+       nullptr,
+       "quorvel: out-overview.html: Input/output error\n"},
+      {"overview is the summary",
+       "overview",
+       {{"overview", "survey.txt"}},
+       [](MemoryFileSystem&) {},
+       ExitStatus::kFailed,
+       nullptr,
+       "quorvel: survey.txt: refused: it is the summary file\n"},
+      {"overview is page 1",
+       "overview",
+       {{"overview", "out.htm"}},
+       [](MemoryFileSystem&) {},
+       ExitStatus::kFailed,
+       nullptr,
+       "quorvel: out.htm: refused: it is page 1 of this run\n"},
+      {"overview is the kml",
+       "overview",
+       {{"overview", "out.kml"}, {"kml", ""}},
+       [](MemoryFileSystem&) {},
+       ExitStatus::kFailed,
+       nullptr,
+       "quorvel: out.kml: refused: it is the KML map of this run\n"},
+      {"page 2 is the overview",
+       "overview",
+       {{"overview", "out_2.htm"}},
+       [](MemoryFileSystem&) {},
+       ExitStatus::kPagesMissing,
+       "Press any key to continue.\n",
+       "quorvel: out_2.htm: refused: it is the overview of this run\n"},
   };
+  std::set<std::string> tried;
   for (const auto& c : kCases) {
+    ASSERT_EQ(1u, kErrorOf.count(c.output)) << c.name;
+    tried.insert(c.output);
     MemoryFileSystem files;
     addSurvey(files, 30);
     c.fault(files);
-    RunResult result = convert(files, mapOptions(c.kml, c.gpx));
+    const RunInputs before = inputsOf(files);
+    RunOptions options;
+    options.outputs = c.outputs;
+    RunResult result = convert(files, options);
     files.onAccess = nullptr;
-    expectRunEnd(files, result, c.status, c.message, c.errors, c.name);
+    expectRunEnd(files, before, result, c.status,
+                 c.message ? c.message : kErrorOf.at(c.output), c.errors,
+                 c.name);
+  }
+  for (const OutputKind& kind : outputKinds()) {
+    EXPECT_EQ(1u, tried.count(std::string(kind.option))) << kind.option;
   }
 }
 
@@ -945,8 +1176,8 @@ TEST(ConversionRunTest, IconThatCannotBeWrittenIsError8) {
 // The options of `--csv[=FILE] --geojson[=FILE]`; null: no such option.
 RunOptions exportOptions(const char* csv, const char* geojson) {
   RunOptions options;
-  if (csv != nullptr) options.csvPath = csv;
-  if (geojson != nullptr) options.geojsonPath = geojson;
+  if (csv != nullptr) options.outputs["csv"] = csv;
+  if (geojson != nullptr) options.outputs["geojson"] = geojson;
   return options;
 }
 
@@ -1027,77 +1258,6 @@ TEST(ConversionRunTest, GeoJsonAloneCountsPointsLeftOff) {
   EXPECT_EQ(20u, occurrences(files.content("out.geojson"), "\"Feature\""));
 }
 
-// Either file that cannot be created or written ends the run with Error 8
-// and the reason; neither ever replaces an input, a page, a map or the
-// other, and a later page never replaces them.
-TEST(ConversionRunTest, CsvAndGeoJsonFailures) {
-  static constexpr const char* kError8 =
-      "Error 8: Unable to write report file!\n";
-  static const struct {
-    const char* name;
-    const char* csv;  // as for exportOptions
-    const char* geojson;
-    std::function<void(MemoryFileSystem&)> fault;
-    ExitStatus status;
-    const char* message;  // the end of the transcript
-    const char* errors;
-  } kCases[] = {
-      {"csv cannot be created", "", "",
-       [](MemoryFileSystem& f) { f.failCreate("out-networks.csv"); },
-       ExitStatus::kFailed, kError8,
-       "quorvel: out-networks.csv: Permission denied\n"},
-      {"geojson cannot be created", "", "",
-       [](MemoryFileSystem& f) { f.failCreate("out.geojson"); },
-       ExitStatus::kFailed, kError8,
-       "quorvel: out.geojson: Permission denied\n"},
-      {"disk full while writing the csv", "", nullptr,
-       [](MemoryFileSystem& f) {
-         f.onAccess = [&f](const std::string& operation,
-                           const std::string& path) {
-           if (operation == "create" && path == "out-networks.csv") {
-             f.failWritesAfter(path, 100);
-           }
-         };
-       },
-       ExitStatus::kFailed, kError8,
-       "quorvel: out-networks.csv: No space left on device\n"},
-      {"closing the geojson fails", nullptr, "",
-       [](MemoryFileSystem& f) {
-         f.onAccess = [&f](const std::string& operation,
-                           const std::string& path) {
-           if (operation == "create" && path == "out.geojson") {
-             f.failClose(path);
-           }
-         };
-       },
-       ExitStatus::kFailed, kError8,
-       "quorvel: out.geojson: Input/output error\n"},
-      {"csv is the summary", "survey.txt", nullptr, [](MemoryFileSystem&) {},
-       ExitStatus::kFailed, kError8,
-       "quorvel: survey.txt: refused: it is the summary file\n"},
-      {"geojson is the table", nullptr, "macs.dat", [](MemoryFileSystem&) {},
-       ExitStatus::kFailed, kError8,
-       "quorvel: macs.dat: refused: it is the manufacturer table\n"},
-      {"csv is page 1", "out.htm", nullptr, [](MemoryFileSystem&) {},
-       ExitStatus::kFailed, kError8,
-       "quorvel: out.htm: refused: it is page 1 of this run\n"},
-      {"geojson is the csv", "", "out-networks.csv", [](MemoryFileSystem&) {},
-       ExitStatus::kFailed, kError8,
-       "quorvel: out-networks.csv: refused: it is the CSV table of this run\n"},
-      {"page 2 is the geojson", nullptr, "out_2.htm", [](MemoryFileSystem&) {},
-       ExitStatus::kPagesMissing, "Press any key to continue.\n",
-       "quorvel: out_2.htm: refused: it is the GeoJSON map of this run\n"},
-  };
-  for (const auto& c : kCases) {
-    MemoryFileSystem files;
-    addSurvey(files, 30);
-    c.fault(files);
-    RunResult result = convert(files, exportOptions(c.csv, c.geojson));
-    files.onAccess = nullptr;
-    expectRunEnd(files, result, c.status, c.message, c.errors, c.name);
-  }
-}
-
 // The survey of addSurvey with the pages at the base name `base`.
 void addSurveyAt(MemoryFileSystem& files, int accessPoints,
                  const std::string& base) {
@@ -1109,8 +1269,8 @@ void addSurveyAt(MemoryFileSystem& files, int accessPoints,
 // `kml` is null.
 RunOptions withOverview(const char* path, const char* kml = nullptr) {
   RunOptions options;
-  options.overviewPath = path;
-  if (kml != nullptr) options.kmlPath = kml;
+  options.outputs["overview"] = path;
+  if (kml != nullptr) options.outputs["kml"] = kml;
   return options;
 }
 
@@ -1173,73 +1333,6 @@ TEST(ConversionRunTest, NoLinkToAPageNotCreated) {
   EXPECT_NE(std::string::npos, text.find("<td class=\"n\">2</td></tr>"));
   // The script's rows: negative for a page without a file.
   EXPECT_NE(std::string::npos, text.find(",-2,\""));
-}
-
-// The overview that cannot be created or written ends the run with Error 8
-// and the reason; it never replaces an input, a page or a map, and a failed
-// run leaves no overview behind, no temporary file held and no file open.
-TEST(ConversionRunTest, OverviewFailures) {
-  static constexpr const char* kError8 =
-      "Error 8: Unable to write report file!\n";
-  static const struct {
-    const char* name;
-    const char* overview;
-    const char* kml;
-    std::function<void(MemoryFileSystem&)> fault;
-    ExitStatus status;
-    const char* message;  // the end of the transcript
-    const char* errors;
-  } kCases[] = {
-      {"cannot be created", "", nullptr,
-       [](MemoryFileSystem& f) { f.failCreate("out-overview.html"); },
-       ExitStatus::kFailed, kError8,
-       "quorvel: out-overview.html: Permission denied\n"},
-      {"its temporary file cannot be made", "", nullptr,
-       [](MemoryFileSystem& f) { f.failTemporary("out-overview.html"); },
-       ExitStatus::kFailed, kError8,
-       "quorvel: out-overview.html: Operation not supported\n"},
-      {"disk full in a temporary file", "", nullptr,
-       [](MemoryFileSystem& f) {
-         f.failTemporaryWritesAfter("out-overview.html", 2000);
-       },
-       ExitStatus::kFailed, kError8,
-       "quorvel: out-overview.html: No space left on device\n"},
-      {"a temporary file cannot be read back", "", nullptr,
-       [](MemoryFileSystem& f) {
-         f.failTemporaryReadsAfter("out-overview.html", 100);
-       },
-       ExitStatus::kFailed, kError8,
-       "quorvel: out-overview.html: Input/output error\n"},
-      {"disk full while writing it", "", nullptr,
-       [](MemoryFileSystem& f) {
-         f.failWritesAfter("out-overview.html", 5000);
-       },
-       ExitStatus::kFailed, kError8,
-       "quorvel: out-overview.html: No space left on device\n"},
-      {"closing it fails", "", nullptr,
-       [](MemoryFileSystem& f) { f.failClose("out-overview.html"); },
-       ExitStatus::kFailed, kError8,
-       "quorvel: out-overview.html: Input/output error\n"},
-      {"it is the summary", "survey.txt", nullptr, [](MemoryFileSystem&) {},
-       ExitStatus::kFailed, kError8,
-       "quorvel: survey.txt: refused: it is the summary file\n"},
-      {"it is page 1", "out.htm", nullptr, [](MemoryFileSystem&) {},
-       ExitStatus::kFailed, kError8,
-       "quorvel: out.htm: refused: it is page 1 of this run\n"},
-      {"it is the kml", "out.kml", "", [](MemoryFileSystem&) {},
-       ExitStatus::kFailed, kError8,
-       "quorvel: out.kml: refused: it is the KML map of this run\n"},
-      {"page 2 is the overview", "out_2.htm", nullptr, [](MemoryFileSystem&) {},
-       ExitStatus::kPagesMissing, "Press any key to continue.\n",
-       "quorvel: out_2.htm: refused: it is the overview of this run\n"},
-  };
-  for (const auto& c : kCases) {
-    MemoryFileSystem files;
-    addSurvey(files, 30);
-    c.fault(files);
-    RunResult result = convert(files, withOverview(c.overview, c.kml));
-    expectRunEnd(files, result, c.status, c.message, c.errors, c.name);
-  }
 }
 
 }  // namespace

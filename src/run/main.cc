@@ -1,5 +1,6 @@
-// The quorvel program: converts the survey summary named in quorvel.ini
-// into linked HTML pages.
+// The quorvel program: converts the survey files named on the command line
+// (summaries, logs, WiGLE files), or else the summary named in quorvel.ini,
+// into linked HTML pages and the outputs its options ask for.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>

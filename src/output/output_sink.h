@@ -1,0 +1,62 @@
+// What every output of a run (the pages, the maps, the CSV table, the
+// overview) is handed: begin once with what the run tells of itself, add
+// each record of the page pass in order, finish once.  After a failure
+// every later call returns that same failure; an output is complete only
+// when finish returns OK.  A run that ends early finishes nothing, and
+// each output keeps what it wrote.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "input/summary_reader.h"
+#include "platform/status.h"
+
+namespace quorvel {
+
+// What the outputs tell of the run besides its records.
+struct OutputHeading {
+  std::string outputBase;           // the pages' base name, folder included
+  std::string outputExtension;      // the pages' extension, without the dot
+  std::string title;                // the pages' title, markup and all
+  std::vector<std::string> inputs;  // the survey files read, as named
+  std::string program;              // "Quorvel 1.2.0"
+};
+
+// One record of the page pass, with what the run knows of it.
+struct OutputRow {
+  const AccessPointRecord& record;
+  // The Manufacturer cell of its page: the table's answer, which is one
+  // space for a key it does not know, or empty when the run has no table.
+  std::string_view maker;
+  std::string_view date;        // the survey date it was seen on
+  std::int64_t pageNumber = 0;  // the page that holds its row
+  bool pageCreated = false;     // whether that page's file was created
+
+  // The maker's name, empty when it is unknown.
+  std::string_view knownMaker() const {
+    return maker == " " ? std::string_view() : maker;
+  }
+};
+
+class OutputSink {
+ public:
+  virtual ~OutputSink() = default;
+
+  // Creates the output's file and writes its opening.
+  virtual Status begin(const OutputHeading& heading) = 0;
+  virtual Status add(const OutputRow& row) = 0;
+  // Writes the end of the output and closes its file.
+  virtual Status finish() = 0;
+
+  // A map's count of the records it left off for want of a usable
+  // position; nothing for an output that is not a map.
+  virtual std::optional<std::int64_t> pointsLeftOff() const {
+    return std::nullopt;
+  }
+};
+
+}  // namespace quorvel
