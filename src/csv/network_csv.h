@@ -36,7 +36,7 @@ void appendCsvText(std::string& out, std::string_view text);
 // writes nothing more; the table is complete only when finish returns OK.
 class NetworkCsvWriter {
  public:
-  NetworkCsvWriter(FileSystem& files, std::string path);
+  NetworkCsvWriter(OutputFiles& files, std::string path);
 
   // Creates the file and writes the header line.
   Status begin();
@@ -63,7 +63,7 @@ class NetworkCsvWriter {
  private:
   Status settle(Status status);
 
-  FileSystem& files_;
+  OutputFiles& files_;
   std::string path_;
   BufferedFile file_;
   enum class State { kNew, kBegun, kFinished };

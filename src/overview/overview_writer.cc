@@ -196,7 +196,7 @@ struct OverviewWriter::Counts {
   double sumLatitude = 0;
 };
 
-OverviewWriter::OverviewWriter(FileSystem& files, std::string path)
+OverviewWriter::OverviewWriter(OutputFiles& files, std::string path)
     : files_(files), path_(std::move(path)) {
   static_assert(kDotClasses == kPointKinds * kSizes);
 }

@@ -7,7 +7,7 @@
 //
 // Rows arrive in file order while the counts they feed are written first,
 // so the rows wait in temporary files beside the page (without a name:
-// FileSystem::createTemporary) until finish copies them in; memory holds
+// OutputFiles::createTemporary) until finish copies them in; memory holds
 // only the counts.
 #pragma once
 
@@ -56,7 +56,7 @@ class OverviewWriter {
   // Rows shown without scripts, inside the page's <noscript>.
   static constexpr std::int64_t kNoScriptRows = 10000;
 
-  OverviewWriter(FileSystem& files, std::string path);
+  OverviewWriter(OutputFiles& files, std::string path);
   // Removes the page when it was begun and not finished.
   ~OverviewWriter();
 
@@ -79,7 +79,7 @@ class OverviewWriter {
   enum class State { kNew, kBegun, kFinished, kFailed };
   Status settle(Status status, State next);
 
-  FileSystem& files_;
+  OutputFiles& files_;
   std::string path_;
   OverviewSetup setup_;
   std::unique_ptr<Counts> counts_;

@@ -23,13 +23,13 @@ std::size_t pieceEnd(std::string_view text, std::size_t most) {
 
 }  // namespace
 
-Status BufferedFile::create(FileSystem& files, const std::string& path) {
+Status BufferedFile::create(OutputFiles& files, const std::string& path) {
   used_ = 0;
   status_ = Status::ok();
-  return files.createForWriting(path, &file_);
+  return files.create(path, &file_);
 }
 
-Status BufferedFile::createTemporary(FileSystem& files,
+Status BufferedFile::createTemporary(OutputFiles& files,
                                      const std::string& besidePath) {
   used_ = 0;
   status_ = Status::ok();

@@ -35,10 +35,10 @@ class BufferedFile {
   using Escape = char* (*)(char* out, std::string_view text);
 
   // Creates `path` through `files`, emptying an existing file.
-  Status create(FileSystem& files, const std::string& path);
-  // Creates a temporary file beside `besidePath` (FileSystem::
+  Status create(OutputFiles& files, const std::string& path);
+  // Creates a temporary file beside `besidePath` (OutputFiles::
   // createTemporary), to be read back once written.
-  Status createTemporary(FileSystem& files, const std::string& besidePath);
+  Status createTemporary(OutputFiles& files, const std::string& besidePath);
 
   void append(std::string_view text) { Cursor(*this).append(text); }
 

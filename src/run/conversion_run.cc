@@ -16,6 +16,7 @@
 #include "input/settings_reader.h"
 #include "pages/page_template.h"
 #include "pages/page_writer.h"
+#include "platform/paths.h"
 #include "run/map_exports.h"
 #include "run/network_merge.h"
 #include "run/output_guard.h"
@@ -48,10 +49,10 @@ ExitStatus fail(Console& console, std::string_view message, const Status& why) {
 // The icons beside page 1 and beside the KML map when it is elsewhere,
 // once every other file of the run stands, so none of them can be at an
 // icon's name unseen: an icon is written only where nothing stands.
-Status writeIconsBesideOutputs(OutputGuard& guard, Console& console,
-                               const RunOptions& options,
+Status writeIconsBesideOutputs(OutputGuard& guard, FileSystem& files,
+                               Console& console, const RunOptions& options,
                                const std::string& outputBase) {
-  std::unique_ptr<FileSystem> files = guard.filesFor("an icon");
+  std::unique_ptr<OutputFiles> outputs = guard.filesFor("an icon");
   std::vector<std::string> folders = {folderOf(outputBase)};
   if (options.kmlPath && !options.kmlPath->empty() &&
       folderOf(*options.kmlPath) != folders[0]) {
@@ -59,7 +60,7 @@ Status writeIconsBesideOutputs(OutputGuard& guard, Console& console,
   }
   for (const std::string& folder : folders) {
     std::vector<std::string> warnings;
-    Status status = writeIcons(*files, folder, kPageIcons, &warnings);
+    Status status = writeIcons(*outputs, files, folder, kPageIcons, &warnings);
     for (const std::string& warning : warnings) {
       console.writeError("quorvel: " + warning);
     }
@@ -111,27 +112,6 @@ Status checkSummaryHeader(FileSystem& files, const std::string& path) {
   return Status::error(path,
                        "not a survey file: no \"# $Creator:\" or \"# "
                        "$Format:\" line before its first data line");
-}
-
-// Creates the folders of `base` that are missing, outermost first, and
-// says so on the console.
-Status createFoldersOf(FileSystem& files, Console& console,
-                       const std::string& base) {
-  for (std::size_t at = base.find_first_of("/\\", 1); at != std::string::npos;
-       at = base.find_first_of("/\\", at + 1)) {
-    const std::string folder = base.substr(0, at);
-    if (folder.empty() || folder.back() == ':' || folder == "." ||
-        folder == "..") {
-      continue;
-    }
-    bool created = false;
-    if (Status status = files.createDirectory(folder, &created);
-        !status.isOk()) {
-      return status;
-    }
-    if (created) console.write("Created the folder " + folder + "\n");
-  }
-  return Status::ok();
 }
 
 std::string countOf(std::int64_t count, const char* one, const char* many) {
@@ -300,8 +280,12 @@ ExitStatus runConversion(FileSystem& files, Console& console,
   }
 
   if (options.outputBase) {
-    if (Status made = createFoldersOf(files, console, settings.outputBase);
-        !made.isOk()) {
+    std::vector<std::string> created;
+    Status made = createFoldersOf(files, settings.outputBase, &created);
+    for (const std::string& folder : created) {
+      console.write("Created the folder " + folder + "\n");
+    }
+    if (!made.isOk()) {
       return fail(console, "Error 2: Unable to open output file!", made);
     }
   }
@@ -438,7 +422,7 @@ ExitStatus runConversion(FileSystem& files, Console& console,
     return fail(console, kCannotWriteReport, finished);
   }
   if (options.writeIcons) {
-    if (Status written = writeIconsBesideOutputs(guard, console, options,
+    if (Status written = writeIconsBesideOutputs(guard, files, console, options,
                                                  settings.outputBase);
         !written.isOk()) {
       return fail(console, kCannotWriteReport, written);

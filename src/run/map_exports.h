@@ -52,8 +52,8 @@ class MapExports {
 
  private:
   OutputGuard& guard_;
-  std::unique_ptr<FileSystem> kmlFiles_;
-  std::unique_ptr<FileSystem> gpxFiles_;
+  std::unique_ptr<OutputFiles> kmlFiles_;
+  std::unique_ptr<OutputFiles> gpxFiles_;
   std::unique_ptr<KmlWriter> kml_;
   std::unique_ptr<GpxWriter> gpx_;
 };

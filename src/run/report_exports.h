@@ -61,11 +61,11 @@ class ReportExports {
 
  private:
   OutputGuard& guard_;
-  std::unique_ptr<FileSystem> overviewFiles_;
+  std::unique_ptr<OutputFiles> overviewFiles_;
   std::unique_ptr<OverviewWriter> overview_;
-  std::unique_ptr<FileSystem> csvFiles_;
+  std::unique_ptr<OutputFiles> csvFiles_;
   std::unique_ptr<NetworkCsvWriter> csv_;
-  std::unique_ptr<FileSystem> geojsonFiles_;
+  std::unique_ptr<OutputFiles> geojsonFiles_;
   std::unique_ptr<GeoJsonWriter> geojson_;
 };
 
