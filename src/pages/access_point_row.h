@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "input/summary_reader.h"
+#include "platform/buffered_file.h"
 
 namespace quorvel {
 
@@ -23,10 +24,10 @@ std::string_view typeIcon(std::string_view networkType);
 
 // Appends the row up to and including the opening of the Manufacturer
 // cell: what a page keeps of a row whose maker could not be looked up.
-void writeRowUpToMaker(std::string& page, const AccessPointRecord& record);
+void writeRowUpToMaker(BufferedFile& page, const AccessPointRecord& record);
 
 // Appends the whole row with `maker` in the Manufacturer cell.
-void writeAccessPointRow(std::string& page, const AccessPointRecord& record,
+void writeAccessPointRow(BufferedFile& page, const AccessPointRecord& record,
                          std::string_view currentDate, std::string_view maker);
 
 }  // namespace quorvel

@@ -88,7 +88,7 @@ AccessPointRecord sampleRecord() {
 }
 
 TEST(AccessPointRowTest, WholeRow) {
-  std::string page;
+  BufferedFile page;
   writeAccessPointRow(page, sampleRecord(), "2004-06-05", "Linksys");
   EXPECT_EQ(
       "  <tr>\n"
@@ -103,7 +103,7 @@ TEST(AccessPointRowTest, WholeRow) {
       "    <td><div align=\"center\">W 75.1234567</div></td>\n"
       "    <td><div align=\"center\">30</div></td>\n"
       "  </tr>\n",
-      page);
+      page.buffered());
 }
 
 // Nothing a radio broadcasts, nor a maker's name, can add markup to a page.
@@ -116,8 +116,9 @@ TEST(AccessPointRowTest, SurveyTextIsEscaped) {
   r.longitude = "&";
   r.firstSeen = "\"";
   r.snrText = "<img>";
-  std::string text;
-  writeAccessPointRow(text, r, "<date>", "AT&T <i>\"x\"</i>");
+  BufferedFile page;
+  writeAccessPointRow(page, r, "<date>", "AT&T <i>\"x\"</i>");
+  const std::string text(page.buffered());
   EXPECT_NE(std::string::npos,
             text.find(">&lt;script&gt;alert(&#39;hi&#39;)&lt;/script&gt; "
                       "&amp; &quot;more&quot; <"));
@@ -133,10 +134,12 @@ TEST(AccessPointRowTest, SurveyTextIsEscaped) {
 }
 
 TEST(AccessPointRowTest, RowUpToTheMakerCell) {
-  std::string text;
-  writeRowUpToMaker(text, sampleRecord());
-  std::string whole;
-  writeAccessPointRow(whole, sampleRecord(), "d", "Maker");
+  BufferedFile upToMaker;
+  writeRowUpToMaker(upToMaker, sampleRecord());
+  BufferedFile row;
+  writeAccessPointRow(row, sampleRecord(), "d", "Maker");
+  const std::string text(upToMaker.buffered());
+  const std::string whole(row.buffered());
   EXPECT_EQ(text, whole.substr(0, text.size()));
   const std::string tail =
       "<td><div align=\"center\">linksys </div></td>\n"

@@ -2,18 +2,21 @@
 // sequence, and writes heads, rows, page breaks and the closing block.
 // Which file each page goes to is the caller's: it creates the file named
 // by pageName() and hands it over with beginPage(), or hands over nothing
-// when the file could not be created (that page's text is then lost).
+// when the file could not be created (that page's text is then dropped, so
+// the run writes every page the same way).  The page text goes out in
+// large writes, each line feed as the platform's line end (CR LF on
+// Windows).  A failed write is kept and reported by every later call: it
+// is never lost.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "input/summary_reader.h"
-#include "pages/page_file.h"
 #include "pages/page_sequence.h"
+#include "platform/buffered_file.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
 
@@ -71,7 +74,7 @@ class PageWriter {
 
   PageNames names_;
   PageSequence pages_;
-  std::optional<PageFile> page_;
+  BufferedFile page_;
 };
 
 }  // namespace quorvel
