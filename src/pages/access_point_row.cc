@@ -71,10 +71,11 @@ void writeRowUpToMaker(BufferedFile& file, const AccessPointRecord& record) {
 }
 
 void writeAccessPointRow(BufferedFile& file, const AccessPointRecord& record,
-                         std::string_view currentDate, std::string_view maker) {
+                         std::string_view currentDate,
+                         std::optional<std::string_view> maker) {
   BufferedFile::Cursor page(file);
   writeUpToMaker(page, record);
-  appendEscaped(page, maker);
+  if (maker) appendEscaped(page, maker->empty() ? " " : *maker);
   page.append(kCellClose);
 
   appendCell(page, typeIcon(record.networkType));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,8 +27,12 @@ std::string_view typeIcon(std::string_view networkType);
 // cell: what a page keeps of a row whose maker could not be looked up.
 void writeRowUpToMaker(BufferedFile& page, const AccessPointRecord& record);
 
-// Appends the whole row with `maker` in the Manufacturer cell.
+// Appends the whole row with `maker` in the Manufacturer cell: the
+// table's name, where empty (a maker the table does not know) is written
+// as one space, as the survey tool's pages have it; nothing (a run without
+// a table) leaves the cell empty.
 void writeAccessPointRow(BufferedFile& page, const AccessPointRecord& record,
-                         std::string_view currentDate, std::string_view maker);
+                         std::string_view currentDate,
+                         std::optional<std::string_view> maker);
 
 }  // namespace quorvel

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "input/field_reader.h"
 
 namespace quorvel {
@@ -131,6 +133,26 @@ TEST(AccessPointRowTest, SurveyTextIsEscaped) {
   EXPECT_NE(std::string::npos, text.find(">&quot;<"));
   EXPECT_NE(std::string::npos, text.find(">&lt;img&gt;<"));
   EXPECT_EQ(std::string::npos, text.find("<script"));
+}
+
+TEST(AccessPointRowTest, MakerCell) {
+  static const struct {
+    const char* name;
+    std::optional<std::string_view> maker;
+    const char* cell;
+  } kCases[] = {
+      {"a maker the table names", "Linksys", "Linksys"},
+      {"a maker the table does not know", "", " "},
+      {"a run without a table", std::nullopt, ""},
+  };
+  for (const auto& c : kCases) {
+    BufferedFile page;
+    writeAccessPointRow(page, sampleRecord(), "d", c.maker);
+    const std::string cell = "<td><div align=\"center\">" +
+                             std::string(c.cell) + "</div></td>\n" +
+                             "    <td><div align=\"center\"><img src=\"ap";
+    EXPECT_NE(std::string::npos, page.buffered().find(cell)) << c.name;
+  }
 }
 
 TEST(AccessPointRowTest, RowUpToTheMakerCell) {

@@ -43,7 +43,7 @@ void PageWriter::beginPage(std::unique_ptr<WritableFile> file) {
 
 Status PageWriter::writeRow(const AccessPointRecord& record,
                             std::string_view currentDate,
-                            std::string_view maker) {
+                            std::optional<std::string_view> maker) {
   writeAccessPointRow(page_, record, currentDate, maker);
   return page_.flushIfFull();
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,9 +42,11 @@ class PageWriter {
   // head, the first page's or a later page's.
   void beginPage(std::unique_ptr<WritableFile> file);
 
-  // Appends one row; `maker` goes into the Manufacturer cell.
+  // Appends one row; `maker` goes into the Manufacturer cell (see
+  // writeAccessPointRow: empty for a maker the table does not know,
+  // nothing for a run without a table).
   Status writeRow(const AccessPointRecord& record, std::string_view currentDate,
-                  std::string_view maker);
+                  std::optional<std::string_view> maker);
 
   // For a row whose maker could not be looked up: the page keeps the row up
   // to the opening of the Manufacturer cell and is closed as it stands.

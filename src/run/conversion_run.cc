@@ -352,7 +352,9 @@ ExitStatus runConversion(FileSystem& files, Console& console,
       }
       return fail(console, "Error 3: Unable to open macs.dat!", lookup);
     }
-    if (Status written = pages.writeRow(record, currentDate, maker);
+    if (Status written = pages.writeRow(
+            record, currentDate,
+            noMakers ? std::nullopt : std::optional<std::string_view>(maker));
         !written.isOk()) {
       return fail(console, kCannotWrite, written);
     }

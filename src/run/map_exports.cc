@@ -34,9 +34,6 @@ Status MapExports::begin(const RunOptions& options,
 
 Status MapExports::add(const AccessPointRecord& record, std::string_view maker,
                        std::string_view currentDate) {
-  // The table's answer for an unknown key is one space, which the page
-  // cell shows as nothing; the maps leave the maker out instead.
-  if (maker == " ") maker = {};
   if (kml_) {
     if (Status status = kml_->add(record, maker, currentDate); !status.isOk()) {
       return status;

@@ -35,7 +35,8 @@ class MapExports {
   Status begin(const RunOptions& options, const std::string& outputBase,
                std::string_view title);
 
-  // One record of the page pass, with the maker its row shows and its date.
+  // One record of the page pass, with the maker the table gives (empty for
+  // none) and its date.
   Status add(const AccessPointRecord& record, std::string_view maker,
              std::string_view currentDate);
 

@@ -61,9 +61,6 @@ Status ReportExports::begin(const RunOptions& options,
 Status ReportExports::add(const AccessPointRecord& record,
                           std::string_view maker, std::string_view currentDate,
                           std::int64_t pageNumber, bool pageCreated) {
-  // The table's answer for an unknown key is one space, which the page
-  // cell shows as nothing.
-  if (maker == " ") maker = {};
   if (overview_) {
     if (Status status = overview_->add(
             OverviewRow{record, maker, currentDate, pageNumber, pageCreated});

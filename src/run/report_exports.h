@@ -46,8 +46,8 @@ class ReportExports {
   // nothing.
   Status begin(const RunOptions& options, const ReportHeading& heading);
 
-  // One record of the page pass, with the maker its row shows (" " for
-  // none), its survey date, and the page its row went to: that page's
+  // One record of the page pass, with the maker the table gives (empty
+  // for none), its survey date, and the page its row went to: that page's
   // number and whether its file was created.
   Status add(const AccessPointRecord& record, std::string_view maker,
              std::string_view currentDate, std::int64_t pageNumber,
