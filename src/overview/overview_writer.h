@@ -57,7 +57,8 @@ class OverviewWriter {
   static constexpr std::int64_t kNoScriptRows = 10000;
 
   OverviewWriter(OutputFiles& files, std::string path);
-  // Removes the page when it was begun and not finished.
+  // A page begun and not finished keeps what was written; the temporary
+  // files go.
   ~OverviewWriter();
 
   // Creates the page and the temporary file of its rows.
@@ -90,7 +91,7 @@ class OverviewWriter {
   std::array<BufferedFile, kDotClasses> dots_;
   std::array<bool, kDotClasses> dotsMade_{};
   State state_ = State::kNew;
-  bool created_ = false;  // the page's file is this writer's to remove
+  bool created_ = false;  // the page's file was created by this writer
   Status failure_;
 };
 

@@ -1177,7 +1177,8 @@ TEST(ConversionRunTest, NoLinkToAPageNotCreated) {
 
 // The overview that cannot be created or written ends the run with Error 8
 // and the reason; it never replaces an input, a page or a map, and a failed
-// run leaves no overview behind, no temporary file held and no file open.
+// run keeps what was written of it, with no temporary file held and no file
+// open.
 TEST(ConversionRunTest, OverviewFailures) {
   static constexpr const char* kError8 =
       "Error 8: Unable to write report file!\n";

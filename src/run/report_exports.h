@@ -36,9 +36,8 @@ class ReportExports {
  public:
   // `guard` must outlive the reports.
   explicit ReportExports(OutputGuard& guard);
-  // An overview that did not finish is removed; the CSV table and the
-  // GeoJSON map are left as far as they were written, their part files
-  // removed.
+  // A report that did not finish keeps what was written; its temporary
+  // files go.
   ~ReportExports();
 
   // Creates the reports `options` asks for (an empty name: the default
