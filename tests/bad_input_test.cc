@@ -196,15 +196,8 @@ TEST(BadInputTest, Table) {
        [](const std::string& page) {
          EXPECT_EQ(std::string::npos, page.find("Linksys"));
        }},
-      {"records per page 0",
-       [](Files& f) { f.settings = "survey.txt\nout\nhtm\n0\nT\n"; }, 1,
-       "Error 4: Records per page must be at least 1!\n", nullptr},
-      {"records per page -5",
-       [](Files& f) { f.settings = "survey.txt\nout\nhtm\n-5\nT\n"; }, 1,
-       "Error 4: Records per page must be at least 1!\n", nullptr},
-      {"records per page abc",
-       [](Files& f) { f.settings = "survey.txt\nout\nhtm\nabc\nT\n"; }, 1,
-       "Error 4: Records per page must be at least 1!\n", nullptr},
+      // Records per page that are no number from 1 (0, -5, abc): with
+      // the run's other failures in RunTest.EndsOnErrors.
       {"records per page wrapping to a large number",
        [](Files& f) { f.settings = "survey.txt\nout\nhtm\n99999999999\nT\n"; },
        0, "3 Access Points Processed\n",

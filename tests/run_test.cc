@@ -98,6 +98,8 @@ TEST(RunTest, EndsOnErrors) {
        },
        kGreeting + "Error 1: Unable to open input file!\n",
        "quorvel: survey.ns1: NetStumbler log version 13 is not supported\n"},
+      // Records per page that are no number from 1, refused before the
+      // survey is opened: with a survey there, and with none.
       {"records per page 0",
        [](const ScopedTempDir& d) {
          writeFile(d.file("survey.txt"), surveyText(3));

@@ -73,7 +73,7 @@ void appendCsvText(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
-NetworkCsvWriter::NetworkCsvWriter(FileSystem& files, std::string path)
+NetworkCsvWriter::NetworkCsvWriter(OutputFiles& files, std::string path)
     : files_(files), path_(std::move(path)) {}
 
 Status NetworkCsvWriter::settle(Status status) {

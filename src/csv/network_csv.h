@@ -37,7 +37,7 @@ void appendCsvText(std::string& out, std::string_view text);
 // writes nothing more; the table is complete only when finish returns OK.
 class NetworkCsvWriter : public OutputSink {
  public:
-  NetworkCsvWriter(FileSystem& files, std::string path);
+  NetworkCsvWriter(OutputFiles& files, std::string path);
 
   // Creates the file and writes the header line.
   Status begin();
@@ -57,7 +57,7 @@ class NetworkCsvWriter : public OutputSink {
   Status add(const AccessPointRecord& record, std::string_view maker,
              std::string_view currentDate);
   Status add(const OutputRow& row) override {
-    return add(row.record, row.knownMaker(), row.date);
+    return add(row.record, row.maker, row.date);
   }
 
   // Flushes and closes the file.
@@ -68,7 +68,7 @@ class NetworkCsvWriter : public OutputSink {
  private:
   Status settle(Status status);
 
-  FileSystem& files_;
+  OutputFiles& files_;
   std::string path_;
   BufferedFile file_;
   enum class State { kNew, kBegun, kFinished };

@@ -5,14 +5,6 @@
 namespace quorvel {
 namespace {
 
-bool isSeparator(char c) {
-#ifdef _WIN32
-  return c == '/' || c == '\\' || c == ':';
-#else
-  return c == '/';
-#endif
-}
-
 // Whether the file at `path` holds exactly `bytes`; a failed status when
 // it cannot be read.
 Status holdsSameBytes(FileSystem& files, const std::string& path,
@@ -46,22 +38,14 @@ Status writeWhole(std::unique_ptr<WritableFile> file, std::string_view bytes) {
 
 }  // namespace
 
-std::string folderOf(std::string_view path) {
-  for (std::size_t i = path.size(); i > 0; --i) {
-    if (isSeparator(path[i - 1])) return std::string(path.substr(0, i));
-  }
-  return {};
-}
-
-Status writeIcons(FileSystem& files, std::string_view folder,
-                  std::span<const EmbeddedFile> icons,
+Status writeIcons(OutputFiles& outputs, FileSystem& files,
+                  std::string_view folder, std::span<const EmbeddedFile> icons,
                   std::vector<std::string>* warnings) {
   for (const EmbeddedFile& icon : icons) {
     const std::string path = std::string(folder) + std::string(icon.name);
     std::unique_ptr<WritableFile> file;
-    FileIdentity identity;
     bool created = false;
-    if (Status status = files.createIfAbsent(path, &file, &identity, &created);
+    if (Status status = outputs.createNew(path, &file, &created);
         !status.isOk()) {
       return status;
     }

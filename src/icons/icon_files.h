@@ -15,19 +15,16 @@
 
 namespace quorvel {
 
-// The folder part of `path`, up to and including its last separator ("/",
-// and on Windows also "\" and a drive's ":"); empty for a bare name.
-std::string folderOf(std::string_view path);
-
 // Writes each of `icons` into `folder` (a prefix such as "pages/", or empty
-// for the working directory) where nothing at all stands at its name, in
-// one step (FileSystem::createIfAbsent).  A file at the name with other
+// for the working directory) through `outputs` where nothing at all stands
+// at its name, in one step (OutputFiles::createNew); a file that stands
+// there is read through `files`.  A file at the name with other
 // bytes, or one that cannot be read or is no regular file (a link to
 // nothing included), is left as it is, and one line naming it and the
 // reason is added to `warnings`.  Fails, naming the file, only when an icon
 // cannot be created or written; the icons written before stay.
-Status writeIcons(FileSystem& files, std::string_view folder,
-                  std::span<const EmbeddedFile> icons,
+Status writeIcons(OutputFiles& outputs, FileSystem& files,
+                  std::string_view folder, std::span<const EmbeddedFile> icons,
                   std::vector<std::string>* warnings);
 
 }  // namespace quorvel

@@ -9,28 +9,6 @@ namespace {
 
 using testing::MemoryFileSystem;
 
-TEST(IconFilesTest, FolderOf) {
-  static const struct {
-    const char* path;
-    const char* folder;
-  } kCases[] = {
-      {"survey", ""},
-      {"pages/survey", "pages/"},
-      {"/data/june/survey", "/data/june/"},
-      {"a//b", "a//"},
-      {"pages/", "pages/"},
-#ifdef _WIN32
-      {"pages\\survey", "pages\\"},
-      {"C:survey", "C:"},
-#else
-      {"odd\\name", ""},
-#endif
-  };
-  for (const auto& c : kCases) {
-    EXPECT_EQ(c.folder, folderOf(c.path)) << c.path;
-  }
-}
-
 const EmbeddedFile kIcons[] = {
     {"a.gif", "GIF89a-a"},
     {"b.gif", "GIF89a-b"},
@@ -79,7 +57,7 @@ TEST(IconFilesTest, WritesOnlyWhereNothingStands) {
     }
     const std::string before = files.content("out/b.gif");
     std::vector<std::string> warnings;
-    Status status = writeIcons(files, "out/", kIcons, &warnings);
+    Status status = writeIcons(files, files, "out/", kIcons, &warnings);
     ASSERT_TRUE(status.isOk()) << c.name << ": " << status.toString();
     EXPECT_EQ("GIF89a-a", files.content("out/a.gif")) << c.name;
     if (c.before == Before::kNothing) {
@@ -118,7 +96,7 @@ TEST(IconFilesTest, FailuresNameTheIcon) {
       };
     }
     std::vector<std::string> warnings;
-    Status status = writeIcons(files, "", kIcons, &warnings);
+    Status status = writeIcons(files, files, "", kIcons, &warnings);
     EXPECT_EQ("b.gif", status.path()) << c.name;
     EXPECT_FALSE(status.isOk()) << c.name;
     EXPECT_EQ("GIF89a-a", files.content("a.gif")) << c.name;

@@ -235,11 +235,19 @@ Status ManufacturerTable::refresh() {
   return Status::ok();
 }
 
+namespace {
+
+std::string_view nameOrNone(std::optional<std::string_view> name) {
+  return name && *name != " " ? *name : std::string_view();
+}
+
+}  // namespace
+
 Status ManufacturerTable::lookupManufacturer(std::string_view key,
                                              std::string_view* name) {
   Status status = refresh();
   if (!status.isOk()) return status;
-  *name = index_.find(key).value_or(" ");
+  *name = nameOrNone(index_.find(key));
   return Status::ok();
 }
 
@@ -248,7 +256,7 @@ Status ManufacturerTable::lookupManufacturer(const AccessPointRecord& record,
   Status status = refresh();
   if (!status.isOk()) return status;
   const auto& octets = record.macOctets;
-  *name = index_.find(octets[0], octets[1], octets[2]).value_or(" ");
+  *name = nameOrNone(index_.find(octets[0], octets[1], octets[2]));
   return Status::ok();
 }
 

@@ -107,8 +107,9 @@ class ManufacturerTable {
                     Clock clock = std::chrono::steady_clock::now)
       : files_(files), path_(std::move(path)), clock_(std::move(clock)) {}
 
-  // Sets `*name` to the maker's name for `key`, or to a single space when
-  // the table holds no such key.  Fails when the table cannot be opened or
+  // Sets `*name` to the maker's name for `key`, or empties it when the
+  // table holds no such key (or names it with one space, which the pages
+  // show as they show no name).  Fails when the table cannot be opened or
   // read.  The name stays valid until the next lookup.
   Status lookupManufacturer(std::string_view key, std::string_view* name);
 

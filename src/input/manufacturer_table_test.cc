@@ -16,16 +16,17 @@ namespace quorvel {
 namespace {
 
 // The table read from start to end for one key, the way the format
-// defines a lookup; the index must give the same answer.
+// defines a lookup; the index must give the same answer.  No pair, or a
+// name of one space, is no name.
 std::string fullScan(const std::string& table, const std::string& key) {
   InputStream stream = InputStream::fromText(table);
-  std::string result = " ", keyLine, nameLine;
+  std::string result, keyLine, nameLine;
   while (!stream.atEnd()) {
     if (!readContentLine(stream, '/', keyLine)) break;
     if (!readContentLine(stream, '/', nameLine)) break;
     if (keyLine == key) result = nameLine;
   }
-  return result;
+  return result == " " ? "" : result;
 }
 
 // The maker's name, or the failure as text.
@@ -45,7 +46,7 @@ TEST(ManufacturerTableTest, AnswersAsAFullScanDoes) {
       {"plain pair", "000625\nLinksys\n", "000625", "Linksys"},
       {"last pair wins", "000625\nFirst\n00a0f8\nOther\n000625\nSecond\n",
        "000625", "Second"},
-      {"case counts", "00A0F8\nSymbol\n", "00a0f8", " "},
+      {"case counts", "00A0F8\nSymbol\n", "00a0f8", ""},
       {"comments and empty lines before", "// table\n//\n\n000625\nLinksys",
        "000625", "Linksys"},
       {"comment and empty line between key and name",
@@ -53,18 +54,20 @@ TEST(ManufacturerTableTest, AnswersAsAFullScanDoes) {
       {"name beginning with / shifts the pairing",
        "000625\n/Slash Corp\n00a0f8\nSymbol\n", "000625", "00a0f8"},
       {"after the shift, names become keys",
-       "000625\n/Slash Corp\n00a0f8\nSymbol\n", "Symbol", " "},
-      {"key with a trailing space", "000625 \nLinksys\n", "000625", " "},
-      {"empty key matches nothing", "000625\nLinksys\n", "", " "},
-      {"no such key", "000625\nLinksys\n", "00601d", " "},
-      {"final key without a name", "000625\nLinksys\n00601d\n", "00601d", " "},
+       "000625\n/Slash Corp\n00a0f8\nSymbol\n", "Symbol", ""},
+      {"key with a trailing space", "000625 \nLinksys\n", "000625", ""},
+      {"empty key matches nothing", "000625\nLinksys\n", "", ""},
+      {"no such key", "000625\nLinksys\n", "00601d", ""},
+      {"final key without a name", "000625\nLinksys\n00601d\n", "00601d", ""},
       {"final key without a name after comments",
-       "000625\nLinksys\n00601d\n\n// end\n", "00601d", " "},
+       "000625\nLinksys\n00601d\n\n// end\n", "00601d", ""},
       {"name kept whole", "000625\n  Cisco-Linksys, LLC  \n", "000625",
        "  Cisco-Linksys, LLC  "},
       {"crlf table", "// t\r\n000625\r\nLinksys\r\n", "000625", "Linksys"},
-      {"table without pairs", "// nothing\n\n", "000625", " "},
-      {"empty table", "", "000625", " "},
+      {"table without pairs", "// nothing\n\n", "000625", ""},
+      {"empty table", "", "000625", ""},
+      {"a name of one space is none", "000625\nLinksys\n000625\n \n", "000625",
+       ""},
       {"long key", "0006250006250006\nLong\n", "0006250006250006", "Long"},
   };
   for (const auto& c : kCases) {
@@ -140,7 +143,7 @@ TEST(ManufacturerTableTest, EachCheckSeesTheTableAsItIsNow) {
   EXPECT_EQ("Renamed In", later("000625"));
 
   files.rewrite("macs.dat", "");
-  EXPECT_EQ(" ", later("000625"));
+  EXPECT_EQ("", later("000625"));
 
   files.removeName("macs.dat");
   EXPECT_EQ("macs.dat: No such file or directory", later("000625"));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "memory_file_system.h"
 #include "native_log_text.h"
@@ -26,18 +27,18 @@ std::string walk(RecordSource& source) {
   return out;
 }
 
-// The run walks a source twice when its rules must know what they leave
-// out before the pages: a second reopen starts the records over, for
-// every kind of input.
-TEST(RecordSourceTest, ReopenedAfterAWalkStartsOver) {
+struct Input {
+  const char* name;
+  std::string text;
+};
+
+// A small input of every kind, two or more records each.
+std::vector<Input> inputsOfEveryKind() {
   LogAccessPoint ap;
   ap.ssid = "logged";
   ap.bssid[5] = 0x01;
   ap.firstSeen = 1086393600;
-  static const struct {
-    const char* name;
-    std::string text;
-  } kCases[] = {
+  return {
       {"summary", surveyText(4)},
       {"log", nativeLog(12, {ap, ap})},
       {"WiGLE",
@@ -46,7 +47,13 @@ TEST(RecordSourceTest, ReopenedAfterAWalkStartsOver) {
        "00:00:00:00:00:02,b,[ESS],2025-03-21 23:08:21,-60\n"
        "00:00:00:00:00:01,a,[ESS],2025-03-21 23:08:22,-40\n"},
   };
-  for (const auto& c : kCases) {
+}
+
+// The run walks a source twice when its rules must know what they leave
+// out before the pages: a second reopen starts the records over, for
+// every kind of input.
+TEST(RecordSourceTest, ReopenedAfterAWalkStartsOver) {
+  for (const Input& c : inputsOfEveryKind()) {
     MemoryFileSystem files;
     files.addFile("in", c.text);
     std::unique_ptr<RecordSource> source;
@@ -59,6 +66,46 @@ TEST(RecordSourceTest, ReopenedAfterAWalkStartsOver) {
         static_cast<std::size_t>(std::count(first.begin(), first.end(), '\n')))
         << c.name;
     EXPECT_EQ(first, walk(*source)) << c.name;
+  }
+}
+
+// A new version of the file (the same bytes written again) between the
+// counting pass and the page pass, or after the page pass handed on its
+// first record, ends the page pass with inputChanged, for every kind of
+// input; a change before the page pass hands on no record at all.
+TEST(RecordSourceTest, ReportsAChangeOfTheFile) {
+  enum class Moment { kBetweenThePasses, kDuringThePagePass };
+  for (const Input& input : inputsOfEveryKind()) {
+    for (Moment moment :
+         {Moment::kBetweenThePasses, Moment::kDuringThePagePass}) {
+      const std::string name =
+          std::string(input.name) + (moment == Moment::kBetweenThePasses
+                                         ? ", between the passes"
+                                         : ", during the page pass");
+      MemoryFileSystem files;
+      files.addFile("in", input.text);
+      std::unique_ptr<RecordSource> source;
+      ASSERT_TRUE(openRecordSource(files, "in", &source).isOk()) << name;
+      std::int64_t count = 0;
+      ASSERT_TRUE(source->count(&count).isOk()) << name;
+      if (moment == Moment::kBetweenThePasses) files.rewrite("in", input.text);
+      FileIdentity identity;
+      ASSERT_TRUE(source->reopen(&identity).isOk()) << name;
+      AccessPointRecord record;
+      std::int64_t handed = 0;
+      if (moment == Moment::kDuringThePagePass) {
+        ASSERT_TRUE(source->next(record)) << name;
+        ++handed;
+        files.rewrite("in", input.text);
+      }
+      while (source->next(record)) ++handed;
+      EXPECT_EQ(inputChanged("in").toString(), source->status().toString())
+          << name;
+      EXPECT_LE(handed, count) << name;
+      if (moment == Moment::kBetweenThePasses) {
+        EXPECT_EQ(0, handed) << name;
+      }
+    }
   }
 }
 

@@ -19,7 +19,7 @@ void appendMember(std::string& out, std::string_view name,
 
 }  // namespace
 
-GeoJsonWriter::GeoJsonWriter(FileSystem& files, std::string path)
+GeoJsonWriter::GeoJsonWriter(OutputFiles& files, std::string path)
     : files_(files), path_(std::move(path)) {}
 
 Status GeoJsonWriter::writeBegin(std::string_view title) {

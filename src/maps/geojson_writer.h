@@ -17,7 +17,7 @@ namespace quorvel {
 // Channels (an array of numbers).
 class GeoJsonWriter : public MapWriter {
  public:
-  GeoJsonWriter(FileSystem& files, std::string path);
+  GeoJsonWriter(OutputFiles& files, std::string path);
 
  protected:
   Status writeBegin(std::string_view title) override;
@@ -25,7 +25,7 @@ class GeoJsonWriter : public MapWriter {
   Status writeFinish() override;
 
  private:
-  FileSystem& files_;
+  OutputFiles& files_;
   std::string path_;
   BufferedFile file_;
   std::string feature_;  // one feature at a time, reused

@@ -71,7 +71,7 @@ void appendWaypoint(BufferedFile& out, const MapPoint& point) {
 
 }  // namespace
 
-GpxWriter::GpxWriter(FileSystem& files, std::string path, std::string version)
+GpxWriter::GpxWriter(OutputFiles& files, std::string path, std::string version)
     : files_(files), path_(std::move(path)), version_(std::move(version)) {}
 
 Status GpxWriter::writeBegin(std::string_view title) {

@@ -12,7 +12,7 @@ namespace quorvel {
 // creator attribute ("Quorvel 1.0").
 class GpxWriter : public MapWriter {
  public:
-  GpxWriter(FileSystem& files, std::string path, std::string version);
+  GpxWriter(OutputFiles& files, std::string path, std::string version);
 
  protected:
   Status writeBegin(std::string_view title) override;
@@ -20,7 +20,7 @@ class GpxWriter : public MapWriter {
   Status writeFinish() override;
 
  private:
-  FileSystem& files_;
+  OutputFiles& files_;
   std::string path_;
   std::string version_;
   BufferedFile file_;

@@ -57,7 +57,7 @@ void appendPlacemark(BufferedFile& out, const MapPoint& point) {
 
 }  // namespace
 
-KmlWriter::KmlWriter(FileSystem& files, std::string path)
+KmlWriter::KmlWriter(OutputFiles& files, std::string path)
     : files_(files), path_(std::move(path)) {}
 
 Status KmlWriter::writeBegin(std::string_view title) {

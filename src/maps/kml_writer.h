@@ -21,7 +21,7 @@ namespace quorvel {
 // survey's size.
 class KmlWriter : public MapWriter {
  public:
-  KmlWriter(FileSystem& files, std::string path);
+  KmlWriter(OutputFiles& files, std::string path);
 
  protected:
   Status writeBegin(std::string_view title) override;
@@ -37,7 +37,7 @@ class KmlWriter : public MapWriter {
 
   Status copyFolder(Folder& folder, PointKind kind);
 
-  FileSystem& files_;
+  OutputFiles& files_;
   std::string path_;
   BufferedFile document_;
   std::array<Folder, kPointKinds> folders_;

@@ -114,7 +114,7 @@ class MapWriter : public OutputSink {
   Status add(const AccessPointRecord& record, std::string_view maker,
              std::string_view currentDate);
   Status add(const OutputRow& row) override {
-    return add(row.record, row.knownMaker(), row.date);
+    return add(row.record, row.maker, row.date);
   }
 
   // Writes the end of the document and closes the file.

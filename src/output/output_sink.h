@@ -29,17 +29,13 @@ struct OutputHeading {
 // One record of the page pass, with what the run knows of it.
 struct OutputRow {
   const AccessPointRecord& record;
-  // The Manufacturer cell of its page: the table's answer, which is one
-  // space for a key it does not know, or empty when the run has no table.
+  // The maker's name, empty when the table does not know it or the run
+  // has no table.
   std::string_view maker;
   std::string_view date;        // the survey date it was seen on
   std::int64_t pageNumber = 0;  // the page that holds its row
   bool pageCreated = false;     // whether that page's file was created
-
-  // The maker's name, empty when it is unknown.
-  std::string_view knownMaker() const {
-    return maker == " " ? std::string_view() : maker;
-  }
+  bool withMakers = true;       // false: the run has no manufacturer table
 };
 
 class OutputSink {

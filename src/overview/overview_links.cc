@@ -3,20 +3,13 @@
 #include <vector>
 
 #include "pages/page_sequence.h"
+#include "platform/paths.h"
 
 namespace quorvel {
 namespace {
 
-bool isSeparator(char c) {
-#ifdef _WIN32
-  return c == '/' || c == '\\';
-#else
-  return c == '/';
-#endif
-}
-
 bool isAbsolute(std::string_view path) {
-  if (!path.empty() && isSeparator(path[0])) return true;
+  if (!path.empty() && isPathSeparator(path[0])) return true;
 #ifdef _WIN32
   return path.size() >= 2 && path[1] == ':';
 #else
@@ -26,11 +19,11 @@ bool isAbsolute(std::string_view path) {
 
 // The folder names of the folder that holds `path`, with "." left out and
 // "name/.." taken away.
-std::vector<std::string_view> folderOf(std::string_view path) {
+std::vector<std::string_view> folderNamesOf(std::string_view path) {
   std::vector<std::string_view> parts;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= path.size(); ++i) {
-    if (i < path.size() && !isSeparator(path[i])) continue;
+    if (i < path.size() && !isPathSeparator(path[i])) continue;
     parts.emplace_back(path.substr(start, i - start));
     start = i + 1;
   }
@@ -54,7 +47,7 @@ std::optional<PageLinks> pageLinksFor(std::string_view overviewPath,
                                       std::string_view outputExtension) {
   const std::string page1 = pageFileName(outputBase, outputExtension, 1);
   std::string prefix;
-  const std::vector<std::string_view> pages = folderOf(page1);
+  const std::vector<std::string_view> pages = folderNamesOf(page1);
   if (isAbsolute(page1) && !isAbsolute(overviewPath)) {
     prefix = "file://";
     if (page1.size() >= 2 && page1[1] == ':') {
@@ -68,7 +61,7 @@ std::optional<PageLinks> pageLinksFor(std::string_view overviewPath,
   } else if (isAbsolute(page1) != isAbsolute(overviewPath)) {
     return std::nullopt;
   } else {
-    const std::vector<std::string_view> from = folderOf(overviewPath);
+    const std::vector<std::string_view> from = folderNamesOf(overviewPath);
     std::size_t common = 0;
     while (common < from.size() && common < pages.size() &&
            from[common] == pages[common]) {

@@ -189,7 +189,7 @@ struct OverviewWriter::Counts {
   double sumLatitude = 0;
 };
 
-OverviewWriter::OverviewWriter(FileSystem& files, std::string path)
+OverviewWriter::OverviewWriter(OutputFiles& files, std::string path)
     : files_(files), path_(std::move(path)) {
   static_assert(kDotClasses == kPointKinds * kSizes);
 }
@@ -251,7 +251,7 @@ Status OverviewWriter::add(const OutputRow& row) {
     return settle(Status::error(path_, "row added outside begin and finish"),
                   State::kFailed);
   }
-  return settle(writeRow({row.record, row.knownMaker(), row.date,
+  return settle(writeRow({row.record, row.maker, row.date,
                           row.pageNumber, row.pageCreated}),
                 State::kBegun);
 }

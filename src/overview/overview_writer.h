@@ -7,7 +7,7 @@
 //
 // Rows arrive in file order while the counts they feed are written first,
 // so the rows wait in temporary files beside the page (without a name:
-// FileSystem::createTemporary) until finish copies them in; memory holds
+// OutputFiles::createTemporary) until finish copies them in; memory holds
 // only the counts.
 #pragma once
 
@@ -49,8 +49,9 @@ class OverviewWriter : public OutputSink {
   // Rows shown without scripts, inside the page's <noscript>.
   static constexpr std::int64_t kNoScriptRows = 10000;
 
-  OverviewWriter(FileSystem& files, std::string path);
-  // Removes the page when it was begun and not finished.
+  OverviewWriter(OutputFiles& files, std::string path);
+  // A page begun and not finished keeps what was written; the temporary
+  // files go.
   ~OverviewWriter();
 
   // Creates the page and the temporary file of its rows.
@@ -58,7 +59,7 @@ class OverviewWriter : public OutputSink {
   // begin with the run's heading, and the links to its pages from this
   // page's folder.
   Status begin(const OutputHeading& heading) override;
-  // A row's maker is empty when unknown (knownMaker).
+  // A row's maker is empty when unknown.
   Status add(const OutputRow& row) override;
   // Writes the page from the counts and the temporary files, and closes it.
   Status finish() override;
@@ -76,7 +77,7 @@ class OverviewWriter : public OutputSink {
   enum class State { kNew, kBegun, kFinished, kFailed };
   Status settle(Status status, State next);
 
-  FileSystem& files_;
+  OutputFiles& files_;
   std::string path_;
   OverviewSetup setup_;
   std::unique_ptr<Counts> counts_;
@@ -87,7 +88,7 @@ class OverviewWriter : public OutputSink {
   std::array<BufferedFile, kDotClasses> dots_;
   std::array<bool, kDotClasses> dotsMade_{};
   State state_ = State::kNew;
-  bool created_ = false;  // the page's file is this writer's to remove
+  bool created_ = false;  // the page's file was created by this writer
   Status failure_;
 };
 

@@ -11,14 +11,36 @@ namespace {
 constexpr std::string_view kCellOpen = "    <td><div align=\"center\">";
 constexpr std::string_view kCellClose = "</div></td>\n";
 
-void appendCell(std::string& row, std::string_view markup) {
-  row.append(kCellOpen).append(markup).append(kCellClose);
+void appendEscaped(BufferedFile::Cursor& row, std::string_view text) {
+  row.appendEscaped(text, kHtmlTextGrowth, writeHtmlText);
 }
 
-void appendEscapedCell(std::string& row, std::string_view text) {
+void appendCell(BufferedFile::Cursor& row, std::string_view markup) {
+  row.append(kCellOpen);
+  row.append(markup);
+  row.append(kCellClose);
+}
+
+void appendEscapedCell(BufferedFile::Cursor& row, std::string_view text) {
   row.append(kCellOpen);
   appendEscaped(row, text);
   row.append(kCellClose);
+}
+
+void writeUpToMaker(BufferedFile::Cursor& page,
+                    const AccessPointRecord& record) {
+  page.append("  <tr>\n");
+  appendCell(page, signalIcon(record.snr, record.flags));
+
+  page.append(kCellOpen);
+  for (std::size_t i = 0; i < record.macOctets.size(); ++i) {
+    if (i > 0) page.append(":");
+    appendEscaped(page, record.macOctets[i]);
+  }
+  page.append(kCellClose);
+
+  appendEscapedCell(page, record.ssid);
+  page.append(kCellOpen);
 }
 
 }  // namespace
@@ -43,25 +65,17 @@ std::string_view typeIcon(std::string_view networkType) {
   return {};
 }
 
-void writeRowUpToMaker(std::string& page, const AccessPointRecord& record) {
-  page.append("  <tr>\n");
-  appendCell(page, signalIcon(record.snr, record.flags));
-
-  page.append(kCellOpen);
-  for (std::size_t i = 0; i < record.macOctets.size(); ++i) {
-    if (i > 0) page.push_back(':');
-    appendEscaped(page, record.macOctets[i]);
-  }
-  page.append(kCellClose);
-
-  appendEscapedCell(page, record.ssid);
-  page.append(kCellOpen);
+void writeRowUpToMaker(BufferedFile& file, const AccessPointRecord& record) {
+  BufferedFile::Cursor page(file);
+  writeUpToMaker(page, record);
 }
 
-void writeAccessPointRow(std::string& page, const AccessPointRecord& record,
-                         std::string_view currentDate, std::string_view maker) {
-  writeRowUpToMaker(page, record);
-  appendEscaped(page, maker);
+void writeAccessPointRow(BufferedFile& file, const AccessPointRecord& record,
+                         std::string_view currentDate,
+                         std::optional<std::string_view> maker) {
+  BufferedFile::Cursor page(file);
+  writeUpToMaker(page, record);
+  if (maker) appendEscaped(page, maker->empty() ? " " : *maker);
   page.append(kCellClose);
 
   appendCell(page, typeIcon(record.networkType));
@@ -70,7 +84,7 @@ void writeAccessPointRow(std::string& page, const AccessPointRecord& record,
 
   page.append(kCellOpen);
   appendEscaped(page, record.latHemisphere);
-  page.push_back(' ');
+  page.append(" ");
   appendEscaped(page, record.latitude);
   page.append(kCellClose);
 

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "input/summary_reader.h"
+#include "platform/buffered_file.h"
 
 namespace quorvel {
 
@@ -23,10 +25,14 @@ std::string_view typeIcon(std::string_view networkType);
 
 // Appends the row up to and including the opening of the Manufacturer
 // cell: what a page keeps of a row whose maker could not be looked up.
-void writeRowUpToMaker(std::string& page, const AccessPointRecord& record);
+void writeRowUpToMaker(BufferedFile& page, const AccessPointRecord& record);
 
-// Appends the whole row with `maker` in the Manufacturer cell.
-void writeAccessPointRow(std::string& page, const AccessPointRecord& record,
-                         std::string_view currentDate, std::string_view maker);
+// Appends the whole row with `maker` in the Manufacturer cell: the
+// table's name, where empty (a maker the table does not know) is written
+// as one space, as the survey tool's pages have it; nothing (a run without
+// a table) leaves the cell empty.
+void writeAccessPointRow(BufferedFile& page, const AccessPointRecord& record,
+                         std::string_view currentDate,
+                         std::optional<std::string_view> maker);
 
 }  // namespace quorvel

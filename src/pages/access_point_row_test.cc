@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "input/field_reader.h"
 
 namespace quorvel {
@@ -88,7 +90,7 @@ AccessPointRecord sampleRecord() {
 }
 
 TEST(AccessPointRowTest, WholeRow) {
-  std::string page;
+  BufferedFile page;
   writeAccessPointRow(page, sampleRecord(), "2004-06-05", "Linksys");
   EXPECT_EQ(
       "  <tr>\n"
@@ -103,7 +105,7 @@ TEST(AccessPointRowTest, WholeRow) {
       "    <td><div align=\"center\">W 75.1234567</div></td>\n"
       "    <td><div align=\"center\">30</div></td>\n"
       "  </tr>\n",
-      page);
+      page.buffered());
 }
 
 // Nothing a radio broadcasts, nor a maker's name, can add markup to a page.
@@ -116,8 +118,9 @@ TEST(AccessPointRowTest, SurveyTextIsEscaped) {
   r.longitude = "&";
   r.firstSeen = "\"";
   r.snrText = "<img>";
-  std::string text;
-  writeAccessPointRow(text, r, "<date>", "AT&T <i>\"x\"</i>");
+  BufferedFile page;
+  writeAccessPointRow(page, r, "<date>", "AT&T <i>\"x\"</i>");
+  const std::string text(page.buffered());
   EXPECT_NE(std::string::npos,
             text.find(">&lt;script&gt;alert(&#39;hi&#39;)&lt;/script&gt; "
                       "&amp; &quot;more&quot; <"));
@@ -132,11 +135,33 @@ TEST(AccessPointRowTest, SurveyTextIsEscaped) {
   EXPECT_EQ(std::string::npos, text.find("<script"));
 }
 
+TEST(AccessPointRowTest, MakerCell) {
+  static const struct {
+    const char* name;
+    std::optional<std::string_view> maker;
+    const char* cell;
+  } kCases[] = {
+      {"a maker the table names", "Linksys", "Linksys"},
+      {"a maker the table does not know", "", " "},
+      {"a run without a table", std::nullopt, ""},
+  };
+  for (const auto& c : kCases) {
+    BufferedFile page;
+    writeAccessPointRow(page, sampleRecord(), "d", c.maker);
+    const std::string cell = "<td><div align=\"center\">" +
+                             std::string(c.cell) + "</div></td>\n" +
+                             "    <td><div align=\"center\"><img src=\"ap";
+    EXPECT_NE(std::string::npos, page.buffered().find(cell)) << c.name;
+  }
+}
+
 TEST(AccessPointRowTest, RowUpToTheMakerCell) {
-  std::string text;
-  writeRowUpToMaker(text, sampleRecord());
-  std::string whole;
-  writeAccessPointRow(whole, sampleRecord(), "d", "Maker");
+  BufferedFile upToMaker;
+  writeRowUpToMaker(upToMaker, sampleRecord());
+  BufferedFile row;
+  writeAccessPointRow(row, sampleRecord(), "d", "Maker");
+  const std::string text(upToMaker.buffered());
+  const std::string whole(row.buffered());
   EXPECT_EQ(text, whole.substr(0, text.size()));
   const std::string tail =
       "<td><div align=\"center\">linksys </div></td>\n"

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 #include "input/utf8.h"
 
@@ -35,8 +36,13 @@ constexpr std::array<bool, 256> kMarkup = [] {
   return markup;
 }();
 
+char* copy(char* out, std::string_view text) {
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
 template <bool kEscapeMarkup>
-void appendWithReferences(std::string& out, std::string_view text) {
+char* writeWithReferences(char* out, std::string_view text) {
   std::size_t runStart = 0;
   for (std::size_t i = 0; i < text.size();) {
     // Plain text, the common case, is only scanned, then copied at once.
@@ -54,30 +60,30 @@ void appendWithReferences(std::string& out, std::string_view text) {
       ++i;  // a byte above 127 that starts no sequence stays as it is
       continue;
     }
-    out.append(text, runStart, i - runStart);
+    out = copy(out, text.substr(runStart, i - runStart));
     if (!reference.empty()) {
-      out.append(reference);
+      out = copy(out, reference);
     } else {
-      char digits[16];
-      const auto end = std::to_chars(digits, digits + sizeof digits,
-                                     static_cast<std::uint32_t>(codePoint))
-                           .ptr;
-      out.append("&#").append(digits, end).push_back(';');
+      *out++ = '&';
+      *out++ = '#';
+      out = std::to_chars(out, out + 7, static_cast<std::uint32_t>(codePoint))
+                .ptr;
+      *out++ = ';';
     }
     i += taken;
     runStart = i;
   }
-  out.append(text, runStart);
+  return copy(out, text.substr(runStart));
 }
 
 }  // namespace
 
-void appendEscaped(std::string& out, std::string_view text) {
-  appendWithReferences<true>(out, text);
+char* writeHtmlText(char* out, std::string_view text) {
+  return writeWithReferences<true>(out, text);
 }
 
-void appendUtf8AsReferences(std::string& out, std::string_view text) {
-  appendWithReferences<false>(out, text);
+char* writeUtf8AsReferences(char* out, std::string_view text) {
+  return writeWithReferences<false>(out, text);
 }
 
 }  // namespace quorvel

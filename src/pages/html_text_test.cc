@@ -2,8 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace quorvel {
 namespace {
+
+// Appends `text` as `write` writes it into room for just its growth times
+// the text's size, which the writer must keep to.
+void appendWritten(std::string& out, char* (*write)(char*, std::string_view),
+                   std::size_t growth, std::string_view text) {
+  std::string room(growth * text.size(), '\0');
+  const char* end = write(room.data(), text);
+  ASSERT_LE(static_cast<std::size_t>(end - room.data()), room.size()) << text;
+  out.append(room.data(), static_cast<std::size_t>(end - room.data()));
+}
+
+void appendEscaped(std::string& out, std::string_view text) {
+  appendWritten(out, writeHtmlText, kHtmlTextGrowth, text);
+}
+
+void appendUtf8AsReferences(std::string& out, std::string_view text) {
+  appendWritten(out, writeUtf8AsReferences, kUtf8AsReferencesGrowth, text);
+}
 
 TEST(AppendEscapedTest, MarkupCharactersBecomeReferences) {
   static const struct {

@@ -48,27 +48,27 @@ std::string pageLinkTarget(std::string_view pageName) {
   return target;
 }
 
-void writePageBreakBlock(std::string& page, const PageSequence& pages,
+void writePageBreakBlock(BufferedFile& page, const PageSequence& pages,
                          std::string_view outputBase,
                          std::string_view outputExtension) {
   const std::int64_t p = pages.pageNumber;
-  page.append("</table>\n<p align=\"center\">Page <strong>")
-      .append(std::to_string(p))
-      .append("</strong> of <strong>")
-      .append(std::to_string(pages.totalPages))
-      .append("</strong><br>\n");
+  page.append("</table>\n<p align=\"center\">Page <strong>");
+  page.append(std::to_string(p));
+  page.append("</strong> of <strong>");
+  page.append(std::to_string(pages.totalPages));
+  page.append("</strong><br>\n");
   if (p != 1) {
-    page.append("<a href=\"")
-        .append(
-            pageLinkTarget(pageFileName(outputBase, outputExtension, p - 1)))
-        .append("\">&lt; Previous</a>");
+    page.append("<a href=\"");
+    page.append(
+        pageLinkTarget(pageFileName(outputBase, outputExtension, p - 1)));
+    page.append("\">&lt; Previous</a>");
   }
   if (p != 1 && p != pages.totalPages) page.append(" - ");
   if (p != pages.totalPages) {
-    page.append("<a href=\"")
-        .append(
-            pageLinkTarget(pageFileName(outputBase, outputExtension, p + 1)))
-        .append("\">Next &gt;</a>");
+    page.append("<a href=\"");
+    page.append(
+        pageLinkTarget(pageFileName(outputBase, outputExtension, p + 1)));
+    page.append("\">Next &gt;</a>");
   }
   page.append("<br></p>\n");
   writePageFooter(page);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/buffered_file.h"
+
 namespace quorvel {
 
 struct PageSequence {
@@ -38,7 +40,7 @@ inline bool pageBreakDue(const PageSequence& pages) {
 // The end of a full page: the table's end, "Page p of N", the links to the
 // neighbouring pages and the footer.  The links name the neighbours by
 // pageLinkTarget.
-void writePageBreakBlock(std::string& page, const PageSequence& pages,
+void writePageBreakBlock(BufferedFile& page, const PageSequence& pages,
                          std::string_view outputBase,
                          std::string_view outputExtension);
 

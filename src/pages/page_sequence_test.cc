@@ -55,8 +55,9 @@ std::string numberAndLinks(std::int64_t p, std::int64_t n,
   pages.rowsPerPage = 25;
   pages.totalPages = n;
   pages.pageNumber = p;
-  std::string text;
-  writePageBreakBlock(text, pages, base, "htm");
+  BufferedFile page;
+  writePageBreakBlock(page, pages, base, "htm");
+  const std::string text(page.buffered());
   const std::string start = "</table>\n";
   EXPECT_EQ(start, text.substr(0, start.size()));
   return text.substr(start.size(),

@@ -70,39 +70,46 @@ constexpr std::string_view kFooterEnd =
     "</body>\n"
     "</html>";
 
+void appendTitle(BufferedFile::Cursor& page, std::string_view pageTitle) {
+  page.appendEscaped(pageTitle, kUtf8AsReferencesGrowth, writeUtf8AsReferences);
+}
+
 }  // namespace
 
 // The title is the user's, markup and all; only its UTF-8 characters are
 // turned into references, for the ISO-8859-1 the head declares.
-void writePageHeadToTitleEnd(std::string& page, std::string_view pageTitle) {
+void writePageHeadToTitleEnd(BufferedFile& file, std::string_view pageTitle) {
+  BufferedFile::Cursor page(file);
   page.append(kHeadStart);
-  appendUtf8AsReferences(page, pageTitle);
+  appendTitle(page, pageTitle);
   page.append(kHeadAfterTitle);
 }
 
-void writePageHeadFromBanner(std::string& page, std::string_view pageTitle,
+void writePageHeadFromBanner(BufferedFile& file, std::string_view pageTitle,
                              PageHeadKind kind) {
-  appendUtf8AsReferences(page, pageTitle);
+  BufferedFile::Cursor page(file);
+  appendTitle(page, pageTitle);
   page.append(kBannerEnd);
   if (kind == PageHeadKind::kFirstPage) {
-    page.append(kCreatedByLinkStart)
-        .append(kProgramAddress)
-        .append(kCreatedByLinkEnd);
+    page.append(kCreatedByLinkStart);
+    page.append(kProgramAddress);
+    page.append(kCreatedByLinkEnd);
   } else {
     page.append(kCreatedByPlain);
   }
   page.append(kTableHeader);
 }
 
-void writePageFooter(std::string& page) {
-  page.append(kFooterStart)
-      .append(kProgramAddress)
-      .append("\">")
-      .append(kProgramAddress)
-      .append(kFooterEnd);
+void writePageFooter(BufferedFile& file) {
+  BufferedFile::Cursor page(file);
+  page.append(kFooterStart);
+  page.append(kProgramAddress);
+  page.append("\">");
+  page.append(kProgramAddress);
+  page.append(kFooterEnd);
 }
 
-void writeClosingBlock(std::string& page) {
+void writeClosingBlock(BufferedFile& page) {
   page.append("</table>\n");
   writePageFooter(page);
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/buffered_file.h"
+
 namespace quorvel {
 
 // The program's web page, named in the first page's head, in every footer
@@ -20,15 +22,15 @@ enum class PageHeadKind { kFirstPage, kLaterPage };
 // `page` in two parts, so that a writer can send the first out before the
 // second: up to the <title> element's end, then the rest.  The title
 // stands once in each part.
-void writePageHeadToTitleEnd(std::string& page, std::string_view pageTitle);
-void writePageHeadFromBanner(std::string& page, std::string_view pageTitle,
+void writePageHeadToTitleEnd(BufferedFile& page, std::string_view pageTitle);
+void writePageHeadFromBanner(BufferedFile& page, std::string_view pageTitle,
                              PageHeadKind kind);
 
 // Ends every page; the last thing written is "</html>" with no line break.
-void writePageFooter(std::string& page);
+void writePageFooter(BufferedFile& page);
 
 // Ends the page that is open when the summary is exhausted: the table's
 // end and the footer, with no page number and no links.
-void writeClosingBlock(std::string& page);
+void writeClosingBlock(BufferedFile& page);
 
 }  // namespace quorvel

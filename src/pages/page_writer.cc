@@ -6,33 +6,12 @@
 namespace quorvel {
 namespace {
 
-// Escaping makes a survey text at most six times as long ('"' is
-// "&quot;"), and the title at most four times (a two-byte UTF-8 character
-// is a reference of seven).  A head or a row that could outgrow the page
-// text gets room for its worst case at once, after the text collected so
-// far went out: growing by doublings holds the old and the new text
-// together at the last step, which for a text near the line limit is most
-// of the peak memory.  Ordinary heads and rows fit the room the page text
-// keeps anyway, so nothing changes for them.
-void makeRoom(PageFile& page, std::size_t worst) {
-  std::string& text = page.text();
-  if (text.size() + worst <= text.capacity()) return;
-  // A failed write is kept by the page and reported by its next call.
-  (void)page.flushIfFull();
-  text.reserve(text.size() + worst);
-}
-
-std::size_t worstRow(const AccessPointRecord& record,
-                     std::string_view currentDate, std::string_view maker) {
-  constexpr std::size_t kMarkup = 4096;  // the row's own tags, generously
-  std::size_t texts = currentDate.size() + maker.size() +
-                      record.latHemisphere.size() + record.latitude.size() +
-                      record.longitude.size() + record.ssid.size() +
-                      record.networkType.size() + record.firstSeen.size() +
-                      record.snrText.size();
-  for (const std::string& octet : record.macOctets) texts += octet.size();
-  return 6 * texts + kMarkup;
-}
+// The file of a page that could not be created: its text is dropped.
+class DroppedPage : public WritableFile {
+ public:
+  Status append(std::string_view) override { return Status::ok(); }
+  Status close() override { return Status::ok(); }
+};
 
 }  // namespace
 
@@ -49,54 +28,44 @@ std::string PageWriter::pageName() const {
 }
 
 void PageWriter::beginPage(std::unique_ptr<WritableFile> file) {
-  page_.emplace(std::move(file));
-  // The title stands twice in the head: a long one goes out after each,
-  // so the text holds it only once.  A failed write is kept by the page
-  // and reported by its next call.
-  constexpr std::size_t kHeadMarkup = 8192;  // the head's own text
-  const std::size_t worstTitle = 4 * names_.pageTitle.size();
-  makeRoom(*page_, worstTitle + kHeadMarkup);
-  writePageHeadToTitleEnd(page_->text(), names_.pageTitle);
-  (void)page_->flushIfFull();
-  makeRoom(*page_, worstTitle + kHeadMarkup);
-  writePageHeadFromBanner(page_->text(), names_.pageTitle,
+  page_.open(file ? std::move(file) : std::make_unique<DroppedPage>());
+  page_.usePlatformLineEnds();
+  // A long title goes out in pieces as it is escaped, so the text holds
+  // little of it.  A failed write is kept by the page and reported by its
+  // next call.
+  writePageHeadToTitleEnd(page_, names_.pageTitle);
+  (void)page_.flushIfFull();
+  writePageHeadFromBanner(page_, names_.pageTitle,
                           pages_.pageNumber == 1 ? PageHeadKind::kFirstPage
                                                  : PageHeadKind::kLaterPage);
-  (void)page_->flushIfFull();
+  (void)page_.flushIfFull();
 }
 
 Status PageWriter::writeRow(const AccessPointRecord& record,
                             std::string_view currentDate,
-                            std::string_view maker) {
-  makeRoom(*page_, worstRow(record, currentDate, maker));
-  writeAccessPointRow(page_->text(), record, currentDate, maker);
-  return page_->flushIfFull();
+                            std::optional<std::string_view> maker) {
+  writeAccessPointRow(page_, record, currentDate, maker);
+  return page_.flushIfFull();
 }
 
 Status PageWriter::abandonAtMaker(const AccessPointRecord& record) {
-  makeRoom(*page_, worstRow(record, {}, {}));
-  writeRowUpToMaker(page_->text(), record);
+  writeRowUpToMaker(page_, record);
   return closePage();
 }
 
 Status PageWriter::abandon() { return closePage(); }
 
-Status PageWriter::closePage() {
-  Status status = page_->close();
-  page_.reset();
-  return status;
-}
+Status PageWriter::closePage() { return page_.close(); }
 
 Status PageWriter::endPage() {
-  writePageBreakBlock(page_->text(), pages_, names_.outputBase,
-                      names_.outputExtension);
+  writePageBreakBlock(page_, pages_, names_.outputBase, names_.outputExtension);
   Status status = closePage();
   ++pages_.pageNumber;
   return status;
 }
 
 Status PageWriter::finish() {
-  writeClosingBlock(page_->text());
+  writeClosingBlock(page_);
   return closePage();
 }
 

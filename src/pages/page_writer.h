@@ -2,7 +2,11 @@
 // sequence, and writes heads, rows, page breaks and the closing block.
 // Which file each page goes to is the caller's: it creates the file named
 // by pageName() and hands it over with beginPage(), or hands over nothing
-// when the file could not be created (that page's text is then lost).
+// when the file could not be created (that page's text is then dropped, so
+// the run writes every page the same way).  The page text goes out in
+// large writes, each line feed as the platform's line end (CR LF on
+// Windows).  A failed write is kept and reported by every later call: it
+// is never lost.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +16,8 @@
 #include <string_view>
 
 #include "input/summary_reader.h"
-#include "pages/page_file.h"
 #include "pages/page_sequence.h"
+#include "platform/buffered_file.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
 
@@ -38,9 +42,11 @@ class PageWriter {
   // head, the first page's or a later page's.
   void beginPage(std::unique_ptr<WritableFile> file);
 
-  // Appends one row; `maker` goes into the Manufacturer cell.
+  // Appends one row; `maker` goes into the Manufacturer cell (see
+  // writeAccessPointRow: empty for a maker the table does not know,
+  // nothing for a run without a table).
   Status writeRow(const AccessPointRecord& record, std::string_view currentDate,
-                  std::string_view maker);
+                  std::optional<std::string_view> maker);
 
   // For a row whose maker could not be looked up: the page keeps the row up
   // to the opening of the Manufacturer cell and is closed as it stands.
@@ -71,7 +77,7 @@ class PageWriter {
 
   PageNames names_;
   PageSequence pages_;
-  std::optional<PageFile> page_;
+  BufferedFile page_;
 };
 
 }  // namespace quorvel

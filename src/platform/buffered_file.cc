@@ -23,17 +23,23 @@ std::size_t pieceEnd(std::string_view text, std::size_t most) {
 
 }  // namespace
 
-Status BufferedFile::create(FileSystem& files, const std::string& path) {
+Status BufferedFile::create(OutputFiles& files, const std::string& path) {
   used_ = 0;
   status_ = Status::ok();
-  return files.createForWriting(path, &file_);
+  return files.create(path, &file_);
 }
 
-Status BufferedFile::createTemporary(FileSystem& files,
+Status BufferedFile::createTemporary(OutputFiles& files,
                                      const std::string& besidePath) {
   used_ = 0;
   status_ = Status::ok();
   return files.createTemporary(besidePath, &file_);
+}
+
+void BufferedFile::open(std::unique_ptr<WritableFile> file) {
+  used_ = 0;
+  status_ = Status::ok();
+  file_ = std::move(file);
 }
 
 Status BufferedFile::readBack(std::unique_ptr<ReadableFile>* reader) {
@@ -74,7 +80,8 @@ void BufferedFile::appendEscapedPieces(std::string_view text,
 Status BufferedFile::flush() {
   if (file_ == nullptr) return status_;  // a buffer that only collects
   if (used_ > 0 && status_.isOk()) {
-    status_ = file_->append(std::string_view(buffer_.get(), used_));
+    const std::string_view text(buffer_.get(), used_);
+    status_ = platformLineEnds_ ? appendWithCrLf(text) : file_->append(text);
   }
   used_ = 0;
   if (capacity_ > kReleaseSize) {
@@ -83,6 +90,20 @@ Status BufferedFile::flush() {
     capacity_ = 0;
   }
   return status_;
+}
+
+Status BufferedFile::appendWithCrLf(std::string_view text) {
+  Status status;
+  for (std::size_t at = 0; at < text.size() && status.isOk();
+       at += kFlushSize) {
+    lineEnds_.clear();
+    for (char c : text.substr(at, kFlushSize)) {
+      if (c == '\n') lineEnds_.push_back('\r');
+      lineEnds_.push_back(c);
+    }
+    status = file_->append(lineEnds_);
+  }
+  return status;
 }
 
 Status BufferedFile::appendAllOf(ReadableFile& source) {

@@ -35,10 +35,17 @@ class BufferedFile {
   using Escape = char* (*)(char* out, std::string_view text);
 
   // Creates `path` through `files`, emptying an existing file.
-  Status create(FileSystem& files, const std::string& path);
-  // Creates a temporary file beside `besidePath` (FileSystem::
+  Status create(OutputFiles& files, const std::string& path);
+  // Creates a temporary file beside `besidePath` (OutputFiles::
   // createTemporary), to be read back once written.
-  Status createTemporary(FileSystem& files, const std::string& besidePath);
+  Status createTemporary(OutputFiles& files, const std::string& besidePath);
+  // Writes to `file`, created by the caller.
+  void open(std::unique_ptr<WritableFile> file);
+
+  // From here on each line feed goes to the file as the platform's line
+  // end: CR LF on Windows (kCrLfLineEnds), a line feed elsewhere.  The
+  // buffer keeps the line feeds.
+  void usePlatformLineEnds() { platformLineEnds_ = kCrLfLineEnds; }
 
   void append(std::string_view text) { Cursor(*this).append(text); }
 
@@ -138,6 +145,10 @@ class BufferedFile {
 
   // The bytes the buffer can hold now, for tests of its memory.
   std::size_t capacity() const { return capacity_; }
+  // What is buffered and not yet written.
+  std::string_view buffered() const {
+    return std::string_view(buffer_.get(), used_);
+  }
 
  private:
   // Room for `size` more bytes at the end of the text.
@@ -148,12 +159,17 @@ class BufferedFile {
   void grow(std::size_t size);
   void appendEscapedPieces(std::string_view text, std::size_t growth,
                            Escape escape);
+  // Appends `text` to the file with CR LF line ends, a flush size at a
+  // time, so the copy stays small however long the text grew.
+  Status appendWithCrLf(std::string_view text);
 
   std::unique_ptr<WritableFile> file_;
   std::unique_ptr<char[]> buffer_;  // the first used_ bytes hold text
   std::size_t capacity_ = 0;
   std::size_t used_ = 0;
   Status status_;  // the first failure of the file
+  bool platformLineEnds_ = false;
+  std::string lineEnds_;  // a piece of text with CR LF line ends
 };
 
 }  // namespace quorvel

@@ -24,4 +24,11 @@ Status FileSystem::createForWriting(const std::string& path,
   return Status::ok();
 }
 
+Status FileSystem::createNew(const std::string& path,
+                             std::unique_ptr<WritableFile>* file,
+                             bool* created) {
+  FileIdentity identity;
+  return createIfAbsent(path, file, &identity, created);
+}
+
 }  // namespace quorvel

@@ -1,7 +1,8 @@
 // The operating system's files, behind one small interface: open for
 // reading, open for output (the caller decides on what it opened before
 // anything is emptied), anonymous temporary files, the identity and version
-// of a path, symbolic links, replace one file by another, remove.
+// of a path, symbolic links, replace one file by another, remove.  The
+// writers of outputs see only the narrower OutputFiles.
 // `SystemFileSystem` (POSIX or Windows) works on the disk relative to the
 // working directory; tests use the in-memory version in tests/, which can also
 // inject faults.
@@ -97,7 +98,38 @@ class WritableFile {
   }
 };
 
-class FileSystem {
+// What a writer of outputs may do with files, and no more: create a file,
+// create one only where nothing stands, and make a temporary file to read
+// back.  It opens nothing for reading and replaces or removes nothing.  A
+// run hands each writer its guarded version (the output guard's), which
+// refuses to write over an input or another output; every FileSystem is
+// one too, unguarded, for what guards nothing (quorvel-macs, tests).
+class OutputFiles {
+ public:
+  virtual ~OutputFiles() = default;
+
+  // Creates `path` for writing, emptying the regular file that stands
+  // there; anything else at the name fails ("not a regular file").
+  virtual Status create(const std::string& path,
+                        std::unique_ptr<WritableFile>* file) = 0;
+
+  // Creates `path` as a new, empty regular file when nothing at all is at
+  // that name (not even a link to nothing), in one step, and sets
+  // `*created`.  When `*created` is false and the status is OK, the name is
+  // taken and nothing was changed.
+  virtual Status createNew(const std::string& path,
+                           std::unique_ptr<WritableFile>* file,
+                           bool* created) = 0;
+
+  // A new file without a name in the folder of `besidePath` (the file
+  // itself need not exist), for writing and then readBack.  It never has a
+  // name another program could open or a run could leave behind: it goes
+  // when it is closed, and with the process, however that ends.
+  virtual Status createTemporary(const std::string& besidePath,
+                                 std::unique_ptr<WritableFile>* file) = 0;
+};
+
+class FileSystem : public OutputFiles {
  public:
   virtual ~FileSystem() = default;
 
@@ -125,6 +157,14 @@ class FileSystem {
                           std::unique_ptr<WritableFile>* file,
                           FileIdentity* identity = nullptr);
 
+  // The unguarded OutputFiles: createForWriting and createIfAbsent.
+  Status create(const std::string& path,
+                std::unique_ptr<WritableFile>* file) override {
+    return createForWriting(path, file);
+  }
+  Status createNew(const std::string& path, std::unique_ptr<WritableFile>* file,
+                   bool* created) override;
+
   // Creates `path` as a new, empty regular file when nothing at all is at
   // that name (not even a link to nothing), in one step, and sets
   // `*created`.  When `*created` is false and the status is OK, the name is
@@ -134,12 +174,9 @@ class FileSystem {
                                 std::unique_ptr<WritableFile>* file,
                                 FileIdentity* identity, bool* created) = 0;
 
-  // A new file without a name in the folder of `besidePath` (the file
-  // itself need not exist), for writing and then readBack.  It never has a
-  // name another program could open or a run could leave behind: it goes
-  // when it is closed, and with the process, however that ends.
-  virtual Status createTemporary(const std::string& besidePath,
-                                 std::unique_ptr<WritableFile>* file) = 0;
+  // OutputFiles::createTemporary.
+  Status createTemporary(const std::string& besidePath,
+                         std::unique_ptr<WritableFile>* file) override = 0;
 
   // The identity of what `path` reaches (following links); fails when
   // there is nothing there.

@@ -38,8 +38,8 @@ TEST(TableWriterTest, PairsTheConverterReadsBack) {
       {"000a0b", " /Slashed Name Ltd"},
       {"000A0B", " /Slashed Name Ltd"},
       {"fcfdfe", "Caf\xC3\xA9 Networks \xE2\x82\xAC"},
-      {"123456", " "},
-      {"a4B1c2", " "},
+      {"123456", ""},
+      {"a4B1c2", ""},
   };
   for (const auto& c : kLookups) {
     std::string_view name;

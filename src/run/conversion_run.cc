@@ -16,6 +16,7 @@
 #include "input/record_source.h"
 #include "input/settings_reader.h"
 #include "pages/page_template.h"
+#include "platform/paths.h"
 #include "record/network_groups.h"
 #include "run/output_guard.h"
 #include "run/output_table.h"
@@ -33,7 +34,7 @@ constexpr const char* kManufacturerFile = "macs.dat";
 struct MadeOutput {
   const OutputKind* kind;
   std::string path;
-  std::unique_ptr<FileSystem> files;  // the guard's, for its writer alone
+  std::unique_ptr<OutputFiles> files;  // the guard's, for its writer alone
   std::unique_ptr<OutputSink> sink;
 };
 
@@ -114,27 +115,6 @@ bool isPlainNumber(const std::string& text) {
   if (text.empty() || text.size() > 10) return false;
   if (text.find_first_not_of("0123456789") != std::string::npos) return false;
   return std::stoll(text) <= 0x7FFFFFFF;
-}
-
-// Creates the folders of `base` that are missing, outermost first, and
-// says so on the console.
-Status createFoldersOf(FileSystem& files, Console& console,
-                       const std::string& base) {
-  for (std::size_t at = base.find_first_of("/\\", 1); at != std::string::npos;
-       at = base.find_first_of("/\\", at + 1)) {
-    const std::string folder = base.substr(0, at);
-    if (folder.empty() || folder.back() == ':' || folder == "." ||
-        folder == "..") {
-      continue;
-    }
-    bool created = false;
-    if (Status status = files.createDirectory(folder, &created);
-        !status.isOk()) {
-      return status;
-    }
-    if (created) console.write("Created the folder " + folder + "\n");
-  }
-  return Status::ok();
 }
 
 std::string countOf(std::int64_t count, const char* one, const char* many) {
@@ -305,9 +285,12 @@ StepEnd countInputs(RunState& run) {
 StepEnd makeOutputs(RunState& run) {
   const RunSettings& settings = run.settings;
   if (run.options.outputBase) {
-    if (Status made =
-            createFoldersOf(run.files, run.console, settings.outputBase);
-        !made.isOk()) {
+    std::vector<std::string> created;
+    Status made = createFoldersOf(run.files, settings.outputBase, &created);
+    for (const std::string& folder : created) {
+      run.console.write("Created the folder " + folder + "\n");
+    }
+    if (!made.isOk()) {
       return fail(run.console, RunError::kPageCreate, made);
     }
   }
@@ -372,8 +355,9 @@ StepEnd writeRecord(RunState& run) {
     }
     return fail(run.console, RunError::kTable, lookup);
   }
-  const OutputRow row{run.record, maker, run.record.date, pages.pageNumber(),
-                      pages.pageCreated()};
+  const OutputRow row{run.record,          maker,
+                      run.record.date,     pages.pageNumber(),
+                      pages.pageCreated(), !run.noMakers};
   if (Status written = pages.add(row); !written.isOk()) {
     return fail(run.console, RunError::kPageWrite, written);
   }
@@ -420,7 +404,7 @@ StepEnd pagePass(RunState& run) {
 // be at an icon's name unseen: an icon is written only where nothing
 // stands.
 Status writeIconsBesideOutputs(RunState& run) {
-  std::unique_ptr<FileSystem> files = run.guard.filesFor("an icon");
+  std::unique_ptr<OutputFiles> outputs = run.guard.filesFor("an icon");
   std::vector<std::string> folders = {folderOf(run.settings.outputBase)};
   for (const MadeOutput& output : run.outputs) {
     const std::string folder = folderOf(output.path);
@@ -431,7 +415,8 @@ Status writeIconsBesideOutputs(RunState& run) {
   }
   for (const std::string& folder : folders) {
     std::vector<std::string> warnings;
-    Status status = writeIcons(*files, folder, kPageIcons, &warnings);
+    Status status =
+        writeIcons(*outputs, run.files, folder, kPageIcons, &warnings);
     for (const std::string& warning : warnings) {
       run.console.writeError("quorvel: " + warning);
     }

@@ -147,60 +147,34 @@ Status OutputGuard::createTemporary(const std::string& besidePath,
 
 namespace {
 
-// What OutputGuard::filesFor gives: reading and identities as the disk
-// has them, every creation and removal through the guard.
-class GuardedFiles : public FileSystem {
+// What OutputGuard::filesFor gives: every file through the guard.
+class GuardedFiles : public OutputFiles {
  public:
-  GuardedFiles(OutputGuard& guard, FileSystem& files, std::string what)
-      : guard_(guard), files_(files), what_(std::move(what)) {}
+  GuardedFiles(OutputGuard& guard, std::string what)
+      : guard_(guard), what_(std::move(what)) {}
 
-  Status openForReading(const std::string& path,
-                        std::unique_ptr<ReadableFile>* file,
-                        FileIdentity* identity) override {
-    return files_.openForReading(path, file, identity);
+  Status create(const std::string& path,
+                std::unique_ptr<WritableFile>* file) override {
+    return guard_.create(path, what_, file);
   }
-  // The guard's create: the file comes back judged and emptied, so
-  // createForWriting through these files is the guard's create too.
-  Status openForOutput(const std::string& path,
-                       std::unique_ptr<WritableFile>* file,
-                       FileIdentity* identity) override {
-    if (Status status = guard_.create(path, what_, file, identity);
-        !status.isOk()) {
-      return status;
-    }
-    return Status::ok();
-  }
-  Status createIfAbsent(const std::string& path,
-                        std::unique_ptr<WritableFile>* file,
-                        FileIdentity* identity, bool* created) override {
-    (void)identity;
+  Status createNew(const std::string& path, std::unique_ptr<WritableFile>* file,
+                   bool* created) override {
     return guard_.createIfAbsent(path, what_, file, created);
   }
   Status createTemporary(const std::string& besidePath,
                          std::unique_ptr<WritableFile>* file) override {
     return guard_.createTemporary(besidePath, file);
   }
-  Status identityOf(const std::string& path, FileIdentity* identity) override {
-    return files_.identityOf(path, identity);
-  }
-  Status replace(const std::string& from, const std::string& to) override {
-    return Status::error(
-        to, "not replaced: outputs are written in place (" + from + ")");
-  }
-  Status remove(const std::string& path) override {
-    return Status::error(path, "not removed: the run removes no file");
-  }
 
  private:
   OutputGuard& guard_;
-  FileSystem& files_;
   std::string what_;
 };
 
 }  // namespace
 
-std::unique_ptr<FileSystem> OutputGuard::filesFor(std::string what) {
-  return std::make_unique<GuardedFiles>(*this, files_, std::move(what));
+std::unique_ptr<OutputFiles> OutputGuard::filesFor(std::string what) {
+  return std::make_unique<GuardedFiles>(*this, std::move(what));
 }
 
 }  // namespace quorvel

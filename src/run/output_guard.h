@@ -58,11 +58,11 @@ class OutputGuard {
   Status createTemporary(const std::string& besidePath,
                          std::unique_ptr<WritableFile>* file);
 
-  // The file system as one writer sees it (a map's writer, for one): each
-  // file it creates goes through create() as `what`, temporaries through
-  // createTemporary; it replaces and removes nothing.  It must not outlive
-  // the guard.
-  std::unique_ptr<FileSystem> filesFor(std::string what);
+  // The files as one writer sees them (a map's writer, for one): each file
+  // it creates goes through create() or createIfAbsent() as `what`,
+  // temporaries through createTemporary().  They must not outlive the
+  // guard.
+  std::unique_ptr<OutputFiles> filesFor(std::string what);
 
   // Why `target` may not be written, or nothing.
   std::optional<std::string> refusal(const FileIdentity& target) const;

@@ -157,20 +157,24 @@ TEST(OutputGuardTest, CreatesOnlyWhatItMay) {
   }
 }
 
-TEST(OutputGuardTest, WritersRemoveAndReplaceNothing) {
+// A writer's files create through the guard, under the writer's name; the
+// interface has no way to replace or remove a file.
+TEST(OutputGuardTest, WritersCreateThroughTheGuard) {
   using testing::MemoryFileSystem;
   MemoryFileSystem files;
   files.addFile("other", "not the run's");
   OutputGuard guard(files);
-  std::unique_ptr<FileSystem> writer = guard.filesFor("the overview");
+  std::unique_ptr<OutputFiles> writer = guard.filesFor("the overview");
   std::unique_ptr<WritableFile> file;
-  ASSERT_TRUE(writer->createForWriting("out", &file, nullptr).isOk());
+  ASSERT_TRUE(writer->create("out", &file).isOk());
   ASSERT_TRUE(file->append("run's").isOk());
   ASSERT_TRUE(file->close().isOk());
-  // Not even its own output.
-  EXPECT_FALSE(writer->remove("out").isOk());
-  EXPECT_FALSE(writer->remove("other").isOk());
-  EXPECT_FALSE(writer->replace("out", "other").isOk());
+  bool created = true;
+  ASSERT_TRUE(writer->createNew("other", &file, &created).isOk());
+  EXPECT_FALSE(created);
+  std::unique_ptr<OutputFiles> next = guard.filesFor("the CSV table");
+  EXPECT_EQ("out: refused: it is the overview of this run",
+            next->create("out", &file).toString());
   EXPECT_EQ("run's", files.content("out"));
   EXPECT_EQ("not the run's", files.content("other"));
 }

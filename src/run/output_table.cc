@@ -13,11 +13,11 @@ namespace quorvel {
 namespace {
 
 template <typename Writer>
-std::unique_ptr<OutputSink> make(FileSystem& files, const std::string& path) {
+std::unique_ptr<OutputSink> make(OutputFiles& files, const std::string& path) {
   return std::make_unique<Writer>(files, path);
 }
 
-std::unique_ptr<OutputSink> makeGpx(FileSystem& files,
+std::unique_ptr<OutputSink> makeGpx(OutputFiles& files,
                                     const std::string& path) {
   return std::make_unique<GpxWriter>(files, path, std::string(kVersion));
 }

@@ -32,7 +32,7 @@ struct OutputKind {
   // writes them into its folder too.
   bool usesIcons;
   // The writer of the file at `path`, which creates it through `files`.
-  std::unique_ptr<OutputSink> (*make)(FileSystem& files,
+  std::unique_ptr<OutputSink> (*make)(OutputFiles& files,
                                       const std::string& path);
 };
 

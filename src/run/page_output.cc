@@ -25,7 +25,10 @@ Status PageOutput::begin(const OutputHeading& heading) {
 }
 
 Status PageOutput::add(const OutputRow& row) {
-  return pages_->writeRow(row.record, row.date, row.maker);
+  return pages_->writeRow(row.record, row.date,
+                          row.withMakers
+                              ? std::optional<std::string_view>(row.maker)
+                              : std::nullopt);
 }
 
 Status PageOutput::nextRow() {
