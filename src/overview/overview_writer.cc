@@ -251,8 +251,8 @@ Status OverviewWriter::add(const OutputRow& row) {
     return settle(Status::error(path_, "row added outside begin and finish"),
                   State::kFailed);
   }
-  return settle(writeRow({row.record, row.maker, row.date,
-                          row.pageNumber, row.pageCreated}),
+  return settle(writeRow({row.record, row.maker, row.date, row.pageNumber,
+                          row.pageCreated}),
                 State::kBegun);
 }
 
