@@ -52,39 +52,6 @@ std::string manufacturerKey(const AccessPointRecord& record) {
   return key;
 }
 
-std::size_t MakerIndex::slotOf(std::uint32_t code) const {
-  return static_cast<std::size_t>((code * 0x9E3779B97F4A7C15ull) >> shift_);
-}
-
-const MakerIndex::Slot* MakerIndex::findCode(std::uint32_t code) const {
-  if (slots_.empty()) return nullptr;
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = slotOf(code);; i = (i + 1) & mask) {
-    const Slot& slot = slots_[i];
-    if (slot.code == code) return &slot;
-    if (slot.code == kEmpty) return nullptr;
-  }
-}
-
-void MakerIndex::reserve(std::size_t keys) {
-  std::size_t size = 1024;
-  while (size * 3 < keys * 4) size *= 2;
-  if (size > slots_.size()) grow(size);
-}
-
-void MakerIndex::grow(std::size_t size) {
-  std::vector<Slot> old = std::move(slots_);
-  slots_.assign(size, Slot{kEmpty, 0});
-  shift_ = 64;
-  for (std::size_t s = size; s > 1; s >>= 1) --shift_;
-  for (const Slot& slot : old) {
-    if (slot.code == kEmpty) continue;
-    std::size_t i = slotOf(slot.code);
-    while (slots_[i].code != kEmpty) i = (i + 1) & (size - 1);
-    slots_[i] = slot;
-  }
-}
-
 std::uint32_t MakerIndex::storeName(std::string_view name) {
   if (name.size() > kLongestInBlock) return kElsewhere;
   char length[3];
@@ -122,9 +89,11 @@ std::string_view MakerIndex::nameAt(std::uint32_t at) const {
   return std::string_view(text, size);
 }
 
-std::optional<std::string_view> MakerIndex::nameOf(const Slot& slot,
+std::optional<std::string_view> MakerIndex::nameOf(std::uint32_t code,
                                                    std::string_view key) const {
-  if (slot.nameAt != kElsewhere) return nameAt(slot.nameAt);
+  const std::uint32_t* at = codes_.lookup(code);
+  if (at == nullptr) return std::nullopt;
+  if (*at != kElsewhere) return nameAt(*at);
   auto found = others_.find(key);
   if (found == others_.end()) return std::nullopt;
   return std::string_view(found->second);
@@ -136,28 +105,18 @@ void MakerIndex::assign(std::string_view key, std::string_view name) {
     others_.insert_or_assign(std::string(key), std::string(name));
     return;
   }
-  // At most three quarters full, so a search soon meets an empty slot.
-  if ((used_ + 1) * 4 > slots_.size() * 3) {
-    grow(slots_.empty() ? 1024 : slots_.size() * 2);
-  }
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t i = slotOf(code);
-  while (slots_[i].code != kEmpty && slots_[i].code != code) {
-    i = (i + 1) & mask;
-  }
-  if (slots_[i].code == kEmpty) ++used_;
+  bool isNew = false;
+  std::uint32_t& slot = codes_.find(code, &isNew);
   // A replaced name stays in its block unused; tables repeat few keys.
   const std::uint32_t at = storeName(name);
   if (at == kElsewhere) {
     others_.insert_or_assign(std::string(key), std::string(name));
   }
-  slots_[i] = {code, at};
+  slot = at;
 }
 
 void MakerIndex::clear() {
-  slots_.clear();
-  used_ = 0;
-  shift_ = 64;
+  codes_.clear();
   blocks_.clear();
   blockUsed_ = kBlockSize;
   others_.clear();
@@ -166,9 +125,7 @@ void MakerIndex::clear() {
 std::optional<std::string_view> MakerIndex::find(std::string_view key) const {
   std::uint32_t code;
   if (hexCode(key, &code)) {
-    const Slot* slot = findCode(code);
-    if (slot == nullptr) return std::nullopt;
-    return nameOf(*slot, key);
+    return nameOf(code, key);
   }
   auto found = others_.find(key);
   if (found == others_.end()) return std::nullopt;
@@ -187,9 +144,7 @@ std::optional<std::string_view> MakerIndex::find(std::string_view first,
       if (others_.empty()) return std::nullopt;
       return find(std::string_view(key, 6));
     }
-    const Slot* slot = findCode(code);
-    if (slot == nullptr) return std::nullopt;
-    return nameOf(*slot, std::string_view(key, 6));
+    return nameOf(code, std::string_view(key, 6));
   }
   // Pieces of other lengths may still join into six digits ("0", "006",
   // "25"), or into any other key.
@@ -224,10 +179,6 @@ Status ManufacturerTable::refresh() {
     FileIdentity opened;
     InputStream stream = InputStream::open(files_, path_, &opened);
     if (!stream.opened()) return stream.status();
-    // A pair of the registry's takes some 28 bytes; a table much larger
-    // than the registry grows the index as it goes.
-    index_.reserve(static_cast<std::size_t>(
-        std::min<std::int64_t>(opened.size / 28, 1 << 16)));
     parse(stream, index_);
     if (!stream.status().isOk()) return stream.status();
     parsedVersion_ = opened;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "input/input_stream.h"
+#include "input/network_table.h"
 #include "input/summary_reader.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
@@ -39,8 +40,6 @@ class MakerIndex {
   // Makes `name` the name of `key`, in place of any earlier one.
   void assign(std::string_view key, std::string_view name);
   void clear();
-  // Makes room for about `keys` keys, so filling it needs no regrowth.
-  void reserve(std::size_t keys);
 
   // The name of `key`, or nothing.  It stays valid until the index
   // changes.
@@ -51,30 +50,21 @@ class MakerIndex {
                                        std::string_view third) const;
 
  private:
-  // Eight bytes a key: the table's size is what memory grows with.
-  struct Slot {
-    std::uint32_t code;    // kEmpty, or what hexCode gives for the key
-    std::uint32_t nameAt;  // in the blocks of names, or kElsewhere
-  };
-  static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
   // The name is in others_, under the key's text: a name too long for a
   // block, or one past the 4 GiB the blocks can hold.
   static constexpr std::uint32_t kElsewhere = 0xFFFFFFFF;
   static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
   static constexpr std::size_t kLongestInBlock = std::size_t{64} << 10;
 
-  const Slot* findCode(std::uint32_t code) const;
-  std::size_t slotOf(std::uint32_t code) const;
-  void grow(std::size_t size);
   // Where `name` now lies in the blocks, or kElsewhere.
   std::uint32_t storeName(std::string_view name);
   std::string_view nameAt(std::uint32_t at) const;
-  std::optional<std::string_view> nameOf(const Slot& slot,
+  std::optional<std::string_view> nameOf(std::uint32_t code,
                                          std::string_view key) const;
 
-  std::vector<Slot> slots_;  // a power of two of them, or none
-  std::size_t used_ = 0;
-  int shift_ = 64;
+  // Where each six-digit key's name lies (see hexCode in the .cc for the
+  // key's number): 32 bytes a key at most.
+  NetworkTable<std::uint32_t> codes_;
   // The names of the six-digit keys, each its length (7 bits a byte, the
   // low bits first, the top bit set on all but the last) and its bytes, in
   // blocks that never move, so that filling them copies nothing.

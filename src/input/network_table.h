@@ -1,8 +1,12 @@
-// A table of networks by MAC in the order they were added, for the two
-// places where the program holds one entry a network (grouping WiGLE's
-// observations, and one row per network across files): entries sit in
-// blocks that never move, found through open addressing, so memory grows
-// by the entry and a few bytes of index a network.
+// The program's one hash table: entries by a 64-bit key (a network's MAC,
+// a maker's prefix) in the order they were added, for the places that hold
+// one entry a network or a maker (grouping WiGLE's observations, one row
+// per network across files, the manufacturer table).  Entries sit in
+// blocks that never move, found through open addressing over 4-byte
+// slots, so memory grows by the entry and at most 16 bytes of index an
+// entry: 1,000,000 networks of 100-byte entries take 124 MB, where a
+// node-based library map would add about 40 bytes a node and an
+// allocation each.
 #pragma once
 
 #include <algorithm>
@@ -48,8 +52,27 @@ class NetworkTable {
     }
   }
 
+  // The entry of `mac`, or null when there is none; adds nothing.
+  const T* lookup(std::uint64_t mac) const {
+    if (slots_.empty()) return nullptr;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = mixed(mac) & mask; slots_[at] != 0;
+         at = (at + 1) & mask) {
+      const Entry& known = entry(slots_[at] - 1);
+      if (known.mac == mac) return &known.value;
+    }
+    return nullptr;
+  }
+
   // A new entry that no MAC finds.
   T& append() { return add().value; }
+
+  // No entries, and the memory they took given back.
+  void clear() {
+    blocks_.clear();
+    slots_.clear();
+    count_ = 0;
+  }
 
  private:
   struct Entry {

@@ -2,27 +2,6 @@
 
 namespace quorvel {
 
-std::size_t OutputGuard::PageSet::slotOf(std::uint64_t inode) const {
-  return static_cast<std::size_t>((inode * 0x9E3779B97F4A7C15ull) >> shift_);
-}
-
-void OutputGuard::PageSet::grow() {
-  std::vector<std::uint64_t> inodes = std::move(inodes_);
-  std::vector<std::uint32_t> numbers = std::move(numbers_);
-  const std::size_t size = inodes.empty() ? 256 : inodes.size() * 2;
-  inodes_.assign(size, 0);
-  numbers_.assign(size, 0);
-  shift_ = 64;
-  for (std::size_t s = size; s > 1; s >>= 1) --shift_;
-  for (std::size_t k = 0; k < inodes.size(); ++k) {
-    if (numbers[k] == 0) continue;
-    std::size_t i = slotOf(inodes[k]);
-    while (numbers_[i] != 0) i = (i + 1) & (size - 1);
-    inodes_[i] = inodes[k];
-    numbers_[i] = numbers[k];
-  }
-}
-
 void OutputGuard::PageSet::add(const FileIdentity& identity,
                                std::int64_t pageNumber) {
   if (!device_) device_ = identity.device;
@@ -31,20 +10,14 @@ void OutputGuard::PageSet::add(const FileIdentity& identity,
     others_.insert({keyOf(identity), pageNumber});
     return;
   }
-  if (find(identity) != 0) return;  // the first page of a file counts
-  if ((used_ + 1) * 4 > inodes_.size() * 3) grow();
-  std::size_t i = slotOf(identity.inode);
-  while (numbers_[i] != 0) i = (i + 1) & (inodes_.size() - 1);
-  inodes_[i] = identity.inode;
-  numbers_[i] = static_cast<std::uint32_t>(pageNumber);
-  ++used_;
+  // The first page of a file counts.
+  pages_.emplace(identity.inode, static_cast<std::uint32_t>(pageNumber));
 }
 
 std::int64_t OutputGuard::PageSet::find(const FileIdentity& identity) const {
-  if (device_ && identity.device == *device_ && !inodes_.empty()) {
-    for (std::size_t i = slotOf(identity.inode); numbers_[i] != 0;
-         i = (i + 1) & (inodes_.size() - 1)) {
-      if (inodes_[i] == identity.inode) return numbers_[i];
+  if (device_ && identity.device == *device_) {
+    if (auto page = pages_.find(identity.inode); page != pages_.end()) {
+      return page->second;
     }
   }
   auto other = others_.find(keyOf(identity));

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -87,14 +88,9 @@ class OutputGuard {
     std::int64_t find(const FileIdentity& identity) const;
 
    private:
-    std::size_t slotOf(std::uint64_t inode) const;
-    void grow();
-
     std::optional<std::uint64_t> device_;
-    std::vector<std::uint64_t> inodes_;
-    std::vector<std::uint32_t> numbers_;  // 0 for an empty slot
-    std::size_t used_ = 0;
-    int shift_ = 64;
+    // The pages on device_, by inode: one a page, so a library map.
+    std::unordered_map<std::uint64_t, std::uint32_t> pages_;
     std::map<Key, std::int64_t> others_;
   };
 
