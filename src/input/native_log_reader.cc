@@ -242,6 +242,7 @@ bool readAccessPoint(LogBytes& in, const Layout& layout,
     }
     record->snr = maxSnr;
     record->flags = static_cast<std::int32_t>(flags);
+    record->security = securityOfFlags(record->flags);
     record->frequency = 0;
     record->rssi.reset();
     record->noise.reset();

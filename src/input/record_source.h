@@ -27,6 +27,17 @@ struct UnreadableRow {
   std::string reason;
 };
 
+// What an input held besides Wi-Fi networks, left out and counted for the
+// run's one message ("120 clients and 8 rows of other radios (Bluetooth)
+// of drive.kismet were left out").
+struct OtherRows {
+  std::int64_t clients = 0;      // stations of a network, not networks
+  std::int64_t otherRadios = 0;  // rows of other radios
+  // The other radios, each named once in the order first seen
+  // ("Bluetooth", "cell").
+  std::vector<std::string> radios;
+};
+
 class RecordSource {
  public:
   virtual ~RecordSource() = default;
@@ -63,6 +74,12 @@ class RecordSource {
   // and the first few of them.  A source whose every row is a record has
   // none.
   virtual std::int64_t unreadableCount() const { return 0; }
+  // After the counting pass: the rows or devices left out as not Wi-Fi
+  // networks (clients of a network, other radios).
+  virtual const OtherRows& otherRows() const {
+    static const OtherRows kNone;
+    return kNone;
+  }
   virtual const std::vector<UnreadableRow>& unreadable() const {
     static const std::vector<UnreadableRow> kNone;
     return kNone;

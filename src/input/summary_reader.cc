@@ -137,6 +137,7 @@ void parseSummaryValues(AccessPointRecord& record) {
   record.channel = channelOf(record.lastChannel);
   record.snr = decimalValue(record.snrText);
   record.flags = static_cast<std::int32_t>(hexValue(record.flagsText));
+  record.security = securityOfFlags(record.flags);
   record.adHoc = !record.networkType.empty() && record.networkType[0] == 'a';
   record.firstSeenTime = summaryTimeOf(record.date, record.firstSeen);
   record.surveyDay = summaryDayOf(record.date);

@@ -286,6 +286,7 @@ Status WigleSurvey::readRows(InputStream& stream) {
     row.mac = mac;
     const std::uint16_t flags = flagsOf(rows.field(at[kAuthMode]));
     row.flags = flags;
+    row.security = securityOfFlags(flags);
     row.adHoc = (flags & 0x0002) != 0;
     row.rssi = rssi;
     // No noise is recorded: RSSI over a floor of -95 dBm.

@@ -44,6 +44,31 @@ class SightingSink {
   virtual void take(const Sighting& sighting) = 0;
 };
 
+// What protects a network, as far as its input tells it: kEncrypted where
+// the input has only the privacy bit (a summary, a log before version 12)
+// or cannot tell the kinds apart.
+enum class Security : std::uint8_t {
+  kOpen,
+  kWep,
+  kWpa,
+  kWpaWpa2,  // WPA and WPA2 both offered
+  kWpa2,
+  kWpa2Wpa3,  // the transition mode: PSK and SAE
+  kWpa3,
+  kOwe,
+  kWpaEap,
+  kWpaWpa2Eap,
+  kWpa2Eap,
+  kWpa2Wpa3Eap,
+  kWpa3Eap,
+  kEncrypted,
+};
+
+// What the privacy bit alone tells: kEncrypted or kOpen.
+constexpr Security securityOfFlags(std::int32_t flags) {
+  return (flags & 0x0010) != 0 ? Security::kEncrypted : Security::kOpen;
+}
+
 struct AccessPointRecord {
   // The values.  Outputs that do not print a summary's own text use these.
   std::optional<std::uint64_t> mac;      // none for octets that are not six
@@ -59,6 +84,8 @@ struct AccessPointRecord {
   std::optional<UtcTime> firstSeenTime;  // a real date and time only
   std::optional<UtcTime> lastSeenTime;   // where the input tells it
   std::optional<UtcTime> surveyDay;      // midnight of the survey date
+  // Open or kEncrypted by the privacy bit unless the input tells more.
+  Security security = Security::kOpen;
 
   // The texts, as a text summary holds them.  The SSID is kept as the
   // summary reads it, with its trailing space; ssid() is the name itself.

@@ -52,6 +52,7 @@ void NetworkGroups::add(const AccessPointRecord& record, std::int32_t strength,
     net.snr = record.snr;
     net.flags = record.flags;
     net.adHoc = record.adHoc;
+    net.security = record.security;
     net.channelMask = record.channelMask;
     net.channel = record.channel;
     net.frequency = record.frequency;
@@ -109,6 +110,7 @@ void NetworkGroups::fill(std::size_t i, AccessPointRecord& record) const {
   record.snr = net.snr;
   record.flags = net.flags;
   record.adHoc = net.adHoc;
+  record.security = net.security;
   record.firstSeenTime.reset();
   if (net.hasTime) record.firstSeenTime = UtcTime{net.firstSeen};
   record.lastSeenTime.reset();

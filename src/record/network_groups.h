@@ -74,6 +74,7 @@ class NetworkGroups {
     bool hasDay = false;
     bool hasRssi = false;
     bool hasNoise = false;
+    Security security = Security::kOpen;
     bool adHoc = false;
     bool excluded = false;
   };
