@@ -64,6 +64,16 @@ enum class Security : std::uint8_t {
   kEncrypted,
 };
 
+// "Open", "WEP", "WPA", "WPA/WPA2", "WPA2", "WPA2/WPA3", "WPA3", "OWE",
+// each WPA kind with "-EAP" for enterprise, or "Encrypted".
+constexpr std::string_view securityName(Security security) {
+  constexpr std::string_view kNames[] = {
+      "Open",      "WEP",           "WPA",      "WPA/WPA2", "WPA2",
+      "WPA2/WPA3", "WPA3",          "OWE",      "WPA-EAP",  "WPA/WPA2-EAP",
+      "WPA2-EAP",  "WPA2/WPA3-EAP", "WPA3-EAP", "Encrypted"};
+  return kNames[static_cast<std::size_t>(security)];
+}
+
 // What the privacy bit alone tells: kEncrypted or kOpen.
 constexpr Security securityOfFlags(std::int32_t flags) {
   return (flags & 0x0010) != 0 ? Security::kEncrypted : Security::kOpen;
