@@ -187,10 +187,12 @@ ExitStatus runConversion(FileSystem& files, Console& console,
 
   const std::int64_t rowsPerPage = decimalValue(settings.recordsPerPage);
   if (rowsPerPage < 1) {
-    return fail(console, "Error 4: Records per page must be at least 1!",
-                Status::error(kSettingsFile, "records per page is \"" +
-                                                 settings.recordsPerPage +
-                                                 "\", not a number from 1"));
+    // Named after where the value came from: the option or the file.
+    return fail(
+        console, "Error 4: Records per page must be at least 1!",
+        Status::error(options.recordsPerPage ? "--rows" : kSettingsFile,
+                      "records per page is \"" + settings.recordsPerPage +
+                          "\", not a whole number of 1 or more"));
   }
   if (!isPlainNumber(settings.recordsPerPage)) {
     console.writeError("quorvel: records per page \"" +
