@@ -405,9 +405,20 @@ std::map<std::string, std::string> convertWithMaps(const std::string& input) {
   return out;
 }
 
+// The pages of a log with their footer's source line as a summary's.
+std::string withSummaryFooter(std::string text) {
+  const std::string log = "Survey data from a NetStumbler log<br>";
+  const std::string summary = "Survey data from a NetStumbler text summary<br>";
+  for (std::size_t at = 0; (at = text.find(log, at)) != std::string::npos;) {
+    text.replace(at, log.size(), summary);
+    at += summary.size();
+  }
+  return text;
+}
+
 // The strongest check: a log and the text export of the same access
 // points give the same pages, maps and console, byte for byte, in every
-// version.
+// version, but for the pages' footer naming the log as their source.
 TEST(NativeLogReaderTest, ConvertsAsItsTextExport) {
   std::vector<LogAccessPoint> aps;
   std::vector<std::pair<std::string, std::string>> times;
@@ -478,11 +489,17 @@ TEST(NativeLogReaderTest, ConvertsAsItsTextExport) {
         convertWithMaps(textExport(version, forVersion, times));
     ASSERT_EQ(fromText.size(), fromLog.size());
     for (const auto& [name, content] : fromText) {
-      EXPECT_TRUE(content == fromLog.at(name)) << name << ":\n"
-                                               << content << "\n---\n"
-                                               << fromLog.at(name);
+      EXPECT_TRUE(content == withSummaryFooter(fromLog.at(name)))
+          << name << ":\n"
+          << content << "\n---\n"
+          << fromLog.at(name);
     }
     ASSERT_TRUE(fromLog.count("out_3.htm"));
+    for (const char* page : {"out.htm", "out_3.htm"}) {
+      EXPECT_NE(std::string::npos,
+                fromLog.at(page).find("Survey data from a NetStumbler log<br>"))
+          << page;
+    }
     EXPECT_NE(std::string::npos,
               fromLog.at("out_2.htm").find("&lt;b&gt;Smith &amp; Sons"));
     // Version 1 holds no positions, so its maps hold no points.

@@ -1,5 +1,6 @@
 #include "input/record_source.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "input/input_stream.h"
@@ -87,6 +88,32 @@ std::size_t readUpTo(ReadableFile& file, char* out, std::size_t size) {
 }
 
 }  // namespace
+
+std::string inputKindsInWords(const std::vector<InputKind>& kinds) {
+  std::vector<InputKind> met;
+  for (InputKind kind : kinds) {
+    if (std::find(met.begin(), met.end(), kind) == met.end()) {
+      met.push_back(kind);
+    }
+  }
+  if (met.empty()) met.push_back(InputKind::kSummary);
+  std::string words;
+  for (std::size_t i = 0; i < met.size(); ++i) {
+    if (i > 0) words += i + 1 == met.size() ? " and " : ", ";
+    switch (met[i]) {
+      case InputKind::kSummary:
+        words += "a NetStumbler text summary";
+        break;
+      case InputKind::kNativeLog:
+        words += "a NetStumbler log";
+        break;
+      case InputKind::kWigle:
+        words += "a WiGLE CSV file";
+        break;
+    }
+  }
+  return words;
+}
 
 bool sameInputVersion(const FileIdentity& counted, const FileIdentity& now) {
   return counted.sameFileAs(now) && counted.size == now.size &&

@@ -63,6 +63,12 @@ class RecordSource {
 // What an input was found to be by its content.
 enum class InputKind { kSummary, kNativeLog, kWigle };
 
+// The kinds among `kinds` in words, each once, in the order first met:
+// "a NetStumbler text summary", "a NetStumbler log", "a WiGLE CSV file",
+// or two or three of them joined ("a NetStumbler log and a WiGLE CSV
+// file"); the summary's words when there is none.
+std::string inputKindsInWords(const std::vector<InputKind>& kinds);
+
 // Opens the input at `path` for its counting pass and picks its source by
 // its first bytes as stored: "NetS" is the native log, "Wigl" a WiGLE CSV
 // file, anything else a text summary; `kind`, when given, says which.  A

@@ -62,7 +62,10 @@ constexpr std::string_view kTableHeader =
 constexpr std::string_view kFooterStart =
     "<p align=\"center\"><font size=\"2\">\n"
     "Made with Quorvel, the survey summary to HTML converter by OSKAVIR<br>\n"
-    "Survey data from a NetStumbler text summary<br>\n"
+    "Survey data from ";
+
+constexpr std::string_view kFooterAfterSource =
+    "<br>\n"
     "For the latest version please visit <a href=\"";
 
 constexpr std::string_view kFooterEnd =
@@ -94,17 +97,19 @@ void writePageHeadFromBanner(std::string& page, std::string_view pageTitle,
   page.append(kTableHeader);
 }
 
-void writePageFooter(std::string& page) {
+void writePageFooter(std::string& page, std::string_view surveyData) {
   page.append(kFooterStart)
+      .append(surveyData)
+      .append(kFooterAfterSource)
       .append(kProgramAddress)
       .append("\">")
       .append(kProgramAddress)
       .append(kFooterEnd);
 }
 
-void writeClosingBlock(std::string& page) {
+void writeClosingBlock(std::string& page, std::string_view surveyData) {
   page.append("</table>\n");
-  writePageFooter(page);
+  writePageFooter(page, surveyData);
 }
 
 }  // namespace quorvel

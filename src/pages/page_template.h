@@ -25,10 +25,11 @@ void writePageHeadFromBanner(std::string& page, std::string_view pageTitle,
                              PageHeadKind kind);
 
 // Ends every page; the last thing written is "</html>" with no line break.
-void writePageFooter(std::string& page);
+// `surveyData` completes "Survey data from ": what the inputs were.
+void writePageFooter(std::string& page, std::string_view surveyData);
 
 // Ends the page that is open when the summary is exhausted: the table's
 // end and the footer, with no page number and no links.
-void writeClosingBlock(std::string& page);
+void writeClosingBlock(std::string& page, std::string_view surveyData);
 
 }  // namespace quorvel

@@ -89,14 +89,14 @@ Status PageWriter::closePage() {
 
 Status PageWriter::endPage() {
   writePageBreakBlock(page_->text(), pages_, names_.outputBase,
-                      names_.outputExtension);
+                      names_.outputExtension, names_.surveyData);
   Status status = closePage();
   ++pages_.pageNumber;
   return status;
 }
 
 Status PageWriter::finish() {
-  writeClosingBlock(page_->text());
+  writeClosingBlock(page_->text(), names_.surveyData);
   return closePage();
 }
 

@@ -78,13 +78,20 @@ std::string_view progressLine(std::int64_t count,
 }
 
 // The last part of `path` without its final extension: the default base
-// and title of a run on files.
+// of a run on files.
 std::string nameOf(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   const std::size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
   return name.empty() ? "survey" : name;
+}
+
+// The name after the last folder of a base: the default title.
+std::string lastPartOf(const std::string& base) {
+  const std::size_t slash = base.find_last_of("/\\");
+  if (slash == std::string::npos || slash + 1 == base.size()) return base;
+  return base.substr(slash + 1);
 }
 
 // Digits only, within the range they are read in.
@@ -176,14 +183,17 @@ ExitStatus runConversion(FileSystem& files, Console& console,
     settings.outputBase = nameOf(options.inputs.front().path);
     settings.outputExtension = "html";
     settings.recordsPerPage = "25";
-    settings.pageTitle = settings.outputBase;
   }
   if (options.outputBase) settings.outputBase = *options.outputBase;
   if (options.outputExtension) {
     settings.outputExtension = *options.outputExtension;
   }
   if (options.recordsPerPage) settings.recordsPerPage = *options.recordsPerPage;
-  if (options.pageTitle) settings.pageTitle = *options.pageTitle;
+  if (options.pageTitle) {
+    settings.pageTitle = *options.pageTitle;
+  } else if (onFiles && !haveSettings) {
+    settings.pageTitle = lastPartOf(settings.outputBase);
+  }
 
   const std::int64_t rowsPerPage = decimalValue(settings.recordsPerPage);
   if (rowsPerPage < 1) {
@@ -214,10 +224,12 @@ ExitStatus runConversion(FileSystem& files, Console& console,
 
   std::vector<RunOptions::Input> inputs = options.inputs;
   if (!onFiles) inputs.push_back({settings.inputPath, ""});
+  std::vector<InputKind> kinds;
   const auto open = [&](const RunOptions::Input& input,
                         std::unique_ptr<RecordSource>* source) {
     InputKind kind = InputKind::kSummary;
     Status opened = openRecordSource(files, input.path, source, &kind);
+    kinds.push_back(kind);
     if (opened.isOk() && onFiles && kind == InputKind::kSummary) {
       opened = checkSummaryHeader(files, input.path);
     }
@@ -310,9 +322,9 @@ ExitStatus runConversion(FileSystem& files, Console& console,
   ManufacturerTable manufacturers(files, kManufacturerFile);
   guard.addInput([&manufacturers] { return manufacturers.identity(); },
                  "the manufacturer table");
-  PageWriter pages(
-      {settings.outputBase, settings.outputExtension, settings.pageTitle},
-      rowsPerPage, totalPages);
+  PageWriter pages({settings.outputBase, settings.outputExtension,
+                    settings.pageTitle, inputKindsInWords(kinds)},
+                   rowsPerPage, totalPages);
   {
     std::unique_ptr<WritableFile> file;
     Status status =
@@ -460,9 +472,11 @@ ExitStatus runConversion(FileSystem& files, Console& console,
   console.write("Thanks for using Quorvel\n");
   console.write("For the latest version visit " + std::string(kProgramAddress) +
                 "\n");
-  console.write("\n");
-  console.write("Press any key to continue.\n");
-  if (options.waitForKey) console.waitForKey();
+  if (options.waitForKey) {
+    console.write("\n");
+    console.write("Press any key to continue.\n");
+    console.waitForKey();
+  }
   return pageMissing ? ExitStatus::kPagesMissing : ExitStatus::kComplete;
 }
 
