@@ -102,8 +102,11 @@ bool isPlainNumber(const std::string& text) {
 }
 
 // A file named on the command line is a summary only when the survey
-// tool's header names it one before its first data line.
-Status checkSummaryHeader(FileSystem& files, const std::string& path) {
+// tool's header names it one before its first data line.  `unreadable`
+// tells a failure to read it (a read error, a line over the limit) from
+// a file that is not one.
+Status checkSummaryHeader(FileSystem& files, const std::string& path,
+                          bool* unreadable) {
   InputStream stream = InputStream::open(files, path);
   std::string line;
   while (!stream.atEnd() && !stream.failed()) {
@@ -114,6 +117,7 @@ Status checkSummaryHeader(FileSystem& files, const std::string& path) {
     }
     if (line.front() != '#') break;
   }
+  *unreadable = stream.opened() && !stream.status().isOk();
   if (!stream.status().isOk()) return stream.status();
   return Status::error(path,
                        "not a survey file: no \"# $Creator:\" or \"# "
@@ -225,15 +229,16 @@ ExitStatus runConversion(FileSystem& files, Console& console,
   std::vector<RunOptions::Input> inputs = options.inputs;
   if (!onFiles) inputs.push_back({settings.inputPath, ""});
   std::vector<InputKind> kinds;
+  bool unreadable = false;  // the last input opened failed in a read
   const auto open = [&](const RunOptions::Input& input,
                         std::unique_ptr<RecordSource>* source) {
     InputKind kind = InputKind::kSummary;
     Status opened = openRecordSource(files, input.path, source, &kind);
     kinds.push_back(kind);
     if (opened.isOk() && onFiles && kind == InputKind::kSummary) {
-      opened = checkSummaryHeader(files, input.path);
+      opened = checkSummaryHeader(files, input.path, &unreadable);
     }
-    if (!opened.isOk() && !input.afterOption.empty()) {
+    if (!opened.isOk() && !unreadable && !input.afterOption.empty()) {
       opened = Status::error(opened.path(),
                              opened.reason() + " (to name the output, write " +
                                  input.afterOption + "=" + input.path + ")");
@@ -253,7 +258,7 @@ ExitStatus runConversion(FileSystem& files, Console& console,
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     std::unique_ptr<RecordSource>& source = sources[i];
     if (Status opened = open(inputs[i], &source); !opened.isOk()) {
-      return fail(console, kNoInput, opened);
+      return fail(console, unreadable ? kCannotRead : kNoInput, opened);
     }
     std::int64_t count = 0;
     if (Status status = source->count(&count); !status.isOk()) {
