@@ -29,7 +29,9 @@
 # at most 3 times its time), with the peak memory of each and the bytes a
 # network takes; and --merge of five 20,000-AP summaries that share half
 # their networks with the next against the same five without it (target
-# at most 1.5 times).
+# at most 1.5 times).  Then the exclusions: reading 1,000,000 rules
+# against reading their bytes, and the cost per network of a run with
+# them against one without (target at most 1.5 times).
 #
 #   bench/run.sh [COUNT ...]      default: 10000 100000 1000000
 #   bench/run.sh hostile          the hostile inputs only
@@ -37,6 +39,7 @@
 #   bench/run.sh log              the log against its summary only
 #   bench/run.sh overview         the overview only
 #   bench/run.sh files            the files part only
+#   bench/run.sh exclusions       the exclusions only
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
@@ -355,8 +358,103 @@ filesPart() {
     "$ratio" "$(verdict "$ratio <= 1.5")"
   rm -f summary.txt wigle.csv "${drives[@]}"
 }
+# The exclusions: a file of 1,000,000 rules (three in five bssid, one
+# ssid, one near: zones of 20 to 200 m over 20 by 20 degrees around the
+# survey), none of which takes a network of the survey.  Reading it, in
+# a run on 100 access points, against reading its bytes (cat); then the
+# cost per network of a run on 100,000 access points with those rules
+# against the same without rules, each the difference to the run on 100
+# (so reading the rules counts in neither), in interleaved runs.  That
+# difference of two runs is small beside the time to read the rules, so
+# on a busy machine the processor time (user and system) tells it better
+# than the wall time: both are shown, the target is on the first.
+exclusionsPart() {
+  echo
+  echo "exclusions ($runs interleaved runs each, medians)"
+  local rules=1000000 count=100000
+  awk -v n="$rules" 'BEGIN {
+    srand(7)
+    for (i = 0; i < n; i++) {
+      k = i % 5
+      if (k < 3) {
+        printf "bssid 02:5e:%02x:%02x:%02x:%02x\n", int(i / 16777216) % 256,
+          int(i / 65536) % 256, int(i / 256) % 256, i % 256
+      } else if (k == 3) {
+        printf "ssid rule %d\n", i
+      } else {
+        printf "near %.7f,%.7f,%d\n", 30 + rand() * 20, -85 + rand() * 20,
+          20 + int(rand() * 181)
+      }
+    }
+  }' > rules.txt
+  "$build/make-survey" "$count" 5 > many.txt
+  "$build/make-survey" 100 5 > few.txt
+  local kind
+  for kind in read few many fewRules manyRules; do
+    : > "$kind.times"; : > "$kind.cpu"; : > "$kind.memory"
+  done
+  cpuTimed() {  # NAME COMMAND...: wall and processor time, peak memory
+    local name=$1 start end
+    shift
+    sync
+    start=$(now)
+    /usr/bin/time -f '%M %U %S' -o rss.txt "$@" < /dev/null > /dev/null
+    end=$(now)
+    calc "$end - $start" >> "$name.times"; echo >> "$name.times"
+    awk '{ print $1 >> "'"$name"'.memory"; print $2 + $3 >> "'"$name"'.cpu" }' rss.txt
+  }
+  ruled() {  # NAME SURVEY [OPTION]: one run into a fresh folder
+    local name=$1 survey=$2
+    shift 2
+    rm -rf pages && mkdir pages
+    cpuTimed "$name" "$build/quorvel" --no-wait "$@" -o pages/out "$survey"
+  }
+  for ((r = 0; r < runs; r++)); do
+    cpuTimed read cat rules.txt
+    ruled few few.txt
+    ruled fewRules few.txt --exclude-from=rules.txt
+    ruled many many.txt
+    ruled manyRules many.txt --exclude-from=rules.txt
+  done
+  rm -rf pages
+  printf '%-50s %10s %10s %10s\n' "run" "seconds" "cpu s" "peak MiB"
+  line() {  # LABEL NAME
+    printf '%-50s %10.3f %10.3f %10.2f\n' "$1" "$(median < "$2.times")" \
+      "$(median < "$2.cpu")" "$(calc "$(sort -n "$2.memory" | tail -1) / 1024")"
+  }
+  line "cat of the $(du -m rules.txt | cut -f1) MiB rules file" read
+  line "100 APs" few
+  line "100 APs, 1,000,000 rules" fewRules
+  line "100,000 APs" many
+  line "100,000 APs, 1,000,000 rules" manyRules
+  local readSeconds reading
+  readSeconds=$(median < read.times)
+  reading=$(calc "$(median < fewRules.times) - $(median < few.times)")
+  printf 'reading 1,000,000 rules: %.3f s, %.1f times the time to read their bytes\n' \
+    "$reading" "$(calc "$reading / $readSeconds")"
+  perNetwork() {  # SUFFIX: microseconds a network without and with rules
+    local few many fewRules manyRules
+    few=$(median < "few.$1"); many=$(median < "many.$1")
+    fewRules=$(median < "fewRules.$1"); manyRules=$(median < "manyRules.$1")
+    plain=$(calc "($many - $few) * 1000000 / ($count - 100)")
+    withRules=$(calc "($manyRules - $fewRules) * 1000000 / ($count - 100)")
+  }
+  local plain withRules
+  perNetwork cpu
+  printf 'per network, processor time, 1,000,000 rules against none: %.3f us against %.3f us, %.2f times (target at most 1.5: %s)\n' \
+    "$withRules" "$plain" "$(calc "$withRules / $plain")" \
+    "$(verdict "$withRules <= 1.5 * $plain")"
+  perNetwork times
+  printf 'per network, wall time, 1,000,000 rules against none: %.3f us against %.3f us, %.2f times\n' \
+    "$withRules" "$plain" "$(calc "$withRules / $plain")"
+  rm -f rules.txt many.txt few.txt
+}
 if [ "${1:-}" = hostile ]; then
   hostileInputs
+  exit 0
+fi
+if [ "${1:-}" = exclusions ]; then
+  exclusionsPart
   exit 0
 fi
 if [ "${1:-}" = overview ]; then
@@ -568,6 +666,7 @@ rm -rf pages points.csv babel.kml
 
 logAgainstSummary
 filesPart
+exclusionsPart
 
 if [ -x "$build/quorvel_lookup_bench" ]; then
   echo

@@ -417,6 +417,38 @@ TEST(BadInputTest, Table) {
        [](const ScopedTempDir& d) {
          writeLongLine(d.file("macs.dat"), "000625\n", k300Mb);
        }},
+      // A header line is read as any other line: one too long is a read
+      // error, not a file that cannot be opened.
+      {"a 300 MB first line of a WiGLE file",
+       [](Files&) {},
+       1,
+       "Error 6: Unable to read input file!\n",
+       nullptr,
+       [](const ScopedTempDir& d) {
+         writeLongLine(d.file("long.txt"), "WigleWifi-1.6,", k300Mb);
+       },
+       0,
+       {"long.txt"}},
+      {"a 300 MB column line of a WiGLE file",
+       [](Files&) {},
+       1,
+       "Error 6: Unable to read input file!\n",
+       nullptr,
+       [](const ScopedTempDir& d) {
+         writeLongLine(d.file("long.txt"), "WigleWifi-1.6\nMAC,SSID,", k300Mb);
+       },
+       0,
+       {"long.txt"}},
+      {"a 300 MB header line of a summary named on the command line",
+       [](Files&) {},
+       1,
+       "Error 6: Unable to read input file!\n",
+       nullptr,
+       [](const ScopedTempDir& d) {
+         writeLongLine(d.file("long.txt"), "# $Comment: ", k300Mb);
+       },
+       0,
+       {"long.txt"}},
 
       // A page that would grow past the limit on the size of files
       // (`ulimit -f 10`) is a write error: it keeps the 10 KiB written.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console_text.h"
+#include "native_log_text.h"
 #include "program_runner.h"
 #include "summary_text.h"
 #include "survey_fixture.h"
@@ -77,6 +78,14 @@ std::string summaryOfTheSameNetworks() {
          summaryDataLine(hidden) + "\n";
 }
 
+// The line of a page's footer that names the kind of input.
+std::string sourceLineOf(const std::string& page) {
+  const std::size_t at = page.find("Survey data from ");
+  if (at == std::string::npos) return "<none>";
+  return page.substr(at, page.find('\n', at) - at);
+}
+
+// The pages but for their footer's line naming the kind of input.
 TEST(FilesTest, WigleFileGivesThePagesOfItsSummary) {
   ScopedTempDir fromWigle;
   ScopedTempDir fromSummary;
@@ -95,11 +104,62 @@ TEST(FilesTest, WigleFileGivesThePagesOfItsSummary) {
   ASSERT_EQ(0, summary.status) << summary.output << summary.errors;
   EXPECT_EQ(summary.output, wigle.output);
   for (const char* page : {"drive.html", "drive_2.html"}) {
-    const std::string text = readFile(fromWigle.file(page));
-    EXPECT_NE("<missing>", text) << page;
+    std::string text = readFile(fromWigle.file(page));
+    const std::string source = sourceLineOf(text);
+    EXPECT_EQ("Survey data from a WiGLE CSV file<br>", source) << page;
+    text.replace(text.find(source), source.size(),
+                 "Survey data from a NetStumbler text summary<br>");
     EXPECT_EQ(readFile(fromSummary.file(page)), text) << page;
   }
   EXPECT_FALSE(fileExists(fromWigle.file("drive_3.html")));
+}
+
+// Every page's footer names the kinds of the run's inputs.
+TEST(FilesTest, FooterNamesTheKindOfInput) {
+  const std::string summary = surveyText(3);
+  const std::string log = nativeLog(12, std::vector<LogAccessPoint>(3));
+  std::string wigle = kWigleHead;
+  for (const char* mac :
+       {"00:06:25:00:00:01", "00:06:25:00:00:02", "00:06:25:00:00:03"}) {
+    wigle += std::string(mac) +
+             ",home,[ESS],2025-03-21 23:00:00,6,2437,-50,47.1,-122.2,0,5,,,"
+             "WIFI\n";
+  }
+  static const struct {
+    const char* name;
+    std::vector<std::string> files;  // named by their kind
+    const char* source;
+  } kCases[] = {
+      {"a summary", {"s.txt"}, "a NetStumbler text summary"},
+      {"two summaries", {"s.txt", "s.txt"}, "a NetStumbler text summary"},
+      // The log converts as its text export would.
+      {"a log", {"l.ns1"}, "a NetStumbler text summary"},
+      {"a WiGLE file", {"w.csv"}, "a WiGLE CSV file"},
+      {"a WiGLE file and a summary",
+       {"w.csv", "s.txt"},
+       "a WiGLE CSV file and a NetStumbler text summary"},
+      {"all three, the summary twice",
+       {"s.txt", "l.ns1", "s.txt", "w.csv"},
+       "a NetStumbler text summary and a WiGLE CSV file"},
+  };
+  for (const auto& c : kCases) {
+    ScopedTempDir dir;
+    writeFile(dir.file("s.txt"), summary);
+    writeFile(dir.file("l.ns1"), log);
+    writeFile(dir.file("w.csv"), wigle);
+    writeFile(dir.file("macs.dat"), manufacturerTable());
+    std::vector<std::string> args = {"--no-wait", "--rows=2", "-o", "out"};
+    args.insert(args.end(), c.files.begin(), c.files.end());
+    const ProgramResult result =
+        runProgram(QUORVEL_BINARY, dir.path(), "", {}, args);
+    ASSERT_EQ(0, result.status) << c.name << "\n" << result.errors;
+    const std::string expected =
+        std::string("Survey data from ") + c.source + "<br>";
+    // Page 1 ends at a page break, the last page with the closing block.
+    EXPECT_EQ(expected, sourceLineOf(readFile(dir.file("out.html")))) << c.name;
+    EXPECT_EQ(expected, sourceLineOf(readFile(dir.file("out_2.html"))))
+        << c.name;
+  }
 }
 
 TEST(FilesTest, RunsOnFiles) {
@@ -154,7 +214,7 @@ TEST(FilesTest, RunsOnFiles) {
        {"Created the folder new\nCreated the folder new/sub\n"},
        "",
        {{"new/sub/drive.html", 3}},
-       "new/sub/drive.html|s"},
+       "new/sub/drive.html|drive"},
       {"--merge: one row per network across files",
        {{"a.txt", two}, {"b.txt", three}, {"macs.dat", manufacturerTable()}},
        {"--merge", "a.txt", "b.txt", "a.txt"},

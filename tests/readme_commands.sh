@@ -10,7 +10,9 @@
 # of the KML map.
 #
 # tools/test.sh is not run here: it is what runs this test.  With
-# --with-example, tools/example.sh runs in a copy of the source tree.
+# --with-example, tools/example.sh runs in a copy of the source tree, and
+# the README's `cmake --install` installs that build into ~/.local.  The man
+# pages, in doc/ and as installed, must name this version in their footer.
 #
 # When a command needs a Debian package that is missing, nothing is run:
 # with CI set in the environment that is a failure naming the package,
@@ -108,6 +110,14 @@ for command in "${commands[@]}"; do
       copyTree
       dir=$work/tree
       ;;
+    "cmake --install"*)
+      # It installs the build tools/example.sh made in the copy.
+      if [ "$with_example" != "--with-example" ]; then
+        echo "not run here: $command (the release build's test runs it)"
+        continue
+      fi
+      dir=$work/tree
+      ;;
     *) dir=$project ;;
   esac
   echo "\$ $command"
@@ -127,6 +137,32 @@ if [ "$with_example" = "--with-example" ]; then
   [ -s "$work/tree/build/example/survey.htm" ] ||
     fail "tools/example.sh wrote no build/example/survey.htm"
 fi
+# The install into ~/.local, man pages included, each naming this version
+# in its footer as the one read from the tree does.
+version=$(sed -n 's/^project(Quorvel VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
+footerOf() {
+  if command -v man > /dev/null; then
+    MANWIDTH=80 man -l "$1" 2> /dev/null | tail -n 1
+  else
+    gzip -cdf "$1" | sed -n '1s/^\.TH .*"\(quorvel [^"]*\)".*/\1/p'
+  fi
+}
+pages=("$src/doc/quorvel.1" "$src/doc/quorvel-macs.1")
+if [ "$with_example" = "--with-example" ]; then
+  prefix=$work/home/.local
+  for file in bin/quorvel bin/quorvel-macs share/quorvel/earth.gif \
+    share/doc/quorvel/README.md share/doc/quorvel/changelog.gz; do
+    [ -s "$prefix/$file" ] || fail "cmake --install put no $file into the prefix"
+  done
+  pages+=("$prefix/share/man/man1/quorvel.1.gz"
+    "$prefix/share/man/man1/quorvel-macs.1.gz")
+fi
+for page in "${pages[@]}"; do
+  footer=$(footerOf "$page")
+  [[ $footer == *"quorvel $version"* && $footer != *@* ]] ||
+    fail "the footer of $page is \"$footer\", not of quorvel $version"
+done
+
 drive=$work/home/drive
 for file in survey.htm survey_2.htm survey_3.htm survey.kml survey.gpx macs.dat \
   survey-overview.html survey-networks.csv survey.geojson; do

@@ -372,7 +372,7 @@ std::map<std::string, std::string> convertWithMaps(const std::string& input) {
 
 // The strongest check: a log and the text export of the same access
 // points give the same pages, maps and console, byte for byte, in every
-// version.
+// version, but for the pages' footer naming the log as their source.
 TEST(NativeLogReaderTest, ConvertsAsItsTextExport) {
   std::vector<LogAccessPoint> aps;
   std::vector<std::pair<std::string, std::string>> times;

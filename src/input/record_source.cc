@@ -1,5 +1,6 @@
 #include "input/record_source.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "input/field_reader.h"
@@ -35,13 +36,23 @@ class SummarySource : public InputFileSource {
       }
       if (line.front() != '#') break;
     }
-    if (!stream_.status().isOk()) return stream_.status();
+    // A read that fails here (or a line over the limit) is the counting
+    // pass's failure, as it is on any other line.
+    if (!stream_.status().isOk()) {
+      headerUnread_ = stream_.status();
+      return Status::ok();
+    }
     return Status::error(path_,
                          "not a survey file: no \"# $Creator:\" or \"# "
                          "$Format:\" line before its first data line");
   }
 
   Status count(std::int64_t* count) override {
+    if (!headerUnread_.isOk()) {
+      stream_ = InputStream::fromText("");  // closes the file
+      *count = 0;
+      return headerUnread_;
+    }
     countedLines_ = countDataLines(stream_);
     *count = countedLines_;
     Status status = stream_.status();
@@ -86,6 +97,7 @@ class SummarySource : public InputFileSource {
   std::int64_t countedLines_ = 0;
   ContentLineCounter lines_;
   std::string date_;  // of the last date header read
+  Status headerUnread_;
 };
 
 bool anyFile(std::string_view) { return true; }
@@ -103,9 +115,10 @@ Status openSummary(OpenedInput& input, std::unique_ptr<RecordSource>* source) {
 }
 
 constexpr InputFormat kInputFormats[] = {
-    {InputKind::kNativeLog, isNativeLogStart, openNativeLog},
-    {InputKind::kWigle, isWigleStart, openWigle},
-    {InputKind::kSummary, anyFile, openSummary},
+    {InputKind::kNativeLog, "a NetStumbler text summary", isNativeLogStart,
+     openNativeLog},
+    {InputKind::kWigle, "a WiGLE CSV file", isWigleStart, openWigle},
+    {InputKind::kSummary, "a NetStumbler text summary", anyFile, openSummary},
 };
 
 }  // namespace
@@ -120,6 +133,26 @@ std::size_t readUpTo(ReadableFile& file, char* out, std::size_t size) {
     total += got;
   }
   return total;
+}
+
+std::string inputKindsInWords(const std::vector<InputKind>& kinds) {
+  std::vector<std::string_view> met;
+  for (InputKind kind : kinds) {
+    for (const InputFormat& format : kInputFormats) {
+      if (format.kind == kind &&
+          std::find(met.begin(), met.end(), format.words) == met.end()) {
+        met.push_back(format.words);
+      }
+    }
+  }
+  if (met.empty())
+    met.push_back(kInputFormats[std::size(kInputFormats) - 1].words);
+  std::string words;
+  for (std::size_t i = 0; i < met.size(); ++i) {
+    if (i > 0) words += i + 1 == met.size() ? " and " : ", ";
+    words += met[i];
+  }
+  return words;
 }
 
 bool sameInputVersion(const FileIdentity& counted, const FileIdentity& now) {
@@ -142,7 +175,8 @@ Status checkInputUnchanged(FileSystem& files, const std::string& path,
 }
 
 Status openRecordSource(FileSystem& files, const std::string& path,
-                        std::unique_ptr<RecordSource>* source, bool named) {
+                        std::unique_ptr<RecordSource>* source, bool named,
+                        InputKind* kind) {
   OpenedInput input{files, path, nullptr, {}, {}, named};
   if (Status status = files.openForReading(path, &input.file, &input.identity);
       !status.isOk()) {
@@ -153,7 +187,10 @@ Status openRecordSource(FileSystem& files, const std::string& path,
   char head[OpenedInput::kHeadSize];
   input.head = std::string_view(head, readUpTo(*input.file, head, sizeof head));
   for (const InputFormat& format : kInputFormats) {
-    if (format.recognises(input.head)) return format.open(input, source);
+    if (format.recognises(input.head)) {
+      if (kind != nullptr) *kind = format.kind;
+      return format.open(input, source);
+    }
   }
   return Status::error(path, "no reader knows it");  // the last knows all
 }

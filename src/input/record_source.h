@@ -163,6 +163,10 @@ struct OpenedInput {
 // the input cannot be converted at all.
 struct InputFormat {
   InputKind kind;
+  // What the pages' footer says the survey data came from: "a WiGLE CSV
+  // file".  The log converts as its text export would, so it is the
+  // summary's.
+  std::string_view words;
   bool (*recognises)(std::string_view head);
   Status (*open)(OpenedInput& input, std::unique_ptr<RecordSource>* source);
 };
@@ -170,6 +174,11 @@ struct InputFormat {
 // The kinds of input, in the order they are tried; the last recognises
 // every file.
 std::span<const InputFormat> inputFormats();
+
+// The words of the kinds among `kinds`, each once, in the order first
+// met, joined ("a NetStumbler text summary and a WiGLE CSV file"); the
+// summary's words when there is none.
+std::string inputKindsInWords(const std::vector<InputKind>& kinds);
 
 // Opens the input at `path` for its counting pass and picks its source by
 // the first row of inputFormats() that recognises its first bytes: "NetS"
@@ -179,9 +188,10 @@ std::span<const InputFormat> inputFormats();
 // means the input cannot be converted at all (it cannot be opened, it is
 // a log of a version no reader knows, a WiGLE file without a column it
 // needs, or a named file that is none of these).
+// `kind`, when given, receives the kind found.
 Status openRecordSource(FileSystem& files, const std::string& path,
                         std::unique_ptr<RecordSource>* source,
-                        bool named = false);
+                        bool named = false, InputKind* kind = nullptr);
 
 // Up to `size` bytes, fewer only at the end of the file or when a read
 // fails.

@@ -322,9 +322,24 @@ class WigleSource : public InputFileSource {
       : InputFileSource(files, std::move(path), identity),
         stream_(std::move(stream)) {}
 
-  Status start() { return survey_.readHeader(stream_, path_); }
+  // Lines 1 and 2.  A read that fails on them (or a line over the limit)
+  // is the counting pass's failure, as it is on any other line; only a
+  // header that does not fit fails here.
+  Status start() {
+    Status status = survey_.readHeader(stream_, path_);
+    if (!status.isOk() && !stream_.status().isOk()) {
+      headerUnread_ = status;
+      return Status::ok();
+    }
+    return status;
+  }
 
   Status count(std::int64_t* count) override {
+    if (!headerUnread_.isOk()) {
+      stream_ = InputStream::fromText("");  // closes the file
+      *count = 0;
+      return headerUnread_;
+    }
     Status status = survey_.readRows(stream_);
     stream_ = InputStream::fromText("");  // closes the file
     *count = static_cast<std::int64_t>(survey_.networkCount());
@@ -361,6 +376,7 @@ class WigleSource : public InputFileSource {
  private:
   InputStream stream_;
   WigleSurvey survey_;
+  Status headerUnread_;
   std::size_t next_ = 0;
   bool ended_ = false;
 };

@@ -15,10 +15,10 @@ namespace {
 constexpr std::string_view kUsageBeforeOutputs =
     "Usage: quorvel [OPTION]... [FILE]...\n"
     "Converts Wi-Fi survey files into linked HTML pages, with the makers of\n"
-    "the radios from macs.dat.  Each FILE is a NetStumbler text summary or a\n"
-    "WiGLE CSV file; their rows make one report.  Without a FILE, the summary\n"
-    "named in quorvel.ini is converted, and the pages are written where it\n"
-    "says.\n"
+    "the radios from macs.dat.  Each FILE is a NetStumbler text summary, a\n"
+    "NetStumbler log (.ns1) or a WiGLE CSV file; their rows make one report.\n"
+    "Without a FILE, the summary named in quorvel.ini is converted, and the\n"
+    "pages are written where it says.\n"
     "\n"
     "  -C, --directory=DIR  run in DIR: quorvel.ini, the FILEs, macs.dat\n"
     "                         and the pages are all taken relative to it\n"
@@ -35,7 +35,7 @@ constexpr std::string_view kUsageBeforeOutputs =
     "      --exclude-bssid=MAC   leave out the network of this MAC\n"
     "      --exclude-from=FILE   the rules of FILE, one a line: near LAT,LON,\n"
     "                         METRES; ssid TEXT; bssid MAC\n"
-    "      --no-wait        end without waiting for a key\n";
+    "      --no-wait        end without asking for a key or waiting for one\n";
 // The lines of the outputs stand here, in the order of their table.
 constexpr std::string_view kUsageAfterOutputs =
     "      --icons          also write the page icons beside the pages (and\n"

@@ -300,6 +300,11 @@ TEST(CommandLineTest, HelpFitsATerminal) {
         "--exclude-ssid=TEXT", "--exclude-bssid=MAC", "--exclude-from=FILE"}) {
     EXPECT_NE(std::string::npos, usage.find(option)) << option;
   }
+  // Every kind of input it reads.
+  for (const char* kind :
+       {"NetStumbler text summary", "NetStumbler log (.ns1)", "WiGLE CSV"}) {
+    EXPECT_NE(std::string::npos, usage.find(kind)) << kind;
+  }
   std::size_t start = 0;
   for (std::size_t end; (end = usage.find('\n', start)) != std::string::npos;
        start = end + 1) {

@@ -473,22 +473,24 @@ TEST(ConversionRunTest, ProgressOnATerminalIsThinnedOut) {
   EXPECT_EQ(kGreeting + clear + "1 Access Points Processed" + clear +
                 "25 Access Points Processed Next File\n" + clear +
                 "50 Access Points Processed Next File\n" + clear +
-                "60 Access Points Processed" + clear + kFarewell,
+                "60 Access Points Processed" + clear + kFarewellNoWait,
             console.transcript());
 }
 
-// The farewell asks for a key either way; the run takes one only on a
-// terminal and without --no-wait.
+// The farewell asks for a key unless --no-wait says not to; the run takes
+// one only on a terminal and without --no-wait.
 TEST(ConversionRunTest, FinalWait) {
   static const struct {
     const char* name;
     ConsoleKind kind;
     bool waitForKey;
     const char* left;  // the keyboard's input afterwards
+    const std::string& farewell;
   } kCases[] = {
-      {"terminal", ConsoleKind::kTerminal, true, "k"},
-      {"terminal, no wait", ConsoleKind::kTerminal, false, "ok"},
-      {"log", ConsoleKind::kFile, true, "ok"},
+      {"terminal", ConsoleKind::kTerminal, true, "k", kFarewell},
+      {"terminal, no wait", ConsoleKind::kTerminal, false, "ok",
+       kFarewellNoWait},
+      {"log", ConsoleKind::kFile, true, "ok", kFarewell},
   };
   for (const auto& c : kCases) {
     MemoryFileSystem files;
@@ -500,8 +502,8 @@ TEST(ConversionRunTest, FinalWait) {
         << c.name;
     EXPECT_EQ(c.left, console.unreadInput()) << c.name;
     const std::string& t = console.transcript();
-    EXPECT_EQ(kFarewell,
-              t.substr(t.size() - std::min(t.size(), kFarewell.size())))
+    EXPECT_EQ(c.farewell,
+              t.substr(t.size() - std::min(t.size(), c.farewell.size())))
         << c.name;
   }
 }
