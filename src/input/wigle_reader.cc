@@ -297,10 +297,6 @@ Status WigleSurvey::readRows(InputStream& stream) {
         channel >= 1 && channel <= 63 ? std::uint64_t{1} << channel : 0;
     row.frequency = frequency;
     row.firstSeenTime = firstSeen;
-    row.surveyDay.reset();
-    if (firstSeen) {
-      row.surveyDay = UtcTime{firstSeen->seconds - firstSeen->seconds % 86400};
-    }
     networks_.add(row, rssi, /*keepTexts=*/false);
   }
   return stream.status();

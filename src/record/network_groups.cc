@@ -117,6 +117,11 @@ void NetworkGroups::fill(std::size_t i, AccessPointRecord& record) const {
   record.surveyDay.reset();
   if (net.hasDay) record.surveyDay = UtcTime{net.surveyDay};
   if (net.texts == nullptr) {
+    // Texts made by the rule: the survey date is the first seen's.
+    record.surveyDay.reset();
+    if (net.hasTime) {
+      record.surveyDay = UtcTime{net.firstSeen - net.firstSeen % 86400};
+    }
     makeTexts(record);
     return;
   }

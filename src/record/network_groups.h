@@ -27,7 +27,8 @@ class NetworkGroups {
   // Adds one record; `excluded` marks its network to be left out, whichever
   // of its records it was.  With `keepTexts` the record's texts are kept to
   // be handed on as they were (a summary's own); without, fill() makes them
-  // from the values, and only the SSID text of the record is taken.
+  // from the values (the survey date that of the first seen), and only the
+  // SSID text of the record is taken.
   void add(const AccessPointRecord& record, std::int32_t strength,
            bool keepTexts, bool excluded = false);
 
