@@ -9,6 +9,7 @@
 #include "input/field_reader.h"
 #include "input/record_source.h"
 #include "record/record_texts.h"
+#include "record/security.h"
 
 namespace quorvel {
 namespace {
@@ -284,9 +285,10 @@ Status WigleSurvey::readRows(InputStream& stream) {
     if (kismet) decodeOctalEscapes(row.ssid);
     row.ssid.push_back(' ');
     row.mac = mac;
-    const std::uint16_t flags = flagsOf(rows.field(at[kAuthMode]));
+    const std::string_view authMode = rows.field(at[kAuthMode]);
+    const std::uint16_t flags = flagsOf(authMode);
     row.flags = flags;
-    row.security = securityOfFlags(flags);
+    row.security = securityOfAuthMode(authMode);
     row.adHoc = (flags & 0x0002) != 0;
     row.rssi = rssi;
     // No noise is recorded: RSSI over a floor of -95 dBm.

@@ -16,7 +16,7 @@
   var count = rows.length;
   // Fields of a row.
   var KIND = 0, SSID = 1, MAC = 2, MAKER = 3, SNR = 4, SEEN = 5, LAT = 6,
-      LON = 7, PAGE = 8, CHANNELS = 9;
+      LON = 7, PAGE = 8, CHANNELS = 9, SECURITY = 10;
   var KIND_NAMES = ['Encrypted', 'Open', 'Ad-hoc'];
   var STYLES = ['green', 'ltgreen', 'yellow', 'orange', 'red'];
 
@@ -61,13 +61,15 @@
   function rankOf(column) {
     if (ranks[column]) return ranks[column];
     var rank, i, row;
-    if (column === 1 || column === 2 || column === 3 || column === 6) {
+    if (column === 1 || column === 2 || column === 3 || column === 6 ||
+        column === 10) {
       var texts = new Array(count);
       for (i = 0; i < count; ++i) {
         row = rows[i];
         texts[i] = column === 1 ? row[SSID].toLowerCase()
                  : column === 2 ? row[MAC].toLowerCase()
-                 : column === 3 ? makerOf(row).toLowerCase() : row[SEEN];
+                 : column === 3 ? makerOf(row).toLowerCase()
+                 : column === 10 ? row[SECURITY] : row[SEEN];
       }
       rank = textRanks(texts);
     } else {
@@ -200,13 +202,13 @@
   function spacer() {
     var tr = element('tr', undefined, 'pad');
     var td = element('td');
-    td.colSpan = 10;
+    td.colSpan = 11;
     tr.appendChild(td);
     return tr;
   }
   var above = spacer(), below = spacer();
   var drawn = [];  // the row elements, each with the row it shows in .shows
-  var CELLS = 10;
+  var CELLS = 11;
   function rowElement() {
     var tr = document.createElement('tr');
     for (var c = 0; c < CELLS; ++c) {
@@ -245,6 +247,7 @@
       a.setAttribute('href', target);
       cells[9].replaceChildren(a);
     }
+    cells[10].textContent = row[SECURITY];
   }
   function render() {
     var first = Math.max(0, Math.floor(box.scrollTop / rowHeight) - PAD);
@@ -333,6 +336,7 @@
     item('SNR', String(row[SNR]));
     item('First seen', row[SEEN]);
     item('Kind', KIND_NAMES[row[KIND]]);
+    item('Security', row[SECURITY]);
     popup.replaceChildren(list);
     popup.hidden = false;
     var area = chart.parentNode.getBoundingClientRect();

@@ -16,6 +16,7 @@
 #include "overview/overview_assets.h"
 #include "overview/overview_links.h"
 #include "pages/page_icons.h"
+#include "record/security.h"
 
 namespace quorvel {
 namespace {
@@ -164,11 +165,15 @@ template <typename Value>
 using TextMap =
     std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
 
+// Room for the longest security name, its quotes and its comma.
+constexpr std::size_t kSecurityNameSize = 16;
+
 }  // namespace
 
 struct OverviewWriter::Counts {
   std::int64_t networks = 0;
   std::array<std::int64_t, kPointKinds> kinds{};
+  std::array<std::int64_t, kSecurityKinds> securities{};
   std::int64_t hidden = 0;
   std::int64_t withPosition = 0;
   std::int64_t makerKnown = 0;
@@ -265,6 +270,7 @@ Status OverviewWriter::writeRow(const OutputRow& row) {
   const std::int64_t number = counts.networks++;
 
   ++counts.kinds[static_cast<std::size_t>(kind)];
+  ++counts.securities[static_cast<std::size_t>(record.security)];
   if (isHidden(ssid)) {
     ++counts.hidden;
   } else {
@@ -366,9 +372,11 @@ Status OverviewWriter::writeRow(const OutputRow& row) {
 
   const std::int64_t page = row.pageCreated ? row.pageNumber : -row.pageNumber;
   // The script's row: [kind, SSID, MAC, maker index or -1, SNR, first
-  // seen, latitude, longitude, page (negative: not created), channels].
+  // seen, latitude, longitude, page (negative: not created), channels,
+  // security].
   {
-    const std::size_t room = 256 + kJsonTextGrowth * ssid.size() +
+    const std::size_t room = 256 + kSecurityNameSize +
+                             kJsonTextGrowth * ssid.size() +
                              kJsonTextGrowth * record.firstSeen.size() +
                              6 * kJsonTextGrowth * 8 + kChannelListSize + [&] {
                                std::size_t octets = 0;
@@ -406,6 +414,9 @@ Status OverviewWriter::writeRow(const OutputRow& row) {
       out = writeInteger(out, page);
       out = std::copy_n(",\"", 2, out);
       out = std::copy(channelList.begin(), channelList.end(), out);
+      out = std::copy_n("\",\"", 3, out);
+      const std::string_view security = securityName(record.security);
+      out = std::copy(security.begin(), security.end(), out);
       return std::copy_n("\"]\n", 3, out);
     });
     if (Status status = rows_.flushIfFull(); !status.isOk()) {
@@ -461,7 +472,9 @@ Status OverviewWriter::writeRow(const OutputRow& row) {
     }
     appendInteger(text, row.pageNumber);
     if (link) text.append("</a>");
-    text.append("</td></tr>\n");
+    text.append("</td><td>")
+        .append(securityName(record.security))
+        .append("</td></tr>\n");
     noScript_.append(text);
     if (Status status = noScript_.flushIfFull(); !status.isOk()) {
       return status;
@@ -628,6 +641,16 @@ Status OverviewWriter::writePage() {
           counts.kinds[static_cast<std::size_t>(kind)]);
     }
     breakdown("kind", "By kind", kinds);
+  }
+  {
+    Entries securities;
+    for (std::size_t i = 0; i < kSecurityKinds; ++i) {
+      if (counts.securities[i] > 0) {
+        securities.emplace_back(securityName(static_cast<Security>(i)),
+                                counts.securities[i]);
+      }
+    }
+    breakdown("security", "By security", securities);
   }
   {
     Entries channels;
@@ -820,10 +843,11 @@ Status OverviewWriter::writePage() {
       "<colgroup><col class=\"c-kind\"><col class=\"c-ssid\"><col "
       "class=\"c-mac\"><col class=\"c-maker\"><col class=\"c-snr\"><col "
       "class=\"c-ch\"><col class=\"c-seen\"><col class=\"c-deg\"><col "
-      "class=\"c-deg\"><col class=\"c-page\"></colgroup>\n<thead><tr>");
+      "class=\"c-deg\"><col class=\"c-page\"><col class=\"c-sec\">"
+      "</colgroup>\n<thead><tr>");
   static constexpr const char* kColumns[] = {
-      "Kind",     "SSID",       "MAC",      "Maker",     "SNR",
-      "Channels", "First seen", "Latitude", "Longitude", "Page"};
+      "Kind",       "SSID",     "MAC",       "Maker", "SNR",     "Channels",
+      "First seen", "Latitude", "Longitude", "Page",  "Security"};
   for (std::size_t i = 0; i < std::size(kColumns); ++i) {
     text.append("<th scope=\"col\" data-column=\"");
     appendInteger(text, static_cast<std::int64_t>(i));

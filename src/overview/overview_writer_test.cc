@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct Row {
   std::string date = "2004-06-05";
   std::int64_t page = 1;
   bool created = true;
+  // What an input told beyond the privacy bit of the flags.
+  std::optional<Security> security;
 };
 
 Row row(std::string_view ssid, std::int32_t flags = 0x0011,
@@ -46,6 +49,7 @@ AccessPointRecord read(const Row& r) {
   AccessPointRecord record = r.record;
   record.date = r.date;
   parseSummaryValues(record);
+  if (r.security) record.security = *r.security;
   return record;
 }
 
@@ -240,6 +244,32 @@ TEST(OverviewWriterTest, HostileTextIsData) {
   }
 }
 
+// Each security value has its bar, in the order of the values, and each
+// row its value in the table.
+TEST(OverviewWriterTest, BySecurity) {
+  std::vector<Row> rows;
+  for (Security security : {Security::kWpa2, Security::kWpa3, Security::kWpa2,
+                            Security::kEncrypted, Security::kOpen}) {
+    rows.push_back(row("x"));
+    rows.back().security = security;
+  }
+  const std::string page = overviewOf(rows);
+  const std::string text = breakdownOf(page, "security");
+  std::size_t at = 0;
+  for (const char* part :
+       {"<h2>By security</h2>", "<th>Open</th><td class=\"n\">1<",
+        "<th>WPA2</th><td class=\"n\">2<", "<th>WPA3</th><td class=\"n\">1<",
+        "<th>Encrypted</th><td class=\"n\">1<"}) {
+    const std::size_t found = text.find(part, at);
+    EXPECT_NE(std::string::npos, found) << part << "\n" << text;
+    if (found != std::string::npos) at = found;
+  }
+  EXPECT_EQ(std::string::npos, text.find("WEP")) << text;
+  EXPECT_EQ(1u, occurrences(page, "<td>WPA3</td></tr>"));
+  EXPECT_EQ(1u, occurrences(page, ",\"WPA3\"]"));
+  EXPECT_NE(std::string::npos, page.find("<th scope=\"col\">Security</th>"));
+}
+
 // Without scripts the page holds the first kNoScriptRows rows; the
 // script's data holds all, with the page of each.
 TEST(OverviewWriterTest, RowsWithAndWithoutScripts) {
@@ -254,9 +284,10 @@ TEST(OverviewWriterTest, RowsWithAndWithoutScripts) {
   EXPECT_NE(std::string::npos, page.find("The first 10000 of 10002 networks"));
   EXPECT_NE(std::string::npos, page.find("<a href=\"out.htm\">1</a>"));
   EXPECT_NE(std::string::npos, page.find("<a href=\"out_2.htm\">2</a>"));
-  EXPECT_NE(std::string::npos, page.find("<td class=\"n\">3</td></tr>"));
-  EXPECT_NE(std::string::npos, page.find(",2,\"6\"]"));
-  EXPECT_NE(std::string::npos, page.find(",-3,\"6\"]"));
+  EXPECT_NE(std::string::npos,
+            page.find("<td class=\"n\">3</td><td>Encrypted</td></tr>"));
+  EXPECT_NE(std::string::npos, page.find(",2,\"6\",\"Encrypted\"]"));
+  EXPECT_NE(std::string::npos, page.find(",-3,\"6\",\"Encrypted\"]"));
 }
 
 // The map is a few paths, one per kind and dot size, with every point

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "record/record_texts.h"
+#include "record/security.h"
 
 namespace quorvel {
 namespace {
@@ -52,7 +53,6 @@ void NetworkGroups::add(const AccessPointRecord& record, std::int32_t strength,
     net.snr = record.snr;
     net.flags = record.flags;
     net.adHoc = record.adHoc;
-    net.security = record.security;
     net.channelMask = record.channelMask;
     net.channel = record.channel;
     net.frequency = record.frequency;
@@ -67,6 +67,9 @@ void NetworkGroups::add(const AccessPointRecord& record, std::int32_t strength,
                               record.channelBits, record.lastChannel});
     }
   }
+  net.security = isNew
+                     ? record.security
+                     : mergedSecurity(net.security, record.security, stronger);
   if ((record.position &&
        (!net.hasPosition || strength > net.positionStrength)) ||
       (!record.position && !net.hasPosition && stronger)) {

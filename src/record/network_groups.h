@@ -8,6 +8,8 @@
 //  - The strongest record with a position gives the position; a network
 //    never seen with one shows its strongest record's position texts.
 //  - The earliest first seen wins; a record without a time never does.
+//  - The security is the most specific one told (an encrypted kind over
+//    kEncrypted), else the strongest record's (mergedSecurity()).
 // Only what a network needs is held, so memory grows with the networks,
 // not the records.
 #pragma once

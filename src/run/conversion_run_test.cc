@@ -1332,9 +1332,36 @@ TEST(ConversionRunTest, NoLinkToAPageNotCreated) {
   const std::string text = files.content("out-overview.html");
   EXPECT_NE(std::string::npos, text.find("<a href=\"out_3.htm\">3</a>"));
   EXPECT_EQ(std::string::npos, text.find("<a href=\"out_2.htm\">"));
-  EXPECT_NE(std::string::npos, text.find("<td class=\"n\">2</td></tr>"));
+  EXPECT_NE(std::string::npos,
+            text.find("<td class=\"n\">2</td><td>Open</td></tr>"));
   // The script's rows: negative for a page without a file.
   EXPECT_NE(std::string::npos, text.find(",-2,\""));
+}
+
+// With --merge a network keeps the most specific security its files tell:
+// a WiGLE file's kind over a summary's privacy bit, even from a weaker
+// sighting; but a summary's open network stays open where it was heard
+// loudest, as its padlock does.
+TEST(ConversionRunTest, MergedSecurity) {
+  MemoryFileSystem files;
+  // 00:06:25:00:00:00 encrypted at SNR 3, 00:09:5b:07:0d:01 open at SNR 5.
+  files.addFile("s.txt", surveyText(2));
+  files.addFile(
+      "w.csv",
+      "WigleWifi-1.4\nMAC,SSID,AuthMode,FirstSeen,RSSI\n"
+      "00:06:25:00:00:00,linksys,[WPA2-PSK-CCMP][ESS],2004-06-05 14:00:00,-94\n"
+      "00:09:5b:07:0d:01,x,[WPA2-PSK-CCMP][ESS],2004-06-05 14:00:01,-94\n");
+  RunOptions options;
+  options.waitForKey = false;
+  options.inputs = {{"s.txt", ""}, {"w.csv", ""}};
+  options.merge = true;
+  options.outputs["csv"] = "out.csv";
+  RunResult result = convert(files, options);
+  ASSERT_EQ(ExitStatus::kComplete, result.status) << result.errors;
+  const std::string csv = files.content("out.csv");
+  EXPECT_NE(std::string::npos, csv.find("00:06:25:00:00:00,linksys,"));
+  EXPECT_NE(std::string::npos, csv.find(",0011,6,WPA2\r\n")) << csv;
+  EXPECT_NE(std::string::npos, csv.find(",0001,6,Open\r\n")) << csv;
 }
 
 }  // namespace
