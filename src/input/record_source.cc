@@ -1,7 +1,9 @@
 #include "input/record_source.h"
 
+#include <iterator>
 #include <utility>
 
+#include "input/airodump_reader.h"
 #include "input/field_reader.h"
 #include "input/input_stream.h"
 #include "input/native_log_reader.h"
@@ -36,9 +38,7 @@ class SummarySource : public InputFileSource {
       if (line.front() != '#') break;
     }
     if (!stream_.status().isOk()) return stream_.status();
-    return Status::error(path_,
-                         "not a survey file: no \"# $Creator:\" or \"# "
-                         "$Format:\" line before its first data line");
+    return Status::error(path_, notASurveyFile());
   }
 
   Status count(std::int64_t* count) override {
@@ -103,14 +103,29 @@ Status openSummary(OpenedInput& input, std::unique_ptr<RecordSource>* source) {
 }
 
 constexpr InputFormat kInputFormats[] = {
-    {InputKind::kNativeLog, isNativeLogStart, openNativeLog},
-    {InputKind::kWigle, isWigleStart, openWigle},
-    {InputKind::kSummary, anyFile, openSummary},
+    {InputKind::kNativeLog, "a NetStumbler log (.ns1)", isNativeLogStart,
+     openNativeLog},
+    {InputKind::kWigle, "a WiGLE CSV file", isWigleStart, openWigle},
+    {InputKind::kAirodump,
+     "an airodump-ng CSV file (-NN.csv, -NN.log.csv, -NN.kismet.csv)",
+     isAirodumpStart, openAirodump},
+    {InputKind::kSummary,
+     "a NetStumbler text summary (with a \"# $Creator:\" line)", anyFile,
+     openSummary},
 };
 
 }  // namespace
 
 std::span<const InputFormat> inputFormats() { return kInputFormats; }
+
+std::string notASurveyFile() {
+  std::string reason = "not a survey file: it is none of ";
+  for (std::size_t i = 0; i < std::size(kInputFormats); ++i) {
+    if (i > 0) reason += i + 1 == std::size(kInputFormats) ? " or " : ", ";
+    reason += kInputFormats[i].name;
+  }
+  return reason;
+}
 
 std::size_t readUpTo(ReadableFile& file, char* out, std::size_t size) {
   std::size_t total = 0;
@@ -142,8 +157,9 @@ Status checkInputUnchanged(FileSystem& files, const std::string& path,
 }
 
 Status openRecordSource(FileSystem& files, const std::string& path,
-                        std::unique_ptr<RecordSource>* source, bool named) {
-  OpenedInput input{files, path, nullptr, {}, {}, named};
+                        std::unique_ptr<RecordSource>* source, bool named,
+                        RunInputs* run) {
+  OpenedInput input{files, path, nullptr, {}, {}, named, run};
   if (Status status = files.openForReading(path, &input.file, &input.identity);
       !status.isOk()) {
     return status;

@@ -63,6 +63,7 @@ struct RunState {
 
   // The inputs, opened and counted.
   std::vector<RunOptions::Input> inputs;
+  RunInputs together;
   std::vector<std::unique_ptr<RecordSource>> sources;
   std::vector<std::string> leftOutLines;
   NetworkGroups merge;
@@ -189,6 +190,11 @@ StepEnd mergeSettings(RunState& run) {
   run.excluding = !run.exclusions.empty();
   run.inputs = options.inputs;
   if (!run.onFiles) run.inputs.push_back({run.settings.inputPath, ""});
+  std::vector<std::string> named;
+  for (const RunOptions::Input& input : options.inputs) {
+    named.push_back(input.path);
+  }
+  run.together = RunInputs(options.inputUtcOffsetMinutes, std::move(named));
   return std::nullopt;
 }
 
@@ -196,7 +202,8 @@ StepEnd mergeSettings(RunState& run) {
 // meant as an output's says how to write that.
 Status openInput(RunState& run, const RunOptions::Input& input,
                  std::unique_ptr<RecordSource>* source) {
-  Status opened = openRecordSource(run.files, input.path, source, run.onFiles);
+  Status opened = openRecordSource(run.files, input.path, source, run.onFiles,
+                                   &run.together);
   if (!opened.isOk() && !input.afterOption.empty()) {
     opened = Status::error(opened.path(),
                            opened.reason() + " (to name the output, write " +
