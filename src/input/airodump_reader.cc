@@ -308,7 +308,12 @@ bool beginsLogRow(std::string_view line) {
          parseClock(line.substr(0, 19), &civil);
 }
 bool wholeLogRow(std::string_view row) {
-  return std::count(row.begin(), row.end(), ',') >= 10;
+  if (row.ends_with(",AP") || row.ends_with(",Client")) return true;
+  int commas = 0;
+  for (char c : row) {
+    if (c == ',' && ++commas == 10) return true;
+  }
+  return false;
 }
 
 // A Kismet CSV row begins with the network's number and a ';'.
@@ -348,7 +353,31 @@ Security logSecurity(std::string_view security) {
   return Security::kOpen;
 }
 
+// A decimal as airodump writes it ("%.6f"): digits, a point, digits, of
+// 15 significant digits at most, as an exact integer divided by a power of
+// ten, which rounds as a full parse would; any other text by parseDecimal.
 bool parseDegreesText(std::string_view text, double limit, double* value) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) ++i;
+  std::int64_t digits = 0;
+  int count = 0;
+  int decimals = -1;
+  for (; i < text.size(); ++i) {
+    if (text[i] == '.' && decimals < 0) {
+      decimals = 0;
+      continue;
+    }
+    if (!isDigit(text[i]) || ++count > 15) break;
+    digits = digits * 10 + (text[i] - '0');
+    if (decimals >= 0) ++decimals;
+  }
+  if (i == text.size() && count > 0 && decimals > 0 && decimals <= 7) {
+    *value =
+        static_cast<double>(negative ? -digits : digits) / kPowers[decimals];
+    return std::fabs(*value) <= limit;
+  }
   return parseDecimal(text, value) && std::fabs(*value) <= limit;
 }
 
@@ -605,7 +634,7 @@ Status AirodumpLog::read(InputStream& stream, LocalTimeZone& zone,
   JoinedRows rows(stream, firstLine, beginsLogRow, wholeLogRow);
   std::string_view row;
   while (rows.next(&row)) readRow(row, rows.line(), zone);
-  for (std::size_t i = 0; i < networks_.size(); ++i) flush(networks_[i]);
+  group();
   return stream.status();
 }
 
@@ -665,8 +694,8 @@ void AirodumpLog::readRow(std::string_view row, std::int64_t line,
   if (!parseWhole(fromEnd(6), &power) ||
       !parseDegreesText(fromEnd(4), 90, &latitude) ||
       !parseDegreesText(fromEnd(3), 180, &longitude) ||
-      !parseDecimal(fromEnd(2), &latitudeError) ||
-      !parseDecimal(fromEnd(1), &longitudeError)) {
+      (keepSightings_ && (!parseDecimal(fromEnd(2), &latitudeError) ||
+                          !parseDecimal(fromEnd(1), &longitudeError)))) {
     leftOut_.leaveOut(line, "a number is not one");
     return;
   }
@@ -686,7 +715,13 @@ void AirodumpLog::readRow(std::string_view row, std::int64_t line,
 
   bool isNew = false;
   Network& network = networks_.find(mac, &isNew);
-  if (!essid.empty()) network.ssid.assign(essid);
+  if (isNew) network.index = static_cast<std::uint32_t>(networks_.size() - 1);
+  if (!essid.empty() && network.ssid != essid) network.ssid.assign(essid);
+  const std::int32_t strength = strengthOf(dBm);
+  if (isNew || strength > network.strength) {
+    network.strength = strength;
+    network.security = logSecurity(fromEnd(5));
+  }
   if (time != kNoTime) {
     if (network.first == kNoTime || time < network.first) network.first = time;
     if (network.last == kNoTime || time > network.last) network.last = time;
@@ -695,7 +730,6 @@ void AirodumpLog::readRow(std::string_view row, std::int64_t line,
     network.dBm = *dBm;
     network.hasDbm = true;
   }
-  const std::int32_t strength = strengthOf(dBm);
   if (position && (!network.hasPosition || strength > network.positionDbm)) {
     network.position = *position;
     network.positionDbm = strength;
@@ -713,18 +747,31 @@ void AirodumpLog::readRow(std::string_view row, std::int64_t line,
       sighting.accuracy =
           static_cast<float>(std::max(latitudeError, longitudeError));
     }
-    keep(network, sighting);
+    if (kept_.size() <= network.index) kept_.resize(network.index + 1);
+    keep(kept_[network.index], sighting);
   }
-
-  row_.ssid.assign(essid);
-  row_.ssid.push_back(' ');
-  setNetworkValues(row_, mac, 0, dBm, logSecurity(fromEnd(5)));
-  row_.position = position;
-  setTimes(row_, time);
-  groups_.add(row_, strength, /*keepTexts=*/false);
 }
 
-void AirodumpLog::keep(Network& network, const Stored& sighting) {
+void AirodumpLog::group() {
+  // Each network's strongest row, strongest position and earliest time
+  // stand in its state already: one record a network.
+  for (std::size_t i = 0; i < networks_.size(); ++i) {
+    Network& network = networks_[i];
+    if (i < kept_.size()) flush(kept_[i]);
+    row_.ssid.assign(network.ssid);
+    row_.ssid.push_back(' ');
+    setNetworkValues(row_, networks_.macOf(i), 0,
+                     network.hasDbm ? std::optional<std::int32_t>(network.dBm)
+                                    : std::nullopt,
+                     network.security);
+    row_.position.reset();
+    if (network.hasPosition) row_.position = network.position;
+    setTimes(row_, network.first);
+    groups_.add(row_, network.strength, /*keepTexts=*/false);
+  }
+}
+
+void AirodumpLog::keep(Sightings& network, const Stored& sighting) {
   // One a second, the strongest: a car waiting at a light must not
   // outweigh the drive.
   if (network.pending && network.held.time == sighting.time) {
@@ -738,7 +785,7 @@ void AirodumpLog::keep(Network& network, const Stored& sighting) {
   network.pending = true;
 }
 
-void AirodumpLog::flush(Network& network) {
+void AirodumpLog::flush(Sightings& network) {
   if (!network.pending) return;
   network.pending = false;
   const auto at = static_cast<std::uint32_t>(sightings_.size());
@@ -755,10 +802,6 @@ void AirodumpLog::flush(Network& network) {
 void AirodumpLog::fill(std::size_t index, AccessPointRecord& record) const {
   groups_.fill(index, record);
   const Network& network = networks_[index];
-  // The strongest row may be one from before the first beacon was parsed.
-  if (record.ssidName().empty() && !network.ssid.empty()) {
-    record.ssid = network.ssid + ' ';
-  }
   record.lastSeenTime.reset();
   if (network.last != kNoTime) record.lastSeenTime = {network.last};
 }
@@ -783,7 +826,9 @@ void AirodumpLog::sightingsOf(std::uint64_t mac, SightingSink& sink) const {
   const Network* network = networks_.lookup(mac);
   if (network == nullptr) return;
   Sighting sighting;
-  for (std::uint32_t i = network->head; i != kNone; i = sightings_[i].next) {
+  if (network->index >= kept_.size()) return;
+  for (std::uint32_t i = kept_[network->index].head; i != kNone;
+       i = sightings_[i].next) {
     const Stored& stored = sightings_[i];
     sighting.time.reset();
     if (stored.time != kNoTime) sighting.time = UtcTime{stored.time};

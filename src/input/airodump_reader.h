@@ -148,7 +148,7 @@ class AirodumpLog {
   // sightings.
   static constexpr std::size_t bytesPerNetwork() {
     return NetworkGroups::bytesPerNetwork() +
-           NetworkTable<int>::kBytesPerEntry + 72;
+           NetworkTable<int>::kBytesPerEntry + 96;
   }
 
  private:
@@ -165,8 +165,13 @@ class AirodumpLog {
     std::uint32_t next = kNone;
   };
   struct Network {
-    std::uint32_t index = 0;  // in groups_
-    std::string ssid;         // the last ESSID a row gave
+    // The last ESSID a row gave: the rows before the first beacon was
+    // parsed have none.
+    std::string ssid;
+    // The strongest row's signal (as NetworkGroups compares it) and what
+    // its Security column tells.
+    std::int32_t strength = 0;
+    Security security = Security::kOpen;
     std::int64_t first = kNoTime;
     std::int64_t last = kNoTime;
     std::int32_t dBm = 0;
@@ -174,7 +179,11 @@ class AirodumpLog {
     bool hasPosition = false;
     std::int32_t positionDbm = 0;
     Position position;
-    // The sightings: the one of the second at hand, then the list.
+    std::uint32_t index = 0;  // in the order of first sight
+  };
+  // A network's sightings, where they are kept: the one of the second at
+  // hand, then the list.
+  struct Sightings {
     bool pending = false;
     Stored held;
     std::uint32_t head = kNone;
@@ -182,13 +191,17 @@ class AirodumpLog {
   };
 
   void readRow(std::string_view row, std::int64_t line, LocalTimeZone& zone);
-  void keep(Network& network, const Stored& sighting);
-  void flush(Network& network);
+  // Makes the record of each network from its state, once all rows are
+  // read.
+  void group();
+  void keep(Sightings& network, const Stored& sighting);
+  void flush(Sightings& network);
 
   bool keepSightings_ = false;
   NetworkGroups groups_;
   NetworkTable<Network> networks_;
   NetworkTable<char> clients_;
+  std::vector<Sightings> kept_;  // a network's, by its index
   std::vector<Stored> sightings_;
   AirodumpLeftOut leftOut_;
   AccessPointRecord row_;
