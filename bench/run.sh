@@ -314,17 +314,22 @@ filesPart() {
   echo "files on the command line ($runs interleaved runs each, medians)"
   "$build/make-survey" 100000 5 > summary.txt
   "$build/make-survey" --wigle 100000 1000000 > wigle.csv
+  "$build/make-survey" --airodump-log 100000 1000000 > drive-01.log.csv
   for k in 0 1 2 3 4; do
     "$build/make-survey" --first $((k * 10000)) 20000 > "drive$k.txt"
   done
   local drives=(drive0.txt drive1.txt drive2.txt drive3.txt drive4.txt)
   : > summary.times; : > summary.memory; : > wigle.times; : > wigle.memory
   : > concat.times; : > concat.memory; : > merge.times; : > merge.memory
+  : > airodump.times; : > airodump.memory
   for ((r = 0; r < runs; r++)); do
     rm -rf pages && mkdir pages
     timed summary.times summary.memory "$build/quorvel" --no-wait -o pages/s summary.txt
     rm -rf pages && mkdir pages
     timed wigle.times wigle.memory "$build/quorvel" --no-wait -o pages/w wigle.csv
+    rm -rf pages && mkdir pages
+    timed airodump.times airodump.memory "$build/quorvel" --no-wait \
+      --input-utc-offset=+01:00 -o pages/a drive-01.log.csv
     rm -rf pages && mkdir pages
     timed concat.times concat.memory "$build/quorvel" --no-wait -o pages/c "${drives[@]}"
     rm -rf pages && mkdir pages
@@ -350,13 +355,19 @@ filesPart() {
   growth=$(calc "$(sort -n wigle.memory | tail -1) - $(sort -n summary.memory | tail -1)")
   printf 'WiGLE memory: peak %+.2f MiB over the summary run, %.0f bytes a network\n' \
     "$(calc "$growth / 1024")" "$(calc "$growth * 1024 / 100000")"
+  local wigleSeconds
+  wigleSeconds=$(median < wigle.times)
+  line "airodump-ng log.csv, the same 1,000,000 rows ($(du -m drive-01.log.csv | cut -f1) MiB)" airodump
+  ratio=$(calc "$seconds / $wigleSeconds")
+  printf 'airodump-ng log against WiGLE: %.2f times the time (target at most 1: %s)\n' \
+    "$ratio" "$(verdict "$ratio <= 1")"
   line "five 20,000-AP summaries, one after another" concat
   local concatSeconds=$seconds
   line "the same with --merge ($merged rows)" merge
   ratio=$(calc "$seconds / $concatSeconds")
   printf -- '--merge against the plain run: %.2f times the time (target at most 1.5: %s)\n' \
     "$ratio" "$(verdict "$ratio <= 1.5")"
-  rm -f summary.txt wigle.csv "${drives[@]}"
+  rm -f summary.txt wigle.csv drive-01.log.csv "${drives[@]}"
 }
 # The exclusions: a file of 1,000,000 rules (three in five bssid, one
 # ssid, one near: zones of 20 to 200 m over 20 by 20 degrees around the

@@ -36,6 +36,11 @@ void writeLongLine(const std::string& path, const std::string& head,
   std::filesystem::resize_file(path, size);
 }
 
+// A file of airodump-ng's capture under tests/data.
+std::string airodumpFile(const std::string& name) {
+  return readFile(std::string(QUORVEL_TEST_DATA) + "/airodump/" + name);
+}
+
 void makeFifo(const std::string& path) {
   std::filesystem::remove(path);
   ASSERT_EQ(0, ::mkfifo(path.c_str(), 0644)) << path;
@@ -452,6 +457,46 @@ TEST(BadInputTest, Table) {
 
       // A page that would grow past the limit on the size of files
       // (`ulimit -f 10`) is a write error: it keeps the 10 KiB written.
+      // airodump-ng's files, recognised by their content.
+      {"an airodump-ng .csv cut in the middle of a row",
+       [](Files& f) {
+         const std::string whole = airodumpFile("drive-01.csv");
+         f.summary = whole.substr(0, whole.find("02:00:00:00:00:03") + 40);
+       },
+       0, "1 row of survey.txt could not be read and was left out\n",
+       [](const std::string& page) {
+         EXPECT_EQ(3u, occurrences(page, "<tr>"));
+       }},
+      {"an airodump-ng log cut in the middle of a row",
+       [](Files& f) {
+         const std::string whole = airodumpFile("drive-01.log.csv");
+         f.summary = whole.substr(0, whole.find("Cafe, Free") + 4);
+       },
+       0, "1 row of survey.txt could not be read and was left out\n",
+       [](const std::string& page) {
+         EXPECT_EQ(10u, occurrences(page, "<tr>"));
+       }},
+      {"airodump-ng ESSIDs with \", \", quotes, UTF-8 and bytes that are not",
+       [](Files& f) { f.summary = airodumpFile("drive-01.csv"); }, 0,
+       "9 Access Points Processed",
+       [](const std::string& page) {
+         for (const char* ssid :
+              {">Cafe, Free WiFi </div>", ">Say &quot;hi&quot;, \\o/ </div>",
+               ">B&#252;ro </div>", ">caf\xe9. </div>"}) {
+           EXPECT_NE(std::string::npos, page.find(ssid)) << ssid;
+         }
+       }},
+      {"an airodump-ng Kismet CSV with ';' and zero bytes in ESSIDs",
+       [](Files& f) {
+         f.summary = airodumpFile("drive-01.kismet.csv");
+         const std::size_t at = f.summary.find("HomeNet");
+         f.summary.replace(at, 7, std::string("Ho;me\0", 6) + "Net");
+       },
+       0, "9 Access Points Processed",
+       [](const std::string& page) {
+         EXPECT_NE(std::string::npos,
+                   page.find(">Ho;me" + std::string(1, '\0') + "Net </div>"));
+       }},
       {"a file-size limit of 10 KiB",
        [](Files& f) { f.summary = surveyText(300); }, 1,
        "Error 5: Unable to write output file!\n",
@@ -506,13 +551,14 @@ TEST(BadInputTest, Table) {
         << c.name;
     // A failure names the file and the reason on standard error; a run
     // that completes says there at most how it read a records-per-page
-    // text that is not a plain number.
+    // text that is not a plain number, or which rows it left out.
     if (c.status != 0) {
       EXPECT_EQ(0u, result.errors.rfind("quorvel: ", 0))
           << c.name << ": " << result.errors;
     } else {
       EXPECT_TRUE(result.errors.empty() ||
-                  result.errors.find("\" is read as ") != std::string::npos)
+                  result.errors.find("\" is read as ") != std::string::npos ||
+                  result.errors.rfind("quorvel: survey.txt:", 0) == 0)
           << c.name << ": " << result.errors;
     }
 

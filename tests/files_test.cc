@@ -4,6 +4,7 @@
 // exclusions, and the files that are refused.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <vector>
@@ -270,9 +271,10 @@ TEST(FilesTest, RunsOnFiles) {
        {"--kml", "drive.kml", "s.txt"},
        1,
        {"Error 1: Unable to open input file!\n"},
-       "quorvel: drive.kml: not a survey file: no \"# $Creator:\" or \"# "
-       "$Format:\" line before its first data line (to name the output, "
-       "write --kml=drive.kml)\n",
+       "quorvel: drive.kml: not a survey file: it is none of a NetStumbler "
+       "log (.ns1), a WiGLE CSV file, an airodump-ng CSV file (-NN.csv, "
+       "-NN.log.csv, -NN.kismet.csv) or a NetStumbler text summary (with a "
+       "\"# $Creator:\" line) (to name the output, write --kml=drive.kml)\n",
        {{"drive.html", 0}},
        ""},
       {"a missing input",
@@ -283,6 +285,18 @@ TEST(FilesTest, RunsOnFiles) {
        "quorvel: drive.gpx: No such file or directory (to name the output, "
        "write --gpx=drive.gpx)\n",
        {{"drive.html", 0}},
+       ""},
+      {"airodump-ng's files renamed, each alone",
+       {{"x.txt",
+         readFile(std::string(QUORVEL_TEST_DATA) + "/airodump/drive-01.csv")},
+        {"y.dat", readFile(std::string(QUORVEL_TEST_DATA) +
+                           "/airodump/drive-01.log.csv")},
+        {"macs.dat", manufacturerTable()}},
+       {"--input-utc-offset=+01:00", "x.txt", "y.dat"},
+       0,
+       {"18 Access Points Processed\n"},
+       "",
+       {{"x.html", 19}},
        ""},
       {"a WiGLE file without RSSI",
        {{"w.csv", "WigleWifi-1.4\nMAC,SSID,AuthMode,FirstSeen\n"}},
@@ -332,6 +346,100 @@ TEST(FilesTest, RunsOnFiles) {
     for (const auto& [name, content] : c.files) {
       EXPECT_EQ(content, after.at(name)) << c.name << ": " << name;
     }
+  }
+}
+
+// The three files of one airodump-ng capture, as airodump-ng wrote them,
+// converted whole: one input, whose networks come from the .csv and their
+// positions and times from the log; local times in the machine's zone or
+// in the offset given.
+TEST(FilesTest, AirodumpCaptureConvertsWhole) {
+  const std::string data = std::string(QUORVEL_TEST_DATA) + "/airodump/";
+  const std::string csv =
+      "MAC,SSID,Maker,Type,Encrypted,FirstSeen,Latitude,Longitude,SNR,Flags,"
+      "Channels,Security\r\n"
+      "02:00:00:00:00:01,HomeNet,,BSS,yes,2025-03-29T13:00:00Z,48.138254,"
+      "11.578324,48,0011,6,WPA2\r\n"
+      "02:00:00:00:00:02,\"Cafe, Free WiFi\",,BSS,no,2025-03-29T13:00:01Z,"
+      "48.138354,11.578524,30,0001,1,Open\r\n"
+      "02:00:00:00:00:03,,,BSS,yes,2025-03-29T13:00:02Z,48.138454,11.578724,"
+      "19,0011,11,WPA2\r\n"
+      "02:00:00:00:00:04,B\xc3\xbcro,,BSS,yes,2025-03-29T13:00:03Z,48.138554,"
+      "11.578924,44,0011,36,WPA3\r\n"
+      "02:00:00:00:00:05,caf\xc3\xa9.,,BSS,yes,2025-03-29T13:00:04Z,48.138654,"
+      "11.579124,23,0011,3,WEP\r\n"
+      "02:00:00:00:00:06, tab.here ,,BSS,yes,2025-03-29T13:00:05Z,48.138754,"
+      "11.579324,32,0011,9,WPA2/WPA3\r\n"
+      "02:00:00:00:00:07,Corp,,BSS,yes,2025-03-29T13:00:06Z,48.138854,"
+      "11.579524,17,0011,149,WPA2-EAP\r\n"
+      "02:00:00:00:00:08,Enhanced Open,,BSS,yes,2025-03-29T13:00:07Z,"
+      "48.138954,11.579724,27,0011,157,OWE\r\n"
+      "02:00:00:00:00:09,\"Say \"\"hi\"\", \\o/\",,BSS,yes,"
+      "2025-03-29T13:00:08Z,48.139054,11.579924,36,0011,4,WPA2\r\n";
+  const char* const was = std::getenv("TZ");
+  const std::string saved = was ? was : "";
+  static const struct {
+    const char* name;
+    const char* zone;
+    std::vector<std::string> args;
+  } kCases[] = {
+      {"in the machine's zone", "Europe/Berlin", {}},
+      {"in the offset given",
+       "America/New_York",
+       {"--input-utc-offset=+01:00"}},
+  };
+  for (const auto& c : kCases) {
+    ScopedTempDir dir;
+    for (const char* name :
+         {"drive-01.csv", "drive-01.log.csv", "drive-01.kismet.csv"}) {
+      writeFile(dir.file(name), readFile(data + name));
+    }
+    writeFile(dir.file("macs.dat"), manufacturerTable());
+    ::setenv("TZ", c.zone, 1);
+    std::vector<std::string> args = {"--no-wait", "--csv",     "--kml",
+                                     "--gpx",     "--geojson", "--overview"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    for (const char* name :
+         {"drive-01.csv", "drive-01.log.csv", "drive-01.kismet.csv"}) {
+      args.push_back(name);
+    }
+    const ProgramResult result =
+        runProgram(QUORVEL_BINARY, dir.path(), "", {}, args);
+    EXPECT_EQ(0, result.status) << c.name << "\n" << result.errors;
+    EXPECT_EQ(10u, occurrences(readFile(dir.file("drive-01.html")), "<tr>"))
+        << c.name;
+    EXPECT_EQ(csv, readFile(dir.file("drive-01-networks.csv"))) << c.name;
+    EXPECT_EQ(9u,
+              occurrences(readFile(dir.file("drive-01.kml")), "<Placemark>"))
+        << c.name;
+    EXPECT_EQ(9u, occurrences(readFile(dir.file("drive-01.gpx")), "<wpt "))
+        << c.name;
+    EXPECT_EQ(
+        9u, occurrences(readFile(dir.file("drive-01.geojson")), "\"Feature\""))
+        << c.name;
+    EXPECT_NE(
+        std::string::npos,
+        readFile(dir.file("drive-01-overview.html")).find("Enhanced Open"))
+        << c.name;
+  }
+  // A file not named is not read: without the log, no positions.
+  ScopedTempDir dir;
+  for (const char* name : {"drive-01.csv", "drive-01.log.csv"}) {
+    writeFile(dir.file(name), readFile(data + name));
+  }
+  ::setenv("TZ", "Europe/Berlin", 1);
+  const ProgramResult alone =
+      runProgram(QUORVEL_BINARY, dir.path(), "", {},
+                 {"--no-wait", "--csv", "drive-01.csv"});
+  EXPECT_EQ(0, alone.status) << alone.errors;
+  EXPECT_NE(std::string::npos,
+            readFile(dir.file("drive-01-networks.csv"))
+                .find("02:00:00:00:00:01,HomeNet,,BSS,yes,2025-03-29T13:00:00Z,"
+                      ",,42,0011,6,WPA2\r\n"));
+  if (was) {
+    ::setenv("TZ", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
   }
 }
 

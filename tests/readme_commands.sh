@@ -89,6 +89,10 @@ for day in mon tue wed thu fri; do
   cp "$src/examples/drive.csv" "$work/home/drive/week/$day.csv"
 done
 
+# An airodump-ng capture's files for the recipe's airodump line.
+mkdir -p "$work/home/drive/air"
+cp "$src"/tests/data/airodump/drive-01.* "$work/home/drive/air/"
+
 # A copy of the source tree without its builds, for tools/example.sh.
 copyTree() {
   mkdir "$work/tree"

@@ -174,6 +174,50 @@ TEST(WindowsRunTest, Reports) {
             names);
 }
 
+// An airodump-ng capture's files named together, as on Linux: the networks
+// of the .csv with the positions and UTC times of the log, local times in
+// the offset given and, without it, in the zone TZ names.
+TEST(WindowsRunTest, AirodumpCapture) {
+  const std::string data = std::string(QUORVEL_TEST_DATA) + "/airodump/";
+  static const struct {
+    const char* name;
+    const char* zone;  // TZ, as the C library of the Windows build reads it
+    std::vector<std::string> options;
+  } kCases[] = {
+      {"an offset", "EST5EDT", {"--input-utc-offset=+01:00"}},
+      {"the zone", "CET-1", {}},
+  };
+  for (const auto& c : kCases) {
+    ScopedTempDir dir;
+    for (const char* name : {"drive-01.csv", "drive-01.log.csv"}) {
+      writeFile(dir.file(name), readFile(data + name));
+    }
+    writeFile(dir.file("macs.dat"), manufacturerTable());
+    ::setenv("WINEDEBUG", "-all", 1);
+    ::setenv("TZ", c.zone, 1);
+    std::vector<std::string> args = {QUORVEL_WINDOWS_BINARY, "--csv",
+                                     "--no-wait"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back("drive-01.csv");
+    args.push_back("drive-01.log.csv");
+    ProgramResult result = runProgram(QUORVEL_WINE, dir.path(), "", {}, args);
+    ::unsetenv("TZ");
+    ASSERT_EQ(0, result.status) << c.name << "\n" << result.errors;
+    const std::string csv = readFile(dir.file("drive-01-networks.csv"));
+    EXPECT_NE(
+        std::string::npos,
+        csv.find("02:00:00:00:00:01,HomeNet,,BSS,yes,"
+                 "2025-03-29T13:00:00Z,48.138254,11.578324,48,0011,6\r\n"))
+        << c.name << "\n"
+        << csv;
+    EXPECT_NE(std::string::npos,
+              csv.find("02:00:00:00:00:09,\"Say \"\"hi\"\", \\o/\",,BSS,yes,"
+                       "2025-03-29T13:00:08Z"))
+        << c.name << "\n"
+        << csv;
+  }
+}
+
 // The KML's folders wait in files the system deletes on close: the run
 // leaves the map and the pages beside its inputs, and nothing else, also
 // where a file stands at a name a folder could have taken.

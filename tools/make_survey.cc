@@ -10,13 +10,15 @@
 // their MACs, so that surveys can share networks.  With --wigle it writes a
 // WiGLE CSV file of OBSERVATIONS rows of NETWORKS networks, each heard as
 // often as the others, the rows of about a hundred networks at a time
-// interleaved, as a drive hears them.
+// interleaved, as a drive hears them; with --airodump-log, airodump-ng's
+// log.csv of the same drive.
 //
 //   make-survey COUNT [DAYS]
 //   make-survey --log COUNT [DAYS [VERSION]]
 //   make-survey --first FIRST COUNT
 //   make-survey --table PAIRS
 //   make-survey --wigle NETWORKS OBSERVATIONS
+//   make-survey --airodump-log NETWORKS OBSERVATIONS
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -135,6 +137,48 @@ int writeWigle(long networks, long observations) {
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// airodump-ng's log.csv of the same drive as writeWigle: one row a frame,
+// GPS time and position on the rows with a fix.
+int writeAirodumpLog(long networks, long observations) {
+  std::fputs(
+      "LocalTime, GPSTime, ESSID, BSSID, Power, Security, Latitude, "
+      "Longitude, Latitude Error, Longitude Error, Type\r\n",
+      stdout);
+  if (networks < 1) return std::fflush(stdout) == 0 ? 0 : 1;
+  static const char* const kSecurity[] = {" WPA2 ", " OPN", " WEP ",
+                                          " WPA2  WPA "};
+  Random random;
+  const long each = std::max(1L, observations / networks);
+  const long window = 100;
+  double latitude = 47.1234567, longitude = -122.1234567;
+  char mac[32];
+  for (long row = 0; row < observations; ++row) {
+    const long block = row / (window * each);
+    const long network = std::min(networks - 1, block * window + row % window);
+    latitude += (random.below(200) - 100) * 0.0000037;
+    longitude += (random.below(200) - 100) * 0.0000031;
+    networkMac(network, mac, sizeof mac);
+    const long seconds = 20 * 3600 + row / 10;
+    const long local = seconds + 3600;
+    const int power = -30 - random.below(65);
+    const bool fix = random.below(20) != 0;
+    char gps[32] = "1900-01-00 00:00:00";
+    if (fix) {
+      std::snprintf(gps, sizeof gps, "2025-03-%02ld %02ld:%02ld:%02ld",
+                    21 + seconds / 86400, seconds / 3600 % 24,
+                    seconds / 60 % 60, seconds % 60);
+    }
+    std::printf(
+        "2025-03-%02ld %02ld:%02ld:%02ld,%s,%s,%s,%d,%s,%.6f,%.6f,%.3f,%.3f,"
+        "AP\r\n",
+        21 + local / 86400, local / 3600 % 24, local / 60 % 60, local % 60, gps,
+        kNames[network % 20], mac, power, kSecurity[network % 4],
+        fix ? latitude : 0.0, fix ? longitude : 0.0, fix ? 4.0 : 0.0,
+        fix ? 5.0 : 0.0);
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 // One access point as the log holds it, from the columns of its line.
@@ -193,6 +237,10 @@ int main(int argc, char** argv) {
     return writeWigle(std::strtol(argv[2], nullptr, 10),
                       std::strtol(argv[3], nullptr, 10));
   }
+  if (argc == 4 && std::string(argv[1]) == "--airodump-log") {
+    return writeAirodumpLog(std::strtol(argv[2], nullptr, 10),
+                            std::strtol(argv[3], nullptr, 10));
+  }
   long first = -1;
   if (argc == 4 && std::string(argv[1]) == "--first") {
     first = std::strtol(argv[2], nullptr, 10);
@@ -210,7 +258,8 @@ int main(int argc, char** argv) {
                  "       make-survey --log COUNT [DAYS [VERSION]]\n"
                  "       make-survey --first FIRST COUNT\n"
                  "       make-survey --table PAIRS\n"
-                 "       make-survey --wigle NETWORKS OBSERVATIONS\n");
+                 "       make-survey --wigle NETWORKS OBSERVATIONS\n"
+                 "       make-survey --airodump-log NETWORKS OBSERVATIONS\n");
     return 1;
   }
   const long count = std::strtol(argv[1], nullptr, 10);

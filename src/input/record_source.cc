@@ -1,8 +1,10 @@
 #include "input/record_source.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
+#include "input/airodump_reader.h"
 #include "input/field_reader.h"
 #include "input/input_stream.h"
 #include "input/native_log_reader.h"
@@ -42,9 +44,7 @@ class SummarySource : public InputFileSource {
       headerUnread_ = stream_.status();
       return Status::ok();
     }
-    return Status::error(path_,
-                         "not a survey file: no \"# $Creator:\" or \"# "
-                         "$Format:\" line before its first data line");
+    return Status::error(path_, notASurveyFile());
   }
 
   Status count(std::int64_t* count) override {
@@ -115,15 +115,30 @@ Status openSummary(OpenedInput& input, std::unique_ptr<RecordSource>* source) {
 }
 
 constexpr InputFormat kInputFormats[] = {
-    {InputKind::kNativeLog, "a NetStumbler text summary", isNativeLogStart,
-     openNativeLog},
-    {InputKind::kWigle, "a WiGLE CSV file", isWigleStart, openWigle},
-    {InputKind::kSummary, "a NetStumbler text summary", anyFile, openSummary},
+    {InputKind::kNativeLog, "a NetStumbler log (.ns1)",
+     "a NetStumbler text summary", isNativeLogStart, openNativeLog},
+    {InputKind::kWigle, "a WiGLE CSV file", "a WiGLE CSV file", isWigleStart,
+     openWigle},
+    {InputKind::kAirodump,
+     "an airodump-ng CSV file (-NN.csv, -NN.log.csv, -NN.kismet.csv)",
+     "an airodump-ng CSV file", isAirodumpStart, openAirodump},
+    {InputKind::kSummary,
+     "a NetStumbler text summary (with a \"# $Creator:\" line)",
+     "a NetStumbler text summary", anyFile, openSummary},
 };
 
 }  // namespace
 
 std::span<const InputFormat> inputFormats() { return kInputFormats; }
+
+std::string notASurveyFile() {
+  std::string reason = "not a survey file: it is none of ";
+  for (std::size_t i = 0; i < std::size(kInputFormats); ++i) {
+    if (i > 0) reason += i + 1 == std::size(kInputFormats) ? " or " : ", ";
+    reason += kInputFormats[i].name;
+  }
+  return reason;
+}
 
 std::size_t readUpTo(ReadableFile& file, char* out, std::size_t size) {
   std::size_t total = 0;
@@ -176,8 +191,8 @@ Status checkInputUnchanged(FileSystem& files, const std::string& path,
 
 Status openRecordSource(FileSystem& files, const std::string& path,
                         std::unique_ptr<RecordSource>* source, bool named,
-                        InputKind* kind) {
-  OpenedInput input{files, path, nullptr, {}, {}, named};
+                        RunInputs* run, InputKind* kind) {
+  OpenedInput input{files, path, nullptr, {}, {}, named, run};
   if (Status status = files.openForReading(path, &input.file, &input.identity);
       !status.isOk()) {
     return status;

@@ -63,6 +63,7 @@ struct RunState {
 
   // The inputs, opened and counted.
   std::vector<RunOptions::Input> inputs;
+  RunInputs together;
   std::vector<std::unique_ptr<RecordSource>> sources;
   std::vector<InputKind> kinds;  // of the inputs opened, in order
   std::vector<std::string> leftOutLines;
@@ -202,6 +203,11 @@ StepEnd mergeSettings(RunState& run) {
   run.excluding = !run.exclusions.empty();
   run.inputs = options.inputs;
   if (!run.onFiles) run.inputs.push_back({run.settings.inputPath, ""});
+  std::vector<std::string> named;
+  for (const RunOptions::Input& input : options.inputs) {
+    named.push_back(input.path);
+  }
+  run.together = RunInputs(options.inputUtcOffsetMinutes, std::move(named));
   return std::nullopt;
 }
 
@@ -210,8 +216,8 @@ StepEnd mergeSettings(RunState& run) {
 Status openInput(RunState& run, const RunOptions::Input& input,
                  std::unique_ptr<RecordSource>* source) {
   InputKind kind = InputKind::kSummary;
-  Status opened =
-      openRecordSource(run.files, input.path, source, run.onFiles, &kind);
+  Status opened = openRecordSource(run.files, input.path, source, run.onFiles,
+                                   &run.together, &kind);
   run.kinds.push_back(kind);
   if (!opened.isOk() && !input.afterOption.empty()) {
     opened = Status::error(opened.path(),
