@@ -5,6 +5,7 @@
 #include "input/field_reader.h"
 #include "input/input_stream.h"
 #include "input/native_log_reader.h"
+#include "input/vistumbler_reader.h"
 #include "input/wigle_reader.h"
 
 namespace quorvel {
@@ -105,6 +106,7 @@ Status openSummary(OpenedInput& input, std::unique_ptr<RecordSource>* source) {
 constexpr InputFormat kInputFormats[] = {
     {InputKind::kNativeLog, isNativeLogStart, openNativeLog},
     {InputKind::kWigle, isWigleStart, openWigle},
+    {InputKind::kVistumbler, isVistumblerStart, openVistumbler},
     {InputKind::kSummary, anyFile, openSummary},
 };
 
@@ -139,6 +141,18 @@ Status checkInputUnchanged(FileSystem& files, const std::string& path,
     return status.isNotFound() ? inputChanged(path) : status;
   }
   return sameInputVersion(counted, now) ? Status::ok() : inputChanged(path);
+}
+
+Status openByLaterFormats(InputKind kind, OpenedInput& input,
+                          std::unique_ptr<RecordSource>* source) {
+  bool later = false;
+  for (const InputFormat& format : kInputFormats) {
+    if (later && format.recognises(input.head)) {
+      return format.open(input, source);
+    }
+    later = later || format.kind == kind;
+  }
+  return Status::error(input.path, "no reader knows it");
 }
 
 Status openRecordSource(FileSystem& files, const std::string& path,

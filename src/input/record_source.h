@@ -142,7 +142,7 @@ class InputFileSource : public RecordSource {
 };
 
 // What an input was found to be by its content.
-enum class InputKind { kSummary, kNativeLog, kWigle };
+enum class InputKind { kSummary, kNativeLog, kWigle, kVistumbler };
 
 // An input file just opened for its counting pass.
 struct OpenedInput {
@@ -170,6 +170,13 @@ struct InputFormat {
 // The kinds of input, in the order they are tried; the last recognises
 // every file.
 std::span<const InputFormat> inputFormats();
+
+// For a reader whose row recognised a file that, looked at closer, is not
+// its own: opens `input` by the first later row of inputFormats() that
+// recognises its first bytes.  `input.file` must give the file's bytes
+// after `input.head` again.
+Status openByLaterFormats(InputKind kind, OpenedInput& input,
+                          std::unique_ptr<RecordSource>* source);
 
 // Opens the input at `path` for its counting pass and picks its source by
 // the first row of inputFormats() that recognises its first bytes: "NetS"
