@@ -29,7 +29,9 @@
 # at most 3 times its time), with the peak memory of each and the bytes a
 # network takes; and --merge of five 20,000-AP summaries that share half
 # their networks with the next against the same five without it (target
-# at most 1.5 times).
+# at most 1.5 times); and a Vistumbler .vs1 of 1,000,000 history entries of
+# 100,000 networks, and the same as a .vsz, against the WiGLE file (target
+# at most its time).
 #
 #   bench/run.sh [COUNT ...]      default: 10000 100000 1000000
 #   bench/run.sh hostile          the hostile inputs only
@@ -311,17 +313,26 @@ filesPart() {
   echo "files on the command line ($runs interleaved runs each, medians)"
   "$build/make-survey" 100000 5 > summary.txt
   "$build/make-survey" --wigle 100000 1000000 > wigle.csv
+  "$build/make-survey" --vistumbler 100000 1000000 > drive.vs1
+  python3 -c 'import sys, zipfile
+with zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED) as z:
+    z.write(sys.argv[1], "data.vs1")' drive.vs1 drive.vsz
   for k in 0 1 2 3 4; do
     "$build/make-survey" --first $((k * 10000)) 20000 > "drive$k.txt"
   done
   local drives=(drive0.txt drive1.txt drive2.txt drive3.txt drive4.txt)
   : > summary.times; : > summary.memory; : > wigle.times; : > wigle.memory
   : > concat.times; : > concat.memory; : > merge.times; : > merge.memory
+  : > vs1.times; : > vs1.memory; : > vsz.times; : > vsz.memory
   for ((r = 0; r < runs; r++)); do
     rm -rf pages && mkdir pages
     timed summary.times summary.memory "$build/quorvel" --no-wait -o pages/s summary.txt
     rm -rf pages && mkdir pages
     timed wigle.times wigle.memory "$build/quorvel" --no-wait -o pages/w wigle.csv
+    rm -rf pages && mkdir pages
+    timed vs1.times vs1.memory "$build/quorvel" --no-wait -o pages/v drive.vs1
+    rm -rf pages && mkdir pages
+    timed vsz.times vsz.memory "$build/quorvel" --no-wait -o pages/z drive.vsz
     rm -rf pages && mkdir pages
     timed concat.times concat.memory "$build/quorvel" --no-wait -o pages/c "${drives[@]}"
     rm -rf pages && mkdir pages
@@ -347,13 +358,22 @@ filesPart() {
   growth=$(calc "$(sort -n wigle.memory | tail -1) - $(sort -n summary.memory | tail -1)")
   printf 'WiGLE memory: peak %+.2f MiB over the summary run, %.0f bytes a network\n' \
     "$(calc "$growth / 1024")" "$(calc "$growth * 1024 / 100000")"
+  local wigleSeconds=$seconds
+  line "Vistumbler .vs1, 1,000,000 entries of 100,000 networks ($(du -m drive.vs1 | cut -f1) MiB)" vs1
+  ratio=$(calc "$seconds / $wigleSeconds")
+  printf 'Vistumbler .vs1 against the WiGLE CSV of as many rows: %.2f times the time (target at most 1: %s)\n' \
+    "$ratio" "$(verdict "$ratio <= 1")"
+  line "the same as a .vsz ($(du -m drive.vsz | cut -f1) MiB)" vsz
+  ratio=$(calc "$seconds / $wigleSeconds")
+  printf 'Vistumbler .vsz against the WiGLE CSV: %.2f times the time (target at most 1: %s)\n' \
+    "$ratio" "$(verdict "$ratio <= 1")"
   line "five 20,000-AP summaries, one after another" concat
   local concatSeconds=$seconds
   line "the same with --merge ($merged rows)" merge
   ratio=$(calc "$seconds / $concatSeconds")
   printf -- '--merge against the plain run: %.2f times the time (target at most 1.5: %s)\n' \
     "$ratio" "$(verdict "$ratio <= 1.5")"
-  rm -f summary.txt wigle.csv "${drives[@]}"
+  rm -f summary.txt wigle.csv drive.vs1 drive.vsz "${drives[@]}"
 }
 if [ "${1:-}" = hostile ]; then
   hostileInputs

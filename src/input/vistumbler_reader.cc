@@ -286,8 +286,9 @@ bool isVistumblerStart(std::string_view head) {
 
 template <typename OnEntry>
 bool VistumblerSurvey::walkAccessPoint(
-    std::string_view line, const std::vector<std::string_view>& fields,
-    AccessPointRecord* row, std::string* reason, OnEntry&& entry) const {
+    std::string_view line, std::int64_t number,
+    const std::vector<std::string_view>& fields, AccessPointRecord* row,
+    std::string* reason, OnEntry&& entry) const {
   const std::size_t n = fields.size();
   const std::string_view history = fields[n - 1];
   const Layout layout = layoutOf(history, n);
@@ -333,7 +334,7 @@ bool VistumblerSurvey::walkAccessPoint(
   const std::string_view text = trimSpaces(history);
   if (text.empty()) return true;
   const char separator = current ? '\\' : '-';
-  std::size_t number = 0;
+  std::size_t entries = 0;
   std::size_t at = 0;
   std::string_view parts[3];
   while (at <= text.size()) {
@@ -341,7 +342,7 @@ bool VistumblerSurvey::walkAccessPoint(
     if (end == std::string_view::npos) end = text.size();
     const std::string_view item = text.substr(at, end - at);
     at = end + 1;
-    ++number;
+    ++entries;
     if (trimSpaces(item).empty()) continue;
     std::size_t count = 0;
     std::size_t from = 0;
@@ -364,14 +365,18 @@ bool VistumblerSurvey::walkAccessPoint(
                       parsePercent(parts[1], &percent) &&
                       (current ? parseWhole(parts[2], &dBm) : true);
     if (!good) {
-      *reason = "history entry " + std::to_string(number) + " is not " +
+      *reason = "history entry " + std::to_string(entries) + " is not " +
                 (current ? "GID,SIGNAL,RSSI" : "GID,SIGNAL");
       return false;
     }
     if (!current) dBm = vistumblerPercentToDbm(percent);
     const Fix* fix =
         gid >= 0 ? fixes_.lookup(static_cast<std::uint64_t>(gid)) : nullptr;
-    if (fix == nullptr) continue;  // a GPS row the file lacks, as Vistumbler
+    // A GPS row the file lacks before the row is left out, as Vistumbler
+    // leaves it out.
+    if (fix == nullptr || fix->line >= static_cast<std::uint32_t>(number)) {
+      continue;
+    }
     Sighting sighting;
     sighting.dBm = dBm;
     if (fix->hasTime) sighting.time = UtcTime{fix->time};
@@ -382,7 +387,7 @@ bool VistumblerSurvey::walkAccessPoint(
 }
 
 bool VistumblerSurvey::readGps(const std::vector<std::string_view>& fields,
-                               std::string* reason) {
+                               std::int64_t number, std::string* reason) {
   std::int64_t gid = 0;
   if (!parseWhole(fields[0], &gid) || gid < 0) {
     *reason = "the GPS ID is not a number";
@@ -406,6 +411,7 @@ bool VistumblerSurvey::readGps(const std::vector<std::string_view>& fields,
     return false;
   }
   fix.hasTime = time.has_value();
+  fix.line = static_cast<std::uint32_t>(number);
   fix.time = time.value_or(UtcTime{}).seconds;
   bool isNew = false;
   Fix& kept = fixes_.find(static_cast<std::uint64_t>(gid), &isNew);
@@ -414,12 +420,13 @@ bool VistumblerSurvey::readGps(const std::vector<std::string_view>& fields,
 }
 
 VistumblerSurvey::LineKind VistumblerSurvey::readLine(std::string_view line,
+                                                      std::int64_t number,
                                                       std::string* reason) {
   if (trimSpaces(line).empty() || line.front() == '#') return LineKind::kOther;
   split(line, '|', fields_);
   const std::size_t n = fields_.size();
   if (n == 6 || n == 12) {
-    return readGps(fields_, reason) ? LineKind::kGps : LineKind::kBad;
+    return readGps(fields_, number, reason) ? LineKind::kGps : LineKind::kBad;
   }
   if (n < 13) {
     *reason =
@@ -433,8 +440,8 @@ VistumblerSurvey::LineKind VistumblerSurvey::readLine(std::string_view line,
   Position fixPosition;
   std::optional<UtcTime> first;
   std::optional<UtcTime> last;
-  const bool read =
-      walkAccessPoint(line, fields_, &row, reason, [&](const Sighting& s) {
+  const bool read = walkAccessPoint(
+      line, number, fields_, &row, reason, [&](const Sighting& s) {
         if (!best || *s.dBm > *best) {
           best = s.dBm;
           bestPosition = s.position;
@@ -483,7 +490,7 @@ Status VistumblerSurvey::read(InputStream& stream) {
     readFieldInto(stream, '\n', line);
     if (line.empty() && stream.atEnd()) break;
     ++number;
-    if (readLine(line, &reason) == LineKind::kBad) {
+    if (readLine(line, number, &reason) == LineKind::kBad) {
       if (unreadable_.size() < kKeptUnreadable) {
         unreadable_.push_back({number, reason});
       }
@@ -501,7 +508,8 @@ void VistumblerSurvey::fillRecord(std::size_t index,
   if (extra.hasLastSeen) record.lastSeenTime = UtcTime{extra.lastSeen};
 }
 
-bool VistumblerSurvey::sightingsOf(std::string_view line, std::size_t* network,
+bool VistumblerSurvey::sightingsOf(std::string_view line, std::int64_t number,
+                                   std::size_t* network,
                                    std::vector<Sighting>* sightings) const {
   sightings->clear();
   if (trimSpaces(line).empty() || line.front() == '#') return false;
@@ -509,9 +517,9 @@ bool VistumblerSurvey::sightingsOf(std::string_view line, std::size_t* network,
   if (fields_.size() < 13) return false;
   AccessPointRecord row;
   std::string reason;
-  if (!walkAccessPoint(line, fields_, &row, &reason, [&](const Sighting& s) {
-        appendSighting(*sightings, s);
-      })) {
+  if (!walkAccessPoint(
+          line, number, fields_, &row, &reason,
+          [&](const Sighting& s) { appendSighting(*sightings, s); })) {
     return false;
   }
   const Extra* extra = extras_.lookup(*row.mac);
@@ -552,6 +560,7 @@ class VistumblerSource : public InputFileSource {
     current_.clear();
     waiting_.clear();
     rowsRead_.assign(survey_.networkCount(), 0);
+    lineNumber_ = 0;
     if (!reopenedSame(*identity)) return Status::ok();
     char head[OpenedInput::kHeadSize];
     const std::size_t got = readUpTo(*file, head, sizeof head);
@@ -607,8 +616,9 @@ class VistumblerSource : public InputFileSource {
       status_ = stream_.status().isOk() ? changed() : stream_.status();
       return false;
     }
+    ++lineNumber_;
     std::size_t network = 0;
-    if (survey_.sightingsOf(line_, &network, &row_) &&
+    if (survey_.sightingsOf(line_, lineNumber_, &network, &row_) &&
         network < rowsRead_.size()) {
       ++rowsRead_[network];
       std::vector<Sighting>& into =
@@ -629,6 +639,7 @@ class VistumblerSource : public InputFileSource {
   bool started_ = false;
   bool walking_ = false;
   std::string line_;
+  std::int64_t lineNumber_ = 0;
   std::vector<Sighting> row_;
   std::vector<std::uint32_t> rowsRead_;
   std::vector<Sighting> current_;  // of the network to hand on next

@@ -74,8 +74,10 @@ class VistumblerSurvey {
   // For a second walk of the same text: the network of an access point
   // row, how many rows the file has of it, and the sightings of the row
   // (at most one a second, the strongest).  False for a line that is no
-  // access point row or that the counting pass left out.
-  bool sightingsOf(std::string_view line, std::size_t* network,
+  // access point row or that the counting pass left out; `number` is its
+  // line number.
+  bool sightingsOf(std::string_view line, std::int64_t number,
+                   std::size_t* network,
                    std::vector<Sighting>* sightings) const;
   std::uint32_t rowsOf(std::size_t network) const {
     return extras_[network].rows;
@@ -90,6 +92,7 @@ class VistumblerSurvey {
   struct Fix {
     Position position;
     std::int64_t time = 0;
+    std::uint32_t line = 0;  // of its row, wrapping past 4 Gi lines
     bool hasPosition = false;
     bool hasTime = false;
   };
@@ -102,14 +105,15 @@ class VistumblerSurvey {
   enum class LineKind { kOther, kGps, kAccessPoint, kBad };
 
   // The line's kind, with the reason of a bad one.
-  LineKind readLine(std::string_view line, std::string* reason);
-  bool readGps(const std::vector<std::string_view>& fields,
+  LineKind readLine(std::string_view line, std::int64_t number,
+                    std::string* reason);
+  bool readGps(const std::vector<std::string_view>& fields, std::int64_t number,
                std::string* reason);
   // Reads an access point row into `row` (its values and SSID text) and
-  // hands `entry` each sighting of its history.  False, with the reason,
-  // for a row that is not one.
+  // hands `entry` each sighting of its history (of the GPS rows before
+  // line `number`).  False, with the reason, for a row that is not one.
   template <typename OnEntry>
-  bool walkAccessPoint(std::string_view line,
+  bool walkAccessPoint(std::string_view line, std::int64_t number,
                        const std::vector<std::string_view>& fields,
                        AccessPointRecord* row, std::string* reason,
                        OnEntry&& entry) const;

@@ -153,6 +153,15 @@ TEST(VistumblerReaderTest, ReadsRowsOfEveryLayout) {
          e.firstSeen = "2024-05-01T17:05:02Z";
          e.lastSeen = "2024-05-01T17:05:02Z";
        }},
+      {"entries naming a GPS row after theirs are left out",
+       vs1Header() + vs1AccessPoint("late", "00:11:22:33:44:55", "1,90,-30") +
+           vs1Gps(1, "N 4000.0000", "W 07500.0000", "2024-05-01",
+                  "17:05:01.250"),
+       [](Expected& e) {
+         e.ssid = "late ";
+         e.mac = 0x001122334455;
+         e.rssi = -45;
+       }},
       {"a time that is not a real one gives no time",
        vs1Header() +
            vs1Gps(1, "N 4000.0000", "W 07500.0000", "1970-01-01",
