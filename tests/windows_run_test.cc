@@ -250,7 +250,7 @@ TEST(WindowsRunTest, VistumblerArchiveAndText) {
                    {QUORVEL_WINDOWS_BINARY, "--no-wait", "-o", "out", "drive"});
     EXPECT_EQ(0, result.status) << result.errors;
     pages[zipped] = readFile(dir.file("out.html"));
-    EXPECT_EQ(3u, occurrences(pages[zipped], "<tr>\r\n")) << pages[zipped];
+    EXPECT_EQ(2u, occurrences(pages[zipped], "  <tr>\r\n")) << pages[zipped];
     EXPECT_NE(std::string::npos, pages[zipped].find("home ")) << zipped;
   }
   EXPECT_EQ(pages[0], pages[1]);
