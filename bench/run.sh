@@ -29,7 +29,9 @@
 # at most 3 times its time), with the peak memory of each and the bytes a
 # network takes; and --merge of five 20,000-AP summaries that share half
 # their networks with the next against the same five without it (target
-# at most 1.5 times).  Then the exclusions: reading 1,000,000 rules
+# at most 1.5 times); and a Vistumbler .vs1 of 1,000,000 history entries of
+# 100,000 networks, and the same as a .vsz, against the WiGLE file (target
+# at most its time).  Then the exclusions: reading 1,000,000 rules
 # against reading their bytes, and the cost per network of a run with
 # them against one without (target at most 1.5 times).
 #
@@ -315,6 +317,10 @@ filesPart() {
   "$build/make-survey" 100000 5 > summary.txt
   "$build/make-survey" --wigle 100000 1000000 > wigle.csv
   "$build/make-survey" --airodump-log 100000 1000000 > drive-01.log.csv
+  "$build/make-survey" --vistumbler 100000 1000000 > drive.vs1
+  python3 -c 'import sys, zipfile
+with zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED) as z:
+    z.write(sys.argv[1], "data.vs1")' drive.vs1 drive.vsz
   for k in 0 1 2 3 4; do
     "$build/make-survey" --first $((k * 10000)) 20000 > "drive$k.txt"
   done
@@ -322,6 +328,7 @@ filesPart() {
   : > summary.times; : > summary.memory; : > wigle.times; : > wigle.memory
   : > concat.times; : > concat.memory; : > merge.times; : > merge.memory
   : > airodump.times; : > airodump.memory
+  : > vs1.times; : > vs1.memory; : > vsz.times; : > vsz.memory
   for ((r = 0; r < runs; r++)); do
     rm -rf pages && mkdir pages
     timed summary.times summary.memory "$build/quorvel" --no-wait -o pages/s summary.txt
@@ -330,6 +337,9 @@ filesPart() {
     rm -rf pages && mkdir pages
     timed airodump.times airodump.memory "$build/quorvel" --no-wait \
       --input-utc-offset=+01:00 -o pages/a drive-01.log.csv
+    timed vs1.times vs1.memory "$build/quorvel" --no-wait -o pages/v drive.vs1
+    rm -rf pages && mkdir pages
+    timed vsz.times vsz.memory "$build/quorvel" --no-wait -o pages/z drive.vsz
     rm -rf pages && mkdir pages
     timed concat.times concat.memory "$build/quorvel" --no-wait -o pages/c "${drives[@]}"
     rm -rf pages && mkdir pages
@@ -361,13 +371,22 @@ filesPart() {
   ratio=$(calc "$seconds / $wigleSeconds")
   printf 'airodump-ng log against WiGLE: %.2f times the time (target at most 1: %s)\n' \
     "$ratio" "$(verdict "$ratio <= 1")"
+  line "Vistumbler .vs1, 1,000,000 entries of 100,000 networks ($(du -m drive.vs1 | cut -f1) MiB)" vs1
+  ratio=$(calc "$seconds / $wigleSeconds")
+  printf 'Vistumbler .vs1 against the WiGLE CSV of as many rows: %.2f times the time (target at most 1: %s)\n' \
+    "$ratio" "$(verdict "$ratio <= 1")"
+  line "the same as a .vsz ($(du -m drive.vsz | cut -f1) MiB)" vsz
+  ratio=$(calc "$seconds / $wigleSeconds")
+  printf 'Vistumbler .vsz against the WiGLE CSV: %.2f times the time (target at most 1: %s)\n' \
+    "$ratio" "$(verdict "$ratio <= 1")"
   line "five 20,000-AP summaries, one after another" concat
   local concatSeconds=$seconds
   line "the same with --merge ($merged rows)" merge
   ratio=$(calc "$seconds / $concatSeconds")
   printf -- '--merge against the plain run: %.2f times the time (target at most 1.5: %s)\n' \
     "$ratio" "$(verdict "$ratio <= 1.5")"
-  rm -f summary.txt wigle.csv drive-01.log.csv "${drives[@]}"
+  rm -f summary.txt wigle.csv drive-01.log.csv drive.vs1 drive.vsz \
+    "${drives[@]}"
 }
 # The exclusions: a file of 1,000,000 rules (three in five bssid, one
 # ssid, one near: zones of 20 to 200 m over 20 by 20 degrees around the

@@ -14,6 +14,8 @@
 #include "program_runner.h"
 #include "survey_fixture.h"
 #include "test_util.h"
+#include "vistumbler_text.h"
+#include "zip_text.h"
 
 namespace quorvel::testing {
 namespace {
@@ -105,6 +107,23 @@ TEST(BadInputTest, Table) {
   const auto keepsRows = [](const std::string& page) {
     EXPECT_NE(std::string::npos, page.find("  <tr>\n"));
   };
+  // A Vistumbler survey of 200 networks, and its .vsz.
+  std::string vs1 = vs1Header();
+  for (int i = 1; i <= 200; ++i) {
+    vs1 +=
+        vs1Gps(i, "N 4000.0000", "W 07500.0000", "2024-05-01", "17:05:01.250");
+  }
+  vs1 += vs1AccessPointHeader();
+  for (int i = 1; i <= 200; ++i) {
+    vs1 += vs1AccessPoint(
+        "net" + std::to_string(i),
+        "00:11:22:33:44:" + std::string(1, "0123456789abcdef"[i / 16 % 16]) +
+            std::string(1, "0123456789abcdef"[i % 16]),
+        std::to_string(i) + ",50,-80");
+  }
+  const std::string vsz = zipArchive({{"data.vs1", vs1}});
+  std::string vszChanged = zipArchive({{"data.vs1", vs1, 0}});
+  vszChanged[vszChanged.size() / 2] ^= 0x01;
   const struct {
     const char* name;
     std::function<void(Files&)> change;
@@ -397,6 +416,19 @@ TEST(BadInputTest, Table) {
        [](const ScopedTempDir& d) {
          std::filesystem::resize_file(d.file("survey.txt"), 1000);
        }},
+
+      // Vistumbler: a broken .vsz is a read error of its file, a .vsz
+      // without data.vs1 not one at all.
+      {"a .vsz cut in the middle",
+       [&](Files& f) { f.summary = vsz.substr(0, vsz.size() / 2); }, 1,
+       "Error 6: Unable to read input file!\n", nullptr},
+      {"a .vsz with a byte changed", [&](Files& f) { f.summary = vszChanged; },
+       1, "Error 6: Unable to read input file!\n", nullptr},
+      {"a .vsz without data.vs1",
+       [&](Files& f) {
+         f.summary = zipArchive({{"notes.txt", vs1}});
+       },
+       1, "Error 1: Unable to open input file!\n", nullptr},
 
       // Bounded memory: a line past 1 MiB is a read error of its file, found
       // without reading the rest of it.

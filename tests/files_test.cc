@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "console_text.h"
+#include "input/record_source.h"
 #include "native_log_text.h"
 #include "program_runner.h"
 #include "summary_text.h"
 #include "survey_fixture.h"
 #include "test_util.h"
+#include "vistumbler_text.h"
+#include "zip_text.h"
 
 namespace quorvel::testing {
 namespace {
@@ -163,6 +166,90 @@ TEST(FilesTest, FooterNamesTheKindOfInput) {
   }
 }
 
+// The same networks as Vistumbler saves them: heard in several scans, one
+// BSSID on two rows, the summary's positions to Vistumbler's four decimals
+// of a minute.
+std::string vistumblerOfTheSameNetworks() {
+  return vs1Header() +
+         vs1Gps(1, "N 4712.0000", "W 12218.0000", "2025-03-21",
+                "23:08:20.500") +
+         vs1Gps(2, "N 4706.0000", "W 12212.0000", "2025-03-21",
+                "23:00:00.000") +
+         vs1Gps(3, "N 0000.0000", "E 0000.0000", "2025-03-22", "01:02:03.250") +
+         vs1Gps(4, "S 3351.6000", "W 07030.0000", "2025-03-22",
+                "01:02:04.000") +
+         vs1Gps(5, "N 0000.0000", "E 0000.0000", "2025-03-22", "00:00:00.000") +
+         vs1AccessPointHeader() +
+         vs1AccessPoint("home", "00:06:25:00:00:01", "1,60,-70\\2,80,-50") +
+         vs1AccessPoint("cafe, bar", "00:09:5B:00:00:02", "3,30,-80", "11",
+                        "Open", "None", "Adhoc") +
+         vs1AccessPoint("", "00:0f:66:00:00:03", "4,95,-20", "1", "Open",
+                        "WEP") +
+         vs1AccessPoint("home", "00:06:25:00:00:01", "5,20,-90", "6",
+                        "WPA2-Personal", "CCMP");
+}
+
+TEST(FilesTest, VistumblerFilesGiveThePagesOfTheirSummary) {
+  std::string summary = summaryOfTheSameNetworks();
+  summary.replace(summary.find("S 33.8600001"), 12, "S 33.8600000");
+  const std::string vs1 = vistumblerOfTheSameNetworks();
+  ScopedTempDir fromSummary;
+  writeFile(fromSummary.file("drive.txt"), summary);
+  writeFile(fromSummary.file("macs.dat"), manufacturerTable());
+  const ProgramResult expected =
+      runProgram(QUORVEL_BINARY, fromSummary.path(), "", {},
+                 {"--no-wait", "--rows=2", "drive.txt"});
+  ASSERT_EQ(0, expected.status) << expected.output << expected.errors;
+  for (const std::string name : {"drive.vs1", "drive.vsz"}) {
+    ScopedTempDir dir;
+    writeFile(dir.file(name),
+              name == "drive.vs1" ? vs1 : zipArchive({{"data.vs1", vs1}}));
+    writeFile(dir.file("macs.dat"), manufacturerTable());
+    const ProgramResult run = runProgram(QUORVEL_BINARY, dir.path(), "", {},
+                                         {"--no-wait", "--rows=2", name});
+    ASSERT_EQ(0, run.status) << name << run.output << run.errors;
+    EXPECT_EQ(expected.output, run.output) << name;
+    // The same pages but for the footer's line naming the input.
+    for (const char* page : {"drive.html", "drive_2.html"}) {
+      std::string text = readFile(dir.file(page));
+      const std::string source = sourceLineOf(text);
+      EXPECT_EQ("Survey data from a Vistumbler file<br>", source) << page;
+      if (const std::size_t at = text.find(source); at != std::string::npos) {
+        text.replace(at, source.size(),
+                     "Survey data from a NetStumbler text summary<br>");
+      }
+      EXPECT_EQ(readFile(fromSummary.file(page)), text) << name << " " << page;
+    }
+  }
+}
+
+// A whole run from a .vsz: the pages, every map, the CSV and the overview,
+// each with its networks.
+TEST(FilesTest, VistumblerArchiveToEveryOutput) {
+  ScopedTempDir dir;
+  writeFile(dir.file("drive.vsz"),
+            zipArchive({{"data.vs1", vistumblerOfTheSameNetworks()}}));
+  writeFile(dir.file("macs.dat"), manufacturerTable());
+  const ProgramResult run =
+      runProgram(QUORVEL_BINARY, dir.path(), "", {},
+                 {"--no-wait", "--kml", "--gpx", "--geojson", "--csv",
+                  "--overview", "drive.vsz"});
+  ASSERT_EQ(0, run.status) << run.output << run.errors;
+  EXPECT_NE(std::string::npos, run.output.find("3 Access Points Processed"));
+  // The maps show the two networks with a position; the ad-hoc one has
+  // none.
+  for (const char* output :
+       {"drive.html", "drive.kml", "drive.gpx", "drive.geojson",
+        "drive-networks.csv", "drive-overview.html"}) {
+    const std::string text = readFile(dir.file(output));
+    EXPECT_NE(std::string::npos, text.find("home")) << output;
+    EXPECT_NE(std::string::npos, text.find("00:0f:66:00:00:03")) << output;
+  }
+  const std::string csv = readFile(dir.file("drive-networks.csv"));
+  EXPECT_NE(std::string::npos, csv.find("cafe, bar")) << csv;
+  EXPECT_NE(std::string::npos, csv.find("-33.86")) << csv;
+}
+
 TEST(FilesTest, RunsOnFiles) {
   const std::string settings =
       "// settings\nnot-used.txt\nini-base\nhtm\n25\nFrom the ini\n";
@@ -271,10 +358,8 @@ TEST(FilesTest, RunsOnFiles) {
        {"--kml", "drive.kml", "s.txt"},
        1,
        {"Error 1: Unable to open input file!\n"},
-       "quorvel: drive.kml: not a survey file: it is none of a NetStumbler "
-       "log (.ns1), a WiGLE CSV file, an airodump-ng CSV file (-NN.csv, "
-       "-NN.log.csv, -NN.kismet.csv) or a NetStumbler text summary (with a "
-       "\"# $Creator:\" line) (to name the output, write --kml=drive.kml)\n",
+       "quorvel: drive.kml: " + notASurveyFile() +
+           " (to name the output, write --kml=drive.kml)\n",
        {{"drive.html", 0}},
        ""},
       {"a missing input",

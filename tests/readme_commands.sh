@@ -88,6 +88,15 @@ mkdir -p "$work/home/drive/week"
 for day in mon tue wed thu fri; do
   cp "$src/examples/drive.csv" "$work/home/drive/week/$day.csv"
 done
+# A Vistumbler save, zipped as Vistumbler saves a .vsz.
+printf '%s\r\n' \
+  $'\xEF\xBB\xBF# Vistumbler VS1 - Detailed Export Version 4.0' \
+  '1|N 4707.4074|W 12207.4074|08|0.9|61.2|-17.3|40.1|24.9|90.0|2025-03-21|20:00:01.000' \
+  'home|00:06:25:00:00:01|Maker|WPA2-Personal|CCMP|3|802.11n|6|1 2|6 9|80|-45|Infrastructure|label|1,80,-45' \
+  > "$work/data.vs1"
+python3 -c 'import sys, zipfile
+with zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED) as z:
+    z.write(sys.argv[1], "data.vs1")' "$work/data.vs1" "$work/home/drive/laptop.vsz"
 
 # An airodump-ng capture's files for the recipe's airodump line.
 mkdir -p "$work/home/drive/air"

@@ -13,6 +13,8 @@
 #include "program_runner.h"
 #include "survey_fixture.h"
 #include "test_util.h"
+#include "vistumbler_text.h"
+#include "zip_text.h"
 
 namespace quorvel::testing {
 namespace {
@@ -269,6 +271,33 @@ TEST(WindowsRunTest, FilesMergedIntoFoldersItMakes) {
   const std::string page = readFile(dir.file("report/week/all.html"));
   EXPECT_EQ(4u, occurrences(page, "<tr>\r\n")) << page;
   EXPECT_EQ(1u, occurrences(page, "home ")) << page;
+}
+
+// A Vistumbler .vsz, inflated by the zlib the Windows build carries, and
+// the same survey as a .vs1: the same page.
+TEST(WindowsRunTest, VistumblerArchiveAndText) {
+  const std::string vs1 =
+      vs1Header() +
+      vs1Gps(1, "N 4706.0000", "W 12212.0000", "2025-03-21", "23:00:00.000") +
+      vs1AccessPointHeader() +
+      vs1AccessPoint("home", "00:06:25:00:00:01", "1,80,-50") +
+      vs1AccessPoint("cafe", "00:06:25:00:00:02", "1,30,-80", "1", "Open",
+                     "None");
+  ::setenv("WINEDEBUG", "-all", 1);
+  std::string pages[2];
+  for (int zipped = 0; zipped < 2; ++zipped) {
+    ScopedTempDir dir;
+    writeFile(dir.file("drive"),
+              zipped ? zipArchive({{"data.vs1", vs1}}) : vs1);
+    ProgramResult result =
+        runProgram(QUORVEL_WINE, dir.path(), "", {},
+                   {QUORVEL_WINDOWS_BINARY, "--no-wait", "-o", "out", "drive"});
+    EXPECT_EQ(0, result.status) << result.errors;
+    pages[zipped] = readFile(dir.file("out.html"));
+    EXPECT_EQ(2u, occurrences(pages[zipped], "  <tr>\r\n")) << pages[zipped];
+    EXPECT_NE(std::string::npos, pages[zipped].find("home ")) << zipped;
+  }
+  EXPECT_EQ(pages[0], pages[1]);
 }
 
 // quorvel-macs never writes its table over its source, however named.

@@ -515,15 +515,9 @@ TEST(AirodumpReaderTest, RefusedAndChangedFiles) {
       {"none of the kinds",
        "\x7f"
        "ELF\x02\x01",
-       "x.bin: not a survey file: it is none of a NetStumbler log (.ns1), a "
-       "WiGLE CSV file, an airodump-ng CSV file (-NN.csv, -NN.log.csv, "
-       "-NN.kismet.csv) or a NetStumbler text summary (with a \"# $Creator:\" "
-       "line)"},
+       "x.bin: " + notASurveyFile()},
       {"an airodump start without its header", "LocalTime, other\r\n",
-       "x.bin: not a survey file: it is none of a NetStumbler log (.ns1), a "
-       "WiGLE CSV file, an airodump-ng CSV file (-NN.csv, -NN.log.csv, "
-       "-NN.kismet.csv) or a NetStumbler text summary (with a \"# $Creator:\" "
-       "line)"},
+       "x.bin: " + notASurveyFile()},
   };
   for (const auto& c : kCases) {
     MemoryFileSystem files;

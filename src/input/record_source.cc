@@ -8,6 +8,7 @@
 #include "input/field_reader.h"
 #include "input/input_stream.h"
 #include "input/native_log_reader.h"
+#include "input/vistumbler_reader.h"
 #include "input/wigle_reader.h"
 
 namespace quorvel {
@@ -119,6 +120,8 @@ constexpr InputFormat kInputFormats[] = {
      "a NetStumbler text summary", isNativeLogStart, openNativeLog},
     {InputKind::kWigle, "a WiGLE CSV file", "a WiGLE CSV file", isWigleStart,
      openWigle},
+    {InputKind::kVistumbler, "a Vistumbler file (.vs1, .vsz)",
+     "a Vistumbler file", isVistumblerStart, openVistumbler},
     {InputKind::kAirodump,
      "an airodump-ng CSV file (-NN.csv, -NN.log.csv, -NN.kismet.csv)",
      "an airodump-ng CSV file", isAirodumpStart, openAirodump},
@@ -189,6 +192,19 @@ Status checkInputUnchanged(FileSystem& files, const std::string& path,
   return sameInputVersion(counted, now) ? Status::ok() : inputChanged(path);
 }
 
+Status openByLaterFormats(InputKind kind, OpenedInput& input,
+                          std::unique_ptr<RecordSource>* source) {
+  bool later = false;
+  for (const InputFormat& format : kInputFormats) {
+    if (later && format.recognises(input.head)) {
+      input.kind = format.kind;
+      return format.open(input, source);
+    }
+    later = later || format.kind == kind;
+  }
+  return Status::error(input.path, "no reader knows it");
+}
+
 Status openRecordSource(FileSystem& files, const std::string& path,
                         std::unique_ptr<RecordSource>* source, bool named,
                         RunInputs* run, InputKind* kind) {
@@ -203,8 +219,10 @@ Status openRecordSource(FileSystem& files, const std::string& path,
   input.head = std::string_view(head, readUpTo(*input.file, head, sizeof head));
   for (const InputFormat& format : kInputFormats) {
     if (format.recognises(input.head)) {
-      if (kind != nullptr) *kind = format.kind;
-      return format.open(input, source);
+      input.kind = format.kind;
+      Status opened = format.open(input, source);
+      if (kind != nullptr) *kind = input.kind;
+      return opened;
     }
   }
   return Status::error(path, "no reader knows it");  // the last knows all

@@ -145,7 +145,7 @@ class InputFileSource : public RecordSource {
 };
 
 // What an input was found to be by its content.
-enum class InputKind { kSummary, kNativeLog, kWigle, kAirodump };
+enum class InputKind { kSummary, kNativeLog, kWigle, kAirodump, kVistumbler };
 
 // What the inputs of one run share: the zone of the local times that
 // inputs write without one, the names of every file named together (files
@@ -198,6 +198,8 @@ struct OpenedInput {
   bool named = false;
   // The run's inputs together; none for a file opened alone.
   RunInputs* run = nullptr;
+  // The kind whose reader took it, set as it is handed on.
+  InputKind kind = InputKind::kSummary;
 };
 
 // One kind of input: how its files are recognised by their first bytes,
@@ -228,6 +230,13 @@ std::string inputKindsInWords(const std::vector<InputKind>& kinds);
 // The reason a file named on the command line is refused when it is none
 // of the kinds: "not a survey file: it is none of " and their names.
 std::string notASurveyFile();
+
+// For a reader whose row recognised a file that, looked at closer, is not
+// its own: opens `input` by the first later row of inputFormats() that
+// recognises its first bytes.  `input.file` must give the file's bytes
+// after `input.head` again.
+Status openByLaterFormats(InputKind kind, OpenedInput& input,
+                          std::unique_ptr<RecordSource>* source);
 
 // Opens the input at `path` for its counting pass and picks its source by
 // the first row of inputFormats() that recognises its first bytes: "NetS"
