@@ -528,5 +528,86 @@ TEST(FilesTest, AirodumpCaptureConvertsWhole) {
   }
 }
 
+// One drive recorded by two tools, airodump-ng and a phone's WiGLE app:
+// merged, each network is one row with the same SSID, security and channel
+// as either source gives it alone.
+TEST(FilesTest, OneDriveOfTwoToolsMergesToOneRowANetwork) {
+  const std::string data = std::string(QUORVEL_TEST_DATA) + "/airodump/";
+  // The networks of the capture as the phone heard them, weaker.
+  static const struct {
+    const char* mac;
+    const char* ssid;  // as a CSV field
+    const char* authMode;
+    int channel;
+    int frequency;
+  } kPhone[] = {
+      {"02:00:00:00:00:01", "HomeNet", "[WPA2-PSK-CCMP][ESS]", 6, 2437},
+      {"02:00:00:00:00:02", "\"Cafe, Free WiFi\"", "[ESS]", 1, 2412},
+      {"02:00:00:00:00:03", "", "[WPA2-PSK-CCMP][ESS]", 11, 2462},
+      {"02:00:00:00:00:04", "B\xc3\xbcro", "[RSN-SAE-CCMP][ESS]", 36, 5180},
+      {"02:00:00:00:00:05", "caf\xc3\xa9.", "[WEP][ESS]", 3, 2422},
+      {"02:00:00:00:00:06", " tab.here ",
+       "[WPA2-PSK-CCMP][RSN-PSK+SAE-CCMP][ESS]", 9, 2452},
+      {"02:00:00:00:00:07", "Corp", "[WPA2-EAP-CCMP][ESS]", 149, 5745},
+      {"02:00:00:00:00:08", "Enhanced Open", "[RSN-OWE-CCMP][ESS]", 157, 5785},
+      {"02:00:00:00:00:09", "\"Say \"\"hi\"\", \\o/\"", "[WPA2-PSK-CCMP][ESS]",
+       4, 2427},
+  };
+  std::string phone = kWigleHead;
+  for (const auto& n : kPhone) {
+    phone += std::string(n.mac) + "," + n.ssid + "," + n.authMode +
+             ",2025-03-29 13:30:00," + std::to_string(n.channel) + "," +
+             std::to_string(n.frequency) +
+             ",-88,48.1384,11.5786,500,8,,,WIFI\n";
+  }
+  ScopedTempDir dir;
+  for (const char* name : {"drive-01.csv", "drive-01.log.csv"}) {
+    writeFile(dir.file(name), readFile(data + name));
+  }
+  writeFile(dir.file("phone.csv"), phone);
+  // SSID, channels and security of each row of a CSV table, by MAC.
+  const auto networksOf = [&](const std::string& table) {
+    std::map<std::string, std::vector<std::string>> rows;
+    std::size_t at = table.find("\r\n") + 2;
+    while (at < table.size()) {
+      const std::size_t end = table.find("\r\n", at);
+      const std::string row = table.substr(at, end - at);
+      at = end + 2;
+      const std::string mac = row.substr(0, 17);
+      // The SSID is the second field, the last three Flags, Channels and
+      // Security: enough to compare without a CSV parser.
+      const std::size_t last = row.rfind(',');
+      const std::size_t channels = row.rfind(',', last - 1);
+      const std::string ssid = row.substr(18, row.find(",,", 18) - 18);
+      rows[mac].push_back(ssid + "|" + row.substr(channels + 1));
+    }
+    return rows;
+  };
+  ::setenv("TZ", "UTC", 1);
+  for (const std::vector<std::string>& inputs :
+       {std::vector<std::string>{"drive-01.csv", "drive-01.log.csv"},
+        std::vector<std::string>{"phone.csv"}}) {
+    std::vector<std::string> args = {"--no-wait", "--csv", "-o", "alone"};
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    const ProgramResult alone =
+        runProgram(QUORVEL_BINARY, dir.path(), "", {}, args);
+    ASSERT_EQ(0, alone.status) << alone.errors;
+    const ProgramResult merged =
+        runProgram(QUORVEL_BINARY, dir.path(), "", {},
+                   {"--no-wait", "--merge", "--csv", "-o", "both",
+                    "drive-01.csv", "drive-01.log.csv", "phone.csv"});
+    ASSERT_EQ(0, merged.status) << merged.errors;
+    const auto one = networksOf(readFile(dir.file("alone-networks.csv")));
+    const auto both = networksOf(readFile(dir.file("both-networks.csv")));
+    ASSERT_EQ(9u, one.size()) << inputs[0];
+    ASSERT_EQ(9u, both.size());
+    for (const auto& [mac, rows] : both) {
+      ASSERT_EQ(1u, rows.size()) << mac;
+      ASSERT_EQ(1u, one.count(mac)) << mac;
+      EXPECT_EQ(one.at(mac), rows) << inputs[0] << " " << mac;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorvel::testing
