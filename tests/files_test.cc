@@ -102,7 +102,12 @@ TEST(FilesTest, WigleFileGivesThePagesOfItsSummary) {
                  {"--no-wait", "--rows=2", "drive.txt"});
   ASSERT_EQ(0, wigle.status) << wigle.output << wigle.errors;
   ASSERT_EQ(0, summary.status) << summary.output << summary.errors;
-  EXPECT_EQ(summary.output, wigle.output);
+  // The WiGLE file's Bluetooth row is told before the farewell.
+  std::string expected = summary.output;
+  expected.insert(expected.find("Log Parcing Complete!"),
+                  "1 row of other radios (Bluetooth) of drive.csv was left "
+                  "out\n");
+  EXPECT_EQ(expected, wigle.output);
   for (const char* page : {"drive.html", "drive_2.html"}) {
     std::string text = readFile(fromWigle.file(page));
     const std::string source = sourceLineOf(text);
@@ -264,6 +269,34 @@ TEST(FilesTest, RunsOnFiles) {
        "quorvel: w.csv:3: the MAC is not six octets\n"
        "quorvel: w.csv:5: the row ends inside a quoted field\n",
        {{"w.html", 2}},
+       ""},
+      {"WiGLE rows that are all unreadable",
+       {{"w.csv", kWigleHead + "00:11,x,[ESS],2025-01-01 00:00:00,1,,-50,,,,,,,"
+                               "WIFI\n"},
+        {"macs.dat", manufacturerTable()}},
+       {"--kml", "w.csv"},
+       1,
+       {"Error 6: Unable to read input file!\n"},
+       "quorvel: w.csv:3: the MAC is not six octets\n"
+       "quorvel: w.csv: no row could be read (1 row was left out as "
+       "unreadable)\n",
+       {{"w.html", 0}, {"w.kml", 0}},
+       ""},
+      {"WiGLE rows of other radios, and unreadable ones, in two files",
+       {{"w.csv", kWigleHead + "00:11,x,[ESS],2025-01-01 00:00:00,1,,-50,,,,,,,"
+                               "WIFI\n"},
+        {"o.csv", kWigleHead +
+                      "AA:BB:CC:DD:EE:FF,phone,Misc [LE],2025-03-21 "
+                      "23:00:00,0,,-40,47,-122,0,5,,,BLE\n"
+                      "310260_1,x,GSM,2025-03-21 23:00:00,0,,-40,47,-122,0,"
+                      "5,,,GSM\n"},
+        {"macs.dat", manufacturerTable()}},
+       {"w.csv", "o.csv"},
+       0,
+       {"1 row of w.csv could not be read and was left out\n"
+        "2 rows of other radios (Bluetooth, cell) of o.csv were left out\n"},
+       "quorvel: w.csv:3: the MAC is not six octets\n",
+       {{"w.html", 1}},
        ""},
       {"a map given as an input",
        {{"s.txt", two}, {"drive.kml", "<?xml version=\"1.0\"?>\n<kml/>\n"}},

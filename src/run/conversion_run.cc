@@ -67,6 +67,12 @@ struct RunState {
   std::vector<InputKind> kinds;  // of the inputs opened, in order
   std::vector<std::string> leftOutLines;
   NetworkGroups merge;
+  // What the counting pass found in every input: networks (before any
+  // rule), rows left out as unreadable, rows and devices that are no
+  // networks.
+  std::int64_t found = 0;
+  std::int64_t unreadable = 0;
+  std::int64_t notNetworks = 0;
   std::int64_t counted = 0;
   std::int64_t excluded = 0;
 
@@ -237,6 +243,48 @@ void noteUnreadable(RunState& run, const std::string& path,
   }
 }
 
+// The rows of other radios and the clients a counted input left out: one
+// line for the farewell, in the one form every reader's count is told in
+// ("120 clients and 8 rows of other radios (Bluetooth) of drive.kismet
+// were left out").
+void noteOtherRows(RunState& run, const std::string& path,
+                   const RecordSource& source) {
+  const OtherRows& other = source.otherRows();
+  run.notNetworks += other.clients + other.otherRadios;
+  if (other.clients <= 0 && other.otherRadios <= 0) return;
+  std::string line;
+  if (other.clients > 0) line = countOf(other.clients, " client", " clients");
+  if (other.otherRadios > 0) {
+    if (!line.empty()) line += " and ";
+    line += countOf(other.otherRadios, " row of other radios",
+                    " rows of other radios");
+    std::string names;
+    for (const std::string& radio : other.radios) {
+      names += (names.empty() ? "" : ", ") + radio;
+    }
+    if (!names.empty()) line += " (" + names + ")";
+  }
+  const bool one = other.clients + other.otherRadios == 1;
+  run.leftOutLines.push_back(line + " of " + path +
+                             (one ? " was left out" : " were left out"));
+}
+
+// Inputs whose rows were all unreadable end the run before any output is
+// opened: an empty report would look like a survey that found nothing.
+// Rows of other radios are rows read, so their inputs go on.
+StepEnd checkSomethingRead(RunState& run) {
+  if (run.unreadable == 0 || run.found > 0 || run.notNetworks > 0) {
+    return std::nullopt;
+  }
+  const bool oneInput = run.inputs.size() == 1;
+  return fail(
+      run.console, RunError::kInputRead,
+      Status::error(oneInput ? run.inputs.front().path : "the inputs",
+                    "no row could be read (" +
+                        countOf(run.unreadable, " row was", " rows were") +
+                        " left out as unreadable)"));
+}
+
 // The counting pass: each input opened and counted, or walked where the
 // rules or the merge need its records; then each source opened again for
 // the page pass (walked again, when the rules walked it).
@@ -254,6 +302,9 @@ StepEnd countInputs(RunState& run) {
       return fail(run.console, RunError::kInputRead, status);
     }
     noteUnreadable(run, run.inputs[i].path, *source);
+    noteOtherRows(run, run.inputs[i].path, *source);
+    run.found += count;
+    run.unreadable += source->unreadableCount();
     if (!walk) {
       run.counted += count;
       continue;
@@ -277,6 +328,7 @@ StepEnd countInputs(RunState& run) {
       return fail(run.console, RunError::kInputRead, source->status());
     }
   }
+  if (StepEnd ended = checkSomethingRead(run)) return ended;
   if (run.options.merge) {
     run.excluded = static_cast<std::int64_t>(run.merge.excludedCount());
     run.counted = static_cast<std::int64_t>(run.merge.size()) - run.excluded;

@@ -294,6 +294,54 @@ TEST(ConversionRunTest, MarkedInputsConvertLikeTheirTwins) {
   }
 }
 
+// A WiGLE file with a byte order mark (a spreadsheet's "CSV UTF-8", or
+// UTF-16) is a WiGLE file, on the command line and through quorvel.ini.
+TEST(ConversionRunTest, MarkedWigleFilesAreWigleFiles) {
+  const std::string wigle =
+      "WigleWifi-1.6,appRelease=2.70\r\n"
+      "MAC,SSID,AuthMode,FirstSeen,RSSI,Type\r\n"
+      "00:06:25:00:00:01,Caf\xC3\xA9,[WPA2][ESS],2025-03-21 23:00:00,-50,"
+      "WIFI\r\n"
+      "00:06:25:00:00:02,two,[ESS],2025-03-21 23:00:01,-60,WIFI\r\n";
+  static const struct {
+    const char* name;
+    std::string (*encode)(std::string);
+  } kMarks[] = {
+      {"utf-8 mark", [](std::string t) { return "\xEF\xBB\xBF" + t; }},
+      {"utf-16le", [](std::string t) { return utf16WithMark(t, false); }},
+      {"utf-16be", [](std::string t) { return utf16WithMark(t, true); }},
+  };
+  for (const bool named : {true, false}) {
+    const auto run = [&](const std::string& text, std::string* page) {
+      MemoryFileSystem files;
+      files.addFile("drive.csv", text);
+      files.addFile("macs.dat", manufacturerTable());
+      RunOptions options;
+      options.waitForKey = false;
+      if (named) {
+        options.inputs.push_back({"drive.csv", ""});
+      } else {
+        files.addFile("quorvel.ini", "drive.csv\ndrive\nhtml\n25\nT\n");
+      }
+      RunResult result = convert(files, options);
+      *page = files.content("drive.html");
+      return result;
+    };
+    std::string expectedPage;
+    const RunResult expected = run(wigle, &expectedPage);
+    ASSERT_EQ(ExitStatus::kComplete, expected.status) << expected.errors;
+    ASSERT_NE(std::string::npos,
+              expected.transcript.find("2 Access Points Processed"));
+    for (const auto& mark : kMarks) {
+      std::string page;
+      const RunResult result = run(mark.encode(wigle), &page);
+      EXPECT_EQ(expected.status, result.status) << mark.name << result.errors;
+      EXPECT_EQ(expected.transcript, result.transcript) << mark.name;
+      EXPECT_TRUE(expectedPage == page) << mark.name << ", named " << named;
+    }
+  }
+}
+
 // A title or a row far longer than the page text's usual room is sent out
 // in parts; the pages read exactly as with short texts in their place.
 TEST(ConversionRunTest, LongTitleAndRowReadTheSame) {
