@@ -102,9 +102,10 @@ TEST(FilesTest, WigleFileGivesThePagesOfItsSummary) {
                  {"--no-wait", "--rows=2", "drive.txt"});
   ASSERT_EQ(0, wigle.status) << wigle.output << wigle.errors;
   ASSERT_EQ(0, summary.status) << summary.output << summary.errors;
-  // The WiGLE file's Bluetooth row is told before the farewell.
+  // The WiGLE file's Bluetooth row is told before the farewell, and each
+  // run names its own input's pages.
   std::string expected = summary.output;
-  expected.insert(expected.find("Log Parcing Complete!"),
+  expected.insert(expected.find("Wrote "),
                   "1 row of other radios (Bluetooth) of drive.csv was left "
                   "out\n");
   EXPECT_EQ(expected, wigle.output);

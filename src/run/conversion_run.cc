@@ -512,6 +512,22 @@ StepEnd finishOutputs(RunState& run) {
   return std::nullopt;
 }
 
+// What a run that was given options or files wrote, one line an output:
+// "Wrote 3 pages: out/drive.html to out/drive_3.html", "Wrote the
+// overview: out/drive-overview.html".
+void tellWhatWasWritten(RunState& run) {
+  const PageOutput& pages = *run.pages;
+  std::string line = "Wrote " +
+                     countOf(pages.pagesCreated(), " page: ", " pages: ") +
+                     pages.firstPageName();
+  if (pages.pagesCreated() > 1) line += " to " + pages.lastPageName();
+  run.console.write(line + "\n");
+  for (const MadeOutput& output : run.outputs) {
+    run.console.write("Wrote " + std::string(output.kind->description) + ": " +
+                      output.path + "\n");
+  }
+}
+
 // What was left out, and the farewell with its wait for a key.
 ExitStatus farewell(RunState& run) {
   Console& console = run.console;
@@ -531,6 +547,7 @@ ExitStatus farewell(RunState& run) {
     }
     break;
   }
+  if (run.options.changeTheRun()) tellWhatWasWritten(run);
   console.write("Log Parcing Complete!\n");
   console.write("Thanks for using Quorvel\n");
   console.write("For the latest version visit " + std::string(kProgramAddress) +
