@@ -210,7 +210,9 @@ TEST(FilesTest, RunsOnFiles) {
        {"4 Access Points Processed"},
        "quorvel: macs.dat: No such file or directory: the Manufacturer cells "
        "are left empty (make one with: quorvel-macs "
-       "/usr/share/ieee-data/oui.txt)\n",
+       "/usr/share/ieee-data/oui.txt)\n"
+       "quorvel: 2 networks are in more than one file; --merge gives one row "
+       "per network\n",
        {{"x.html", 4}, {"x_2.html", 2}},
        "x_2.html|Opt"},
       {"the folders of --base created",
@@ -270,6 +272,26 @@ TEST(FilesTest, RunsOnFiles) {
        "quorvel: w.csv:3: the MAC is not six octets\n"
        "quorvel: w.csv:5: the row ends inside a quoted field\n",
        {{"w.html", 2}},
+       ""},
+      {"a network in two files without --merge is told once",
+       {{"w.csv", kWigle},
+        {"o.csv", kWigle},
+        {"s.txt", three},
+        {"macs.dat", manufacturerTable()}},
+       {"w.csv", "s.txt", "o.csv", "w.csv"},
+       0,
+       {"12 Access Points Processed"},
+       "quorvel: 3 networks are in more than one file; --merge gives one row "
+       "per network\n",
+       {{"w.html", 13}},
+       ""},
+      {"networks in one file each are not told",
+       {{"w.csv", kWigle}, {"s.txt", three}, {"macs.dat", manufacturerTable()}},
+       {"w.csv", "s.txt"},
+       0,
+       {"6 Access Points Processed"},
+       "",
+       {{"w.html", 7}},
        ""},
       {"WiGLE rows that are all unreadable",
        {{"w.csv", kWigleHead + "00:11,x,[ESS],2025-01-01 00:00:00,1,,-50,,,,,,,"

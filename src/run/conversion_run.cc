@@ -13,6 +13,7 @@
 #include "input/field_reader.h"
 #include "input/input_stream.h"
 #include "input/manufacturer_table.h"
+#include "input/network_table.h"
 #include "input/record_source.h"
 #include "input/settings_reader.h"
 #include "pages/page_template.h"
@@ -67,6 +68,11 @@ struct RunState {
   std::vector<InputKind> kinds;  // of the inputs opened, in order
   std::vector<std::string> leftOutLines;
   NetworkGroups merge;
+  // With two or more inputs and no merge: the file each MAC was first
+  // written from (its index + 1), the top bit once it was counted as in
+  // more than one file.
+  NetworkTable<std::uint32_t> fileOfMac;
+  std::int64_t inSeveralFiles = 0;
   // What the counting pass found in every input: networks (before any
   // rule), rows left out as unreadable, rows and devices that are no
   // networks.
@@ -443,6 +449,20 @@ StepEnd writeRecord(RunState& run) {
   return std::nullopt;
 }
 
+// Counts the record's network once when an earlier file held it too.
+void noteFileOfMac(RunState& run, std::size_t file) {
+  constexpr std::uint32_t kCounted = 0x80000000u;
+  const std::uint32_t number = static_cast<std::uint32_t>(file + 1);
+  bool isNew = false;
+  std::uint32_t& first = run.fileOfMac.find(*run.record.mac, &isNew);
+  if (isNew) {
+    first = number;
+  } else if ((first & kCounted) == 0 && first != number) {
+    first |= kCounted;
+    ++run.inSeveralFiles;
+  }
+}
+
 // The page pass: the merged networks, or each source's records in turn,
 // without those the rules leave out.
 StepEnd pagePass(RunState& run) {
@@ -454,9 +474,12 @@ StepEnd pagePass(RunState& run) {
     }
     return std::nullopt;
   }
-  for (std::unique_ptr<RecordSource>& source : run.sources) {
+  const bool severalFiles = run.sources.size() >= 2;
+  for (std::size_t i = 0; i < run.sources.size(); ++i) {
+    std::unique_ptr<RecordSource>& source = run.sources[i];
     while (source->next(run.record)) {
       if (run.excluding && run.exclusions.excludes(run.record)) continue;
+      if (severalFiles && run.record.mac) noteFileOfMac(run, i);
       if (StepEnd ended = writeRecord(run)) return ended;
     }
     if (!source->status().isOk()) {
@@ -464,6 +487,12 @@ StepEnd pagePass(RunState& run) {
       return fail(run.console, RunError::kInputRead, source->status());
     }
     source.reset();  // what it held in memory
+  }
+  if (run.inSeveralFiles > 0) {
+    run.console.writeError(
+        "quorvel: " +
+        countOf(run.inSeveralFiles, " network is", " networks are") +
+        " in more than one file; --merge gives one row per network");
   }
   return std::nullopt;
 }
