@@ -513,6 +513,35 @@ TEST(BadInputTest, Table) {
          EXPECT_EQ(std::string::npos, page.find("  <tr>\n"));
        }},
 
+      // An output at the maker table's name is refused there or not, and
+      // a refused output leaves nothing at that name for a later run.
+      {"a CSV named as the absent maker table",
+       [](Files&) {},
+       1,
+       "Error 8: Unable to write report file!\n",
+       [](const std::string&) {},
+       [](const ScopedTempDir& d) {
+         std::filesystem::remove(d.file("macs.dat"));
+       },
+       0,
+       {"--csv=macs.dat"},
+       [](const ScopedTempDir& d) {
+         EXPECT_FALSE(std::filesystem::exists(d.file("macs.dat")));
+       }},
+      {"pages named as the absent maker table",
+       [](Files&) {},
+       1,
+       "Error 2: Unable to open output file!\n",
+       nullptr,
+       [](const ScopedTempDir& d) {
+         std::filesystem::remove(d.file("macs.dat"));
+       },
+       0,
+       {"-o", "macs", "--ext=dat"},
+       [](const ScopedTempDir& d) {
+         EXPECT_FALSE(std::filesystem::exists(d.file("macs.dat")));
+       }},
+
       // A page that would grow past the limit on the size of files
       // (`ulimit -f 10`) is a write error: it keeps the 10 KiB written.
       {"a file-size limit of 10 KiB",

@@ -148,6 +148,10 @@ StepEnd mergeSettings(RunState& run) {
   const RunOptions& options = run.options;
   RunSettings& settings = run.settings;
   bool haveSettings = false;
+  // No output may be made where a later run would read its settings or
+  // its maker table, there or not.
+  run.guard.reserveName(kSettingsFile, "the settings file");
+  run.guard.reserveName(kManufacturerFile, "the manufacturer table");
   {
     FileIdentity identity;
     InputStream file = InputStream::open(run.files, kSettingsFile, &identity);

@@ -1,5 +1,9 @@
 #include "run/output_guard.h"
 
+#include <algorithm>
+
+#include "platform/paths.h"
+
 namespace quorvel {
 
 void OutputGuard::PageSet::add(const FileIdentity& identity,
@@ -33,6 +37,58 @@ void OutputGuard::addInput(
   changingInputs_.push_back({std::move(identity), std::move(what)});
 }
 
+void OutputGuard::reserveName(const std::string& path, std::string what) {
+  const std::string folder = folderOf(path);
+  reserved_.push_back({folder, path.substr(folder.size()), std::move(what)});
+}
+
+namespace {
+
+// Whether two last names name the same file: on Windows whatever their
+// case.
+bool sameLastName(std::string_view a, std::string_view b) {
+#ifdef _WIN32
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [&](char x, char y) { return lower(x) == lower(y); });
+#else
+  return a == b;
+#endif
+}
+
+}  // namespace
+
+std::optional<std::string> OutputGuard::nameRefusal(const std::string& path) {
+  if (reserved_.empty()) return std::nullopt;
+  // The name a link there would create.
+  std::string target;
+  if (!files_.resolveLinks(path, &target).isOk()) return std::nullopt;
+  FileIdentity standing;
+  if (files_.identityOf(target, &standing).isOk()) return std::nullopt;
+  const std::string folder = folderOf(target);
+  const std::string name = target.substr(folder.size());
+  FileIdentity folderIdentity;
+  const bool haveFolder =
+      files_.identityOf(folder.empty() ? "." : folder, &folderIdentity).isOk();
+  for (const ReservedName& reserved : reserved_) {
+    if (!sameLastName(name, reserved.name)) continue;
+    FileIdentity reservedFolder;
+    const bool same =
+        haveFolder &&
+                files_
+                    .identityOf(reserved.folder.empty() ? "." : reserved.folder,
+                                &reservedFolder)
+                    .isOk()
+            ? reservedFolder.sameFileAs(folderIdentity)
+            : reserved.folder == folder;
+    if (same) return "refused: it is the name of " + reserved.what;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> OutputGuard::refusal(
     const FileIdentity& target) const {
   for (const auto& [identity, what] : inputs_) {
@@ -55,6 +111,9 @@ std::optional<std::string> OutputGuard::refusal(
 Status OutputGuard::openChecked(const std::string& path,
                                 std::unique_ptr<WritableFile>* file,
                                 FileIdentity* id) {
+  if (std::optional<std::string> why = nameRefusal(path)) {
+    return Status::error(path, *why);
+  }
   std::unique_ptr<WritableFile> opened;
   if (Status status = files_.openForOutput(path, &opened, id); !status.isOk()) {
     return status;
@@ -94,6 +153,9 @@ Status OutputGuard::createIfAbsent(const std::string& path,
                                    const std::string& what,
                                    std::unique_ptr<WritableFile>* file,
                                    bool* created) {
+  if (std::optional<std::string> why = nameRefusal(path)) {
+    return Status::error(path, *why);
+  }
   FileIdentity id;
   if (Status status = files_.createIfAbsent(path, file, &id, created);
       !status.isOk() || !*created) {

@@ -34,6 +34,11 @@ class OutputGuard {
   void addInput(std::function<std::optional<FileIdentity>()> identity,
                 std::string what);
 
+  // A name no output may be created at, whether a file stands there or
+  // not (quorvel.ini, macs.dat): a file created there would be taken for
+  // that input by a later run.  `what` names it in a refusal.
+  void reserveName(const std::string& path, std::string what);
+
   // Opens `path` as an output of this run named `what` ("the KML map",
   // "the overview"), and empties it, unless what was opened is not a
   // regular file, or is an input or an earlier output of this run; then
@@ -74,6 +79,11 @@ class OutputGuard {
     return {identity.device, identity.inode};
   }
 
+  // Why nothing may be created at `path` when nothing stands there: its
+  // folder's identity and its last name are a reserved name's.  Nothing
+  // when a file stands there, whose identity is judged once opened.
+  std::optional<std::string> nameRefusal(const std::string& path);
+
   // Opens and judges `path`, and empties it when it may be written.
   Status openChecked(const std::string& path,
                      std::unique_ptr<WritableFile>* file, FileIdentity* id);
@@ -99,6 +109,12 @@ class OutputGuard {
   std::vector<
       std::pair<std::function<std::optional<FileIdentity>()>, std::string>>
       changingInputs_;
+  struct ReservedName {
+    std::string folder;  // as given: "" for the working folder
+    std::string name;    // the last name
+    std::string what;
+  };
+  std::vector<ReservedName> reserved_;
   PageSet pages_;
   std::map<Key, std::string> outputs_;  // every output but the pages
 };

@@ -30,6 +30,46 @@ class ChosenIdentities : public testing::MemoryFileSystem {
   }
 };
 
+// A reserved name is refused before anything is created there, whichever
+// way the output is made; the same last name in another folder, or a file
+// that stands at the name (judged by its identity instead), is not.
+TEST(OutputGuardTest, RefusesReservedNamesBeforeCreating) {
+  static const struct {
+    const char* name;
+    const char* path;
+    bool standing;  // a file stands at the path before
+    bool refused;
+  } kCases[] = {
+      {"the table's name", "macs.dat", false, true},
+      {"the settings' name", "quorvel.ini", false, true},
+      {"another folder", "out/macs.dat", false, false},
+      {"another name", "macs.dat.csv", false, false},
+      {"a file standing there, no input", "macs.dat", true, false},
+  };
+  for (const auto& c : kCases) {
+    for (int way = 0; way < 3; ++way) {
+      testing::MemoryFileSystem files;
+      if (c.standing) files.addFile(c.path, "old");
+      OutputGuard guard(files);
+      guard.reserveName("macs.dat", "the manufacturer table");
+      guard.reserveName("quorvel.ini", "the settings file");
+      std::unique_ptr<WritableFile> file;
+      bool created = false;
+      const Status status =
+          way == 0   ? guard.create(c.path, "the CSV table", &file)
+          : way == 1 ? guard.createPage(c.path, 1, &file)
+                     : guard.createIfAbsent(c.path, "an icon", &file, &created);
+      EXPECT_EQ(c.refused, !status.isOk()) << c.name << ", way " << way;
+      if (c.refused) {
+        EXPECT_NE(std::string::npos,
+                  status.reason().find("refused: it is the name of the"))
+            << c.name << ": " << status.toString();
+        EXPECT_TRUE(files.names().empty()) << c.name << ", way " << way;
+      }
+    }
+  }
+}
+
 // Every page of a long run is refused by its number, on the device of the
 // pages and on any other; nothing else is.
 TEST(OutputGuardTest, RefusesEveryPageByItsNumber) {
