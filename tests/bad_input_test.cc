@@ -542,6 +542,24 @@ TEST(BadInputTest, Table) {
          EXPECT_FALSE(std::filesystem::exists(d.file("macs.dat")));
        }},
 
+      // Every output is judged before any is created or emptied: an
+      // earlier run's overview and page stay whole when the CSV clashes.
+      {"a CSV named as the input, after the overview",
+       [](Files&) {},
+       1,
+       "Error 8: Unable to write report file!\n",
+       [](const std::string& page) { EXPECT_EQ("an earlier page", page); },
+       [](const ScopedTempDir& d) {
+         writeFile(d.file("out.htm"), "an earlier page");
+         writeFile(d.file("out-overview.html"), "an earlier overview");
+       },
+       0,
+       {"--overview", "--csv=survey.txt"},
+       [](const ScopedTempDir& d) {
+         EXPECT_EQ("an earlier overview",
+                   readFile(d.file("out-overview.html")));
+       }},
+
       // A page that would grow past the limit on the size of files
       // (`ulimit -f 10`) is a write error: it keeps the 10 KiB written.
       {"a file-size limit of 10 KiB",

@@ -16,6 +16,7 @@
 #include "input/network_table.h"
 #include "input/record_source.h"
 #include "input/settings_reader.h"
+#include "pages/page_sequence.h"
 #include "pages/page_template.h"
 #include "platform/paths.h"
 #include "record/network_groups.h"
@@ -362,6 +363,28 @@ StepEnd countInputs(RunState& run) {
 // 1 and the outputs of the table the options ask for, each begun.
 StepEnd makeOutputs(RunState& run) {
   const RunSettings& settings = run.settings;
+  ManufacturerTable& manufacturers =
+      run.manufacturers.emplace(run.files, kManufacturerFile);
+  run.guard.addInput([&manufacturers] { return manufacturers.identity(); },
+                     "the manufacturer table");
+  // Every output is judged before any is created or emptied, so a run
+  // refused for one of them leaves the others as they were.
+  std::vector<OutputGuard::PlannedOutput> planned = {
+      {pageFileName(settings.outputBase, settings.outputExtension, 1),
+       "page 1"}};
+  std::vector<RunError> failures = {RunError::kPageCreate};
+  for (const OutputKind& kind : outputKinds()) {
+    const auto asked = run.options.outputs.find(kind.option);
+    if (asked == run.options.outputs.end()) continue;
+    planned.push_back({outputPathOf(kind, asked->second, settings.outputBase),
+                       std::string(kind.description)});
+    failures.push_back(kind.failure);
+  }
+  std::size_t refused = 0;
+  if (Status judged = run.guard.checkBeforeCreating(planned, &refused);
+      !judged.isOk()) {
+    return fail(run.console, failures[refused], judged);
+  }
   if (run.options.outputBase) {
     std::vector<std::string> created;
     Status made = createFoldersOf(run.files, settings.outputBase, &created);
@@ -372,10 +395,6 @@ StepEnd makeOutputs(RunState& run) {
       return fail(run.console, RunError::kPageCreate, made);
     }
   }
-  ManufacturerTable& manufacturers =
-      run.manufacturers.emplace(run.files, kManufacturerFile);
-  run.guard.addInput([&manufacturers] { return manufacturers.identity(); },
-                     "the manufacturer table");
   OutputHeading heading{settings.outputBase,
                         settings.outputExtension,
                         settings.pageTitle,

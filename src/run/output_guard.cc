@@ -89,6 +89,67 @@ std::optional<std::string> OutputGuard::nameRefusal(const std::string& path) {
   return std::nullopt;
 }
 
+Status OutputGuard::checkBeforeCreating(
+    const std::vector<PlannedOutput>& outputs, std::size_t* refused) {
+  struct Judged {
+    bool standing = false;
+    FileIdentity identity;  // of the file, or of the folder where none is
+    bool haveIdentity = false;
+    std::string folder;
+    std::string name;
+  };
+  std::vector<Judged> judged;
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    *refused = i;
+    const PlannedOutput& output = outputs[i];
+    Judged& now = judged.emplace_back();
+    std::string target;
+    // A link to nothing or in a loop: its open says why.
+    if (!files_.resolveLinks(output.path, &target).isOk()) continue;
+    const auto refuse = [&](const std::string& why) {
+      return Status::error(output.path, why);
+    };
+    now.standing = files_.identityOf(target, &now.identity).isOk();
+    if (now.standing) {
+      now.haveIdentity = true;
+      if (now.identity.kind != FileKind::kRegular) {
+        return refuse(now.identity.kind == FileKind::kDirectory
+                          ? "Is a directory"
+                          : "not a regular file");
+      }
+      if (std::optional<std::string> why = refusal(now.identity)) {
+        return refuse(*why);
+      }
+    } else {
+      if (std::optional<std::string> why = nameRefusal(target)) {
+        return refuse(*why);
+      }
+      now.folder = folderOf(target);
+      now.name = target.substr(now.folder.size());
+      now.haveIdentity =
+          files_
+              .identityOf(now.folder.empty() ? "." : now.folder, &now.identity)
+              .isOk();
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      const Judged& before = judged[j];
+      if (before.standing != now.standing) continue;
+      bool same = false;
+      if (now.standing) {
+        same = before.haveIdentity && before.identity.sameFileAs(now.identity);
+      } else if (sameLastName(before.name, now.name)) {
+        same = before.haveIdentity && now.haveIdentity
+                   ? before.identity.sameFileAs(now.identity)
+                   : before.folder == now.folder;
+      }
+      if (same) {
+        return refuse("refused: it is " + outputs[j].what + " of this run");
+      }
+    }
+  }
+  return Status::ok();
+}
+
 std::optional<std::string> OutputGuard::refusal(
     const FileIdentity& target) const {
   for (const auto& [identity, what] : inputs_) {

@@ -39,6 +39,21 @@ class OutputGuard {
   // that input by a later run.  `what` names it in a refusal.
   void reserveName(const std::string& path, std::string what);
 
+  // An output a run is about to make, by its name and how a refusal names
+  // it ("the CSV table", "page 1").
+  struct PlannedOutput {
+    std::string path;
+    std::string what;
+  };
+  // Judges the outputs a run will make before any of them is created or
+  // emptied: one that stands is judged by the identity of what its name
+  // reaches (a regular file, no input, none of the others), one that does
+  // not by its folder and last name (no reserved name, none of the others).
+  // A failure names the first output refused and sets `*refused` to its
+  // index.  Each file is judged again by what its open reaches.
+  Status checkBeforeCreating(const std::vector<PlannedOutput>& outputs,
+                             std::size_t* refused);
+
   // Opens `path` as an output of this run named `what` ("the KML map",
   // "the overview"), and empties it, unless what was opened is not a
   // regular file, or is an input or an earlier output of this run; then
