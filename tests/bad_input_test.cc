@@ -27,6 +27,10 @@ struct Files {
   std::vector<std::string> arguments;  // of the run
 };
 
+// Lines 1 and 2 of a WiGLE file, with the columns the reader needs.
+constexpr const char* kWigleColumns =
+    "WigleWifi-1.6,appRelease=2.70\nMAC,SSID,AuthMode,FirstSeen,RSSI,Type\n";
+
 // Far beyond the longest line an input may hold.
 constexpr std::uintmax_t k300Mb = 300u * 1000 * 1000;
 
@@ -261,6 +265,27 @@ TEST(BadInputTest, Table) {
       {"summary in utf-16be",
        [](Files& f) { f.summary = utf16WithMark(withCrlf(f.summary), true); },
        0, "3 Access Points Processed", isTwin},
+      // A spreadsheet's "CSV UTF-8" starts with a mark: still WiGLE's.
+      {"WiGLE file with a utf-8 mark",
+       [](Files& f) {
+         f.summary = "\xEF\xBB\xBF" + std::string(kWigleColumns) +
+                     "00:11:22:33:44:55,x,[ESS],2025-01-01 00:00:00,-50,WIFI\n";
+       },
+       0, "1 Access Points Processed",
+       [](const std::string& page) {
+         EXPECT_NE(std::string::npos, page.find("00:11:22:33:44:55"));
+       }},
+      {"WiGLE file in utf-16le",
+       [](Files& f) {
+         f.summary = utf16WithMark(
+             std::string(kWigleColumns) +
+                 "00:11:22:33:44:55,x,[ESS],2025-01-01 00:00:00,-50,WIFI\n",
+             false);
+       },
+       0, "1 Access Points Processed",
+       [](const std::string& page) {
+         EXPECT_NE(std::string::npos, page.find("00:11:22:33:44:55"));
+       }},
       {"table in utf-16le",
        [](Files& f) { f.table = utf16WithMark(f.table, false); }, 0,
        "3 Access Points Processed", isTwin},
@@ -486,6 +511,91 @@ TEST(BadInputTest, Table) {
        },
        0,
        {"long.txt"}},
+
+      // A time that is not a real one from 1980 to 2100 leaves its row
+      // without a time; the row is still a network.
+      {"WiGLE rows with impossible times",
+       [](Files& f) {
+         f.summary = std::string(kWigleColumns) +
+                     "00:11:22:33:44:55,x,[ESS],1970-01-01 00:00:00,-50,WIFI\n"
+                     "00:11:22:33:44:56,y,[ESS],2025-02-31 09:00:00,-50,WIFI\n"
+                     "00:11:22:33:44:57,z,[ESS],25-06-05 10:00:60,-50,WIFI\n";
+       },
+       0, "3 Access Points Processed",
+       [](const std::string& page) {
+         for (const char* text : {"1970", "02-31", "(GMT)", "0025"}) {
+           EXPECT_EQ(std::string::npos, page.find(text)) << text;
+         }
+       }},
+      // Rows that are all unreadable end the run before any output is
+      // opened; rows of other radios are rows read, told in the farewell.
+      {"a WiGLE file whose every row is unreadable",
+       [](Files& f) {
+         f.summary = std::string(kWigleColumns) +
+                     "00:11,x,[ESS],2025-01-01 00:00:00,-50,WIFI\n"
+                     "00:11:22:33:44:55,x,[ESS],someday,-50,WIFI\n";
+       },
+       1, "Error 6: Unable to read input file!\n", nullptr},
+      {"a WiGLE file of other radios only",
+       [](Files& f) {
+         f.summary = std::string(kWigleColumns) +
+                     "00:11:22:33:44:55,x,[LE],2025-01-01 00:00:00,-50,BLE\n"
+                     "310260_1,x,LTE,2025-01-01 00:00:00,-50,LTE\n"
+                     "00:11:22:33:44:56,x,,2025-01-01 00:00:00,-50,BT\n";
+       },
+       0,
+       "3 rows of other radios (Bluetooth, cell) of survey.txt were left "
+       "out\n",
+       [](const std::string& page) {
+         EXPECT_EQ(std::string::npos, page.find("  <tr>\n"));
+       }},
+
+      // An output at the maker table's name is refused there or not, and
+      // a refused output leaves nothing at that name for a later run.
+      {"a CSV named as the absent maker table",
+       [](Files&) {},
+       1,
+       "Error 8: Unable to write report file!\n",
+       [](const std::string&) {},
+       [](const ScopedTempDir& d) {
+         std::filesystem::remove(d.file("macs.dat"));
+       },
+       0,
+       {"--csv=macs.dat"},
+       [](const ScopedTempDir& d) {
+         EXPECT_FALSE(std::filesystem::exists(d.file("macs.dat")));
+       }},
+      {"pages named as the absent maker table",
+       [](Files&) {},
+       1,
+       "Error 2: Unable to open output file!\n",
+       nullptr,
+       [](const ScopedTempDir& d) {
+         std::filesystem::remove(d.file("macs.dat"));
+       },
+       0,
+       {"-o", "macs", "--ext=dat"},
+       [](const ScopedTempDir& d) {
+         EXPECT_FALSE(std::filesystem::exists(d.file("macs.dat")));
+       }},
+
+      // Every output is judged before any is created or emptied: an
+      // earlier run's overview and page stay whole when the CSV clashes.
+      {"a CSV named as the input, after the overview",
+       [](Files&) {},
+       1,
+       "Error 8: Unable to write report file!\n",
+       [](const std::string& page) { EXPECT_EQ("an earlier page", page); },
+       [](const ScopedTempDir& d) {
+         writeFile(d.file("out.htm"), "an earlier page");
+         writeFile(d.file("out-overview.html"), "an earlier overview");
+       },
+       0,
+       {"--overview", "--csv=survey.txt"},
+       [](const ScopedTempDir& d) {
+         EXPECT_EQ("an earlier overview",
+                   readFile(d.file("out-overview.html")));
+       }},
 
       // A page that would grow past the limit on the size of files
       // (`ulimit -f 10`) is a write error: it keeps the 10 KiB written.

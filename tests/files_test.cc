@@ -106,7 +106,13 @@ TEST(FilesTest, WigleFileGivesThePagesOfItsSummary) {
                  {"--no-wait", "--rows=2", "drive.txt"});
   ASSERT_EQ(0, wigle.status) << wigle.output << wigle.errors;
   ASSERT_EQ(0, summary.status) << summary.output << summary.errors;
-  EXPECT_EQ(summary.output, wigle.output);
+  // The WiGLE file's Bluetooth row is told before the farewell, and each
+  // run names its own input's pages.
+  std::string expected = summary.output;
+  expected.insert(expected.find("Wrote "),
+                  "1 row of other radios (Bluetooth) of drive.csv was left "
+                  "out\n");
+  EXPECT_EQ(expected, wigle.output);
   for (const char* page : {"drive.html", "drive_2.html"}) {
     std::string text = readFile(fromWigle.file(page));
     const std::string source = sourceLineOf(text);
@@ -292,7 +298,9 @@ TEST(FilesTest, RunsOnFiles) {
        {"4 Access Points Processed"},
        "quorvel: macs.dat: No such file or directory: the Manufacturer cells "
        "are left empty (make one with: quorvel-macs "
-       "/usr/share/ieee-data/oui.txt)\n",
+       "/usr/share/ieee-data/oui.txt)\n"
+       "quorvel: 2 networks are in more than one file; --merge gives one row "
+       "per network\n",
        {{"x.html", 4}, {"x_2.html", 2}},
        "x_2.html|Opt"},
       {"the folders of --base created",
@@ -353,6 +361,54 @@ TEST(FilesTest, RunsOnFiles) {
        "quorvel: w.csv:5: the row ends inside a quoted field\n",
        {{"w.html", 2}},
        ""},
+      {"a network in two files without --merge is told once",
+       {{"w.csv", kWigle},
+        {"o.csv", kWigle},
+        {"s.txt", three},
+        {"macs.dat", manufacturerTable()}},
+       {"w.csv", "s.txt", "o.csv", "w.csv"},
+       0,
+       {"12 Access Points Processed"},
+       "quorvel: 3 networks are in more than one file; --merge gives one row "
+       "per network\n",
+       {{"w.html", 13}},
+       ""},
+      {"networks in one file each are not told",
+       {{"w.csv", kWigle}, {"s.txt", three}, {"macs.dat", manufacturerTable()}},
+       {"w.csv", "s.txt"},
+       0,
+       {"6 Access Points Processed"},
+       "",
+       {{"w.html", 7}},
+       ""},
+      {"WiGLE rows that are all unreadable",
+       {{"w.csv", kWigleHead + "00:11,x,[ESS],2025-01-01 00:00:00,1,,-50,,,,,,,"
+                               "WIFI\n"},
+        {"macs.dat", manufacturerTable()}},
+       {"--kml", "w.csv"},
+       1,
+       {"Error 6: Unable to read input file!\n"},
+       "quorvel: w.csv:3: the MAC is not six octets\n"
+       "quorvel: w.csv: no row could be read (1 row was left out as "
+       "unreadable)\n",
+       {{"w.html", 0}, {"w.kml", 0}},
+       ""},
+      {"WiGLE rows of other radios, and unreadable ones, in two files",
+       {{"w.csv", kWigleHead + "00:11,x,[ESS],2025-01-01 00:00:00,1,,-50,,,,,,,"
+                               "WIFI\n"},
+        {"o.csv", kWigleHead +
+                      "AA:BB:CC:DD:EE:FF,phone,Misc [LE],2025-03-21 "
+                      "23:00:00,0,,-40,47,-122,0,5,,,BLE\n"
+                      "310260_1,x,GSM,2025-03-21 23:00:00,0,,-40,47,-122,0,"
+                      "5,,,GSM\n"},
+        {"macs.dat", manufacturerTable()}},
+       {"w.csv", "o.csv"},
+       0,
+       {"1 row of w.csv could not be read and was left out\n"
+        "2 rows of other radios (Bluetooth, cell) of o.csv were left out\n"},
+       "quorvel: w.csv:3: the MAC is not six octets\n",
+       {{"w.html", 1}},
+       ""},
       {"a map given as an input",
        {{"s.txt", two}, {"drive.kml", "<?xml version=\"1.0\"?>\n<kml/>\n"}},
        {"--kml", "drive.kml", "s.txt"},
@@ -380,7 +436,8 @@ TEST(FilesTest, RunsOnFiles) {
        {"--input-utc-offset=+01:00", "x.txt", "y.dat"},
        0,
        {"18 Access Points Processed\n"},
-       "",
+       "quorvel: 9 networks are in more than one file; --merge gives one row "
+       "per network\n",
        {{"x.html", 19}},
        ""},
       {"a WiGLE file without RSSI",

@@ -182,10 +182,13 @@ class MapReadersTest : public ::testing::TestWithParam<MapSource> {
     ProgramResult run =
         runProgram(QUORVEL_BINARY, dir_.path(), "", {}, {"--kml", "--gpx"});
     ASSERT_EQ(0, run.status) << run.errors;
-    // Out of range, 0,0 and not a number.
+    // Out of range, 0,0 and not a number; then what the run wrote.
     EXPECT_NE(std::string::npos,
               run.output.find(
                   "\n3 access points without a position left off the maps\n"
+                  "Wrote 1 page: survey.htm\n"
+                  "Wrote the KML map: survey.kml\n"
+                  "Wrote the GPX map: survey.gpx\n"
                   "Log Parcing Complete!\n"))
         << run.output;
   }

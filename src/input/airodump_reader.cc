@@ -1090,7 +1090,7 @@ class CompanionSource : public InputFileSource {
 }  // namespace
 
 Status openAirodump(OpenedInput& input, std::unique_ptr<RecordSource>* source) {
-  InputStream stream(std::move(input.file), input.path, input.head);
+  InputStream stream = input.textStream();
   std::int64_t firstLine = 1;
   const AirodumpFile kind = readAirodumpHeader(stream, &firstLine);
   if (!stream.status().isOk()) return stream.status();

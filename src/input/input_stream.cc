@@ -71,10 +71,10 @@ Status InputStream::start() {
   started_ = true;
   // A file may hand out fewer bytes than asked: read until the four the
   // marks and storedStart() need are in, or the file ends.
-  while (headSize_ < sizeof head_) {
+  constexpr std::size_t kMarkRoom = 4;
+  while (headSize_ < kMarkRoom) {
     std::size_t got = 0;
-    Status status =
-        file_->read(head_ + headSize_, sizeof head_ - headSize_, &got);
+    Status status = file_->read(head_ + headSize_, kMarkRoom - headSize_, &got);
     if (!status.isOk()) return status;
     if (got == 0) break;
     headSize_ += got;
@@ -100,6 +100,18 @@ std::string_view InputStream::storedStart() {
     if (Status status = start(); !status.isOk()) endWith(std::move(status));
   }
   return std::string_view(head_, headSize_);
+}
+
+std::string InputStream::textStartOf(std::string_view stored,
+                                     std::size_t count) {
+  InputStream stream = fromText(stored);
+  std::string text;
+  while (text.size() < count && stream.refill()) {
+    const std::string_view chunk = stream.buffered();
+    text.append(chunk.substr(0, count - text.size()));
+    stream.consume(chunk.size());
+  }
+  return text;
 }
 
 Status InputStream::readStored(char* out, std::size_t room, std::size_t* got) {

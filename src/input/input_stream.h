@@ -49,9 +49,14 @@ class InputStream {
   static InputStream open(FileSystem& files, const std::string& path,
                           FileIdentity* identity = nullptr);
 
+  // The most bytes of a file's start a caller may have read before it
+  // hands the file to a stream: enough for a mark and four characters of
+  // UTF-16 after it.
+  static constexpr std::size_t kStoredStartLimit = 12;
+
   // A stream over a file already open; `path` names it in a failed status.
   // `storedStart` holds the first bytes already read from it (at most
-  // four), which the stream takes as read.
+  // kStoredStartLimit), which the stream takes as read.
   explicit InputStream(std::unique_ptr<ReadableFile> file,
                        std::string path = std::string(),
                        std::string_view storedStart = std::string_view());
@@ -69,11 +74,16 @@ class InputStream {
   // refused (a line over kLineLimit, a record over it).
   const Status& status() const { return status_; }
 
-  // The file's first bytes as they are stored, up to four, before any byte
-  // order mark is handled; fewer only for a shorter file or a failed read.
-  // Makes the first read of the file when none was made yet; consumes
-  // nothing.
+  // The file's first bytes as they are stored, before any byte order mark
+  // is handled: those handed to the constructor, or four read here (fewer
+  // only for a shorter file or a failed read).  Makes the first read of the
+  // file when none was made yet; consumes nothing.
   std::string_view storedStart();
+
+  // The first `count` characters (at most) of the text a file whose first
+  // bytes as stored are `stored` reads as: after its byte order mark, in
+  // UTF-8.  What tells the kinds of input apart, whatever mark a file has.
+  static std::string textStartOf(std::string_view stored, std::size_t count);
 
   // Starts a record: a reader's unit of text that may run on over several
   // lines (the summary's columns are taken by delimiter alone).  Once a
@@ -148,7 +158,7 @@ class InputStream {
   // The first bytes as stored, and how many of them are still to be handed
   // on (those after the mark).
   bool started_ = false;
-  char head_[4] = {};
+  char head_[kStoredStartLimit] = {};
   std::size_t headSize_ = 0;
   std::size_t headNext_ = 0;
   Encoding encoding_ = Encoding::kBytes;

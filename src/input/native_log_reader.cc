@@ -442,11 +442,19 @@ bool isNativeLogStart(std::string_view head) { return head == "NetS"; }
 
 Status openNativeLog(OpenedInput& input,
                      std::unique_ptr<RecordSource>* source) {
+  // A binary file: its text may start "NetS" after a byte order mark, but
+  // its bytes must.
+  if (!input.stored.starts_with("NetS")) {
+    return Status::error(input.path,
+                         "a byte order mark before a NetStumbler log's "
+                         "\"NetS\": not a log");
+  }
   // The version is checked here, before anything is counted.
-  char head[8];
-  std::copy(input.head.begin(), input.head.end(), head);
-  const std::size_t got = readUpTo(*input.file, head + 4, 4);
-  if (got == 4) {
+  char head[OpenedInput::kStoredSize];
+  std::copy(input.stored.begin(), input.stored.end(), head);
+  std::size_t size = input.stored.size();
+  if (size < 8) size += readUpTo(*input.file, head + size, 8 - size);
+  if (size >= 8) {
     std::uint32_t version = 0;
     for (int i = 7; i >= 4; --i) {
       version = version << 8 | static_cast<unsigned char>(head[i]);
@@ -455,9 +463,8 @@ Status openNativeLog(OpenedInput& input,
       return known;
     }
   }
-  *source =
-      makeNativeLogSource(input.files, input.path, std::move(input.file),
-                          std::string_view(head, 4 + got), input.identity);
+  *source = makeNativeLogSource(input.files, input.path, std::move(input.file),
+                                std::string_view(head, size), input.identity);
   return Status::ok();
 }
 

@@ -105,9 +105,7 @@ bool anyFile(std::string_view) { return true; }
 
 Status openSummary(OpenedInput& input, std::unique_ptr<RecordSource>* source) {
   auto summary = std::make_unique<SummarySource>(
-      input.files, input.path,
-      InputStream(std::move(input.file), input.path, input.head),
-      input.identity);
+      input.files, input.path, input.textStream(), input.identity);
   if (input.named) {
     if (Status status = summary->checkHeader(); !status.isOk()) return status;
   }
@@ -208,15 +206,20 @@ Status openByLaterFormats(InputKind kind, OpenedInput& input,
 Status openRecordSource(FileSystem& files, const std::string& path,
                         std::unique_ptr<RecordSource>* source, bool named,
                         RunInputs* run, InputKind* kind) {
-  OpenedInput input{files, path, nullptr, {}, {}, named, run};
+  OpenedInput input{files, path, nullptr, {}, {}, {}, named, run};
   if (Status status = files.openForReading(path, &input.file, &input.identity);
       !status.isOk()) {
     return status;
   }
-  // The first bytes as stored pick the reader.  A read that fails here is
-  // made again by the reader, which reports it.
-  char head[OpenedInput::kHeadSize];
-  input.head = std::string_view(head, readUpTo(*input.file, head, sizeof head));
+  // The first characters of the text, after any byte order mark, pick the
+  // reader.  A read that fails here is made again by the reader, which
+  // reports it.
+  char stored[OpenedInput::kStoredSize];
+  input.stored =
+      std::string_view(stored, readUpTo(*input.file, stored, sizeof stored));
+  const std::string head =
+      InputStream::textStartOf(input.stored, OpenedInput::kHeadSize);
+  input.head = head;
   for (const InputFormat& format : kInputFormats) {
     if (format.recognises(input.head)) {
       input.kind = format.kind;

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "input/input_stream.h"
 #include "input/summary_reader.h"
 #include "platform/file_system.h"
 #include "platform/local_time.h"
@@ -190,8 +191,13 @@ struct OpenedInput {
   const std::string& path;
   std::unique_ptr<ReadableFile> file;
   FileIdentity identity;
-  // Its first kHeadSize bytes as stored (fewer in a shorter file, or when
-  // a read failed: the reader reads again, and reports the failure).
+  // Its first bytes as stored, already read from `file`: kStoredSize of
+  // them (fewer in a shorter file, or when a read failed: the reader reads
+  // again, and reports the failure).
+  static constexpr std::size_t kStoredSize = InputStream::kStoredStartLimit;
+  std::string_view stored;
+  // The first kHeadSize characters of its text, after a byte order mark
+  // (UTF-8 or UTF-16): what the kinds are recognised by.
   static constexpr std::size_t kHeadSize = 4;
   std::string_view head;
   // Named on the command line, so it must say what it is.
@@ -200,6 +206,12 @@ struct OpenedInput {
   RunInputs* run = nullptr;
   // The kind whose reader took it, set as it is handed on.
   InputKind kind = InputKind::kSummary;
+
+  // The text of the file from its first byte, as the readers of text read
+  // it (the mark dropped, UTF-16 as UTF-8).
+  InputStream textStream() {
+    return InputStream(std::move(file), path, stored);
+  }
 };
 
 // One kind of input: how its files are recognised by their first bytes,

@@ -237,7 +237,7 @@ class ReplayFile : public ReadableFile {
 // the file itself, or the member of a .vsz.
 Status vs1Stream(std::unique_ptr<ReadableFile> file, std::string_view head,
                  const std::string& path, InputStream* stream) {
-  if (!isZipStart(head)) {
+  if (!isZipStart(head.substr(0, 4))) {
     *stream = InputStream(std::move(file), path, head);
     return Status::ok();
   }
@@ -280,8 +280,7 @@ Security vistumblerSecurity(std::string_view authentication,
 }
 
 bool isVistumblerStart(std::string_view head) {
-  return isZipStart(head) || head == kFirstLine.substr(0, 4) ||
-         head == "\xEF\xBB\xBF#";
+  return isZipStart(head) || head == kFirstLine.substr(0, 4);
 }
 
 template <typename OnEntry>
@@ -651,27 +650,27 @@ class VistumblerSource : public InputFileSource {
 Status openVistumbler(OpenedInput& input,
                       std::unique_ptr<RecordSource>* source) {
   InputStream stream = InputStream::fromText("");
-  if (isZipStart(input.head)) {
+  if (isZipStart(input.stored.substr(0, 4))) {
     if (Status status =
-            vs1Stream(std::move(input.file), input.head, input.path, &stream);
+            vs1Stream(std::move(input.file), input.stored, input.path, &stream);
         !status.isOk()) {
       return status;
     }
   } else {
     // The first line decides; what was read for it is read again.
-    std::string start(input.head);
+    std::string start(input.stored);
     char more[kFirstLineLook];
     start.append(more, readUpTo(*input.file, more, sizeof more));
     std::string_view text = start;
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    std::string rest = start.substr(input.head.size());
+    std::string rest = start.substr(input.stored.size());
     auto file =
         std::make_unique<ReplayFile>(std::move(rest), std::move(input.file));
     if (!text.starts_with(kFirstLine)) {
       input.file = std::move(file);
       return openByLaterFormats(InputKind::kVistumbler, input, source);
     }
-    stream = InputStream(std::move(file), input.path, input.head);
+    stream = InputStream(std::move(file), input.path, input.stored);
   }
   *source = std::make_unique<VistumblerSource>(
       input.files, input.path, input.identity, std::move(stream));

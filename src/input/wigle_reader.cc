@@ -232,9 +232,12 @@ Status WigleSurvey::readRows(InputStream& stream) {
                                    : "too few columns");
       continue;
     }
-    if (at[kType] != kNoColumn &&
-        !equalsIgnoringCase(trimSpaces(rows.field(at[kType])), "WIFI")) {
-      continue;
+    if (at[kType] != kNoColumn) {
+      const std::string_view type = trimSpaces(rows.field(at[kType]));
+      if (!equalsIgnoringCase(type, "WIFI")) {
+        countOtherRadio(type);
+        continue;
+      }
     }
     std::uint64_t mac = 0;
     if (!parseMacAddress(rows.field(at[kMac]), &mac)) {
@@ -304,6 +307,29 @@ Status WigleSurvey::readRows(InputStream& stream) {
   return stream.status();
 }
 
+void WigleSurvey::countOtherRadio(std::string_view type) {
+  ++otherRows_.otherRadios;
+  std::string name = radioNameOf(type);
+  std::vector<std::string>& radios = otherRows_.radios;
+  if (std::find(radios.begin(), radios.end(), name) == radios.end()) {
+    radios.push_back(std::move(name));
+  }
+}
+
+std::string radioNameOf(std::string_view type) {
+  type = trimSpaces(type);
+  if (equalsIgnoringCase(type, "BT") || equalsIgnoringCase(type, "BLE")) {
+    return "Bluetooth";
+  }
+  static constexpr std::string_view kCellTypes[] = {
+      "GSM", "CDMA", "WCDMA", "UMTS", "LTE", "NR", "TDSCDMA", "IWLAN"};
+  for (std::string_view cell : kCellTypes) {
+    if (equalsIgnoringCase(type, cell)) return "cell";
+  }
+  if (type.empty()) return "without a type";
+  return std::string(type);
+}
+
 void WigleSurvey::fillRecord(std::size_t index,
                              AccessPointRecord& record) const {
   networks_.fill(index, record);
@@ -370,6 +396,7 @@ class WigleSource : public InputFileSource {
   const std::vector<UnreadableRow>& unreadable() const override {
     return survey_.unreadable();
   }
+  const OtherRows& otherRows() const override { return survey_.otherRows(); }
 
  private:
   InputStream stream_;
@@ -392,10 +419,8 @@ Status makeWigleSource(FileSystem& files, const std::string& path,
 }
 
 Status openWigle(OpenedInput& input, std::unique_ptr<RecordSource>* source) {
-  return makeWigleSource(
-      input.files, input.path,
-      InputStream(std::move(input.file), input.path, input.head),
-      input.identity, source);
+  return makeWigleSource(input.files, input.path, input.textStream(),
+                         input.identity, source);
 }
 
 }  // namespace quorvel

@@ -55,6 +55,8 @@ class WigleSurvey {
   void fillRecord(std::size_t index, AccessPointRecord& record) const;
 
   std::int64_t unreadableCount() const { return unreadableCount_; }
+  // The rows of other radios than Wi-Fi (by their Type column), left out.
+  const OtherRows& otherRows() const { return otherRows_; }
   // The first kKeptUnreadable of them.
   const std::vector<UnreadableRow>& unreadable() const { return unreadable_; }
 
@@ -83,6 +85,8 @@ class WigleSurvey {
  private:
   static constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
 
+  void countOtherRadio(std::string_view type);
+
   NetworkGroups networks_;
   // What line 1 and 2 said, for the rows.
   std::size_t columns_[kColumnCount] = {};
@@ -91,7 +95,13 @@ class WigleSurvey {
   std::int64_t firstRowLine_ = 3;
   std::int64_t unreadableCount_ = 0;
   std::vector<UnreadableRow> unreadable_;
+  OtherRows otherRows_;
 };
+
+// The name a WiGLE Type names its radio by in the run's message: "Bluetooth"
+// for BT and BLE, "cell" for the mobile networks (GSM, CDMA, WCDMA, LTE,
+// NR, ...), any other type by its own text.
+std::string radioNameOf(std::string_view type);
 
 // The record source of the WiGLE file at `path`, whose `stream` (opened
 // with `identity`) is at its start: lines 1 and 2 are read here, so a file

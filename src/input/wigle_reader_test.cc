@@ -43,6 +43,11 @@ std::string leftOut(const WigleSurvey& survey) {
   for (const UnreadableRow& row : survey.unreadable()) {
     out += "; " + std::to_string(row.line) + ": " + row.reason;
   }
+  const OtherRows& other = survey.otherRows();
+  if (other.otherRadios > 0) {
+    out += "; other radios " + std::to_string(other.otherRadios) + ":";
+    for (const std::string& radio : other.radios) out += " " + radio;
+  }
   return out;
 }
 
@@ -117,10 +122,16 @@ TEST(WigleReaderTest, GroupsObservationsIntoRecords) {
            ",,,,GSM\n"
            "00:00:00:00:00:02,ap,[OPEN],2024-01-02 03:04:05,0,,-60,,,,,,,wifi\n"
            "WigleWifi-1.6\n"
-           "MAC,SSID,AuthMode,FirstSeen,RSSI\n",
+           "MAC,SSID,AuthMode,FirstSeen,RSSI\n"
+           "310260_1,x,LTE;us,2024-01-02 03:04:05,0,,-60,,,,,,, Lte \n"
+           ",,,,,,,,,,,,,Zigbee\n"
+           "00:00:00:00:00:09,headset,Misc,2024-01-02 03:04:05,0,,-60,,,"
+           ",,,,BT\n"
+           ",,,,,,,,,,,,,\n",
        "N 0.0000000|E 0.0000000|ap |BSS|00:00:00:00:00:02|03:04:05 "
        "(GMT)|35|0001|00000000|0 0 -60|2024-01-02\n",
-       "2; 6: too few columns; 7: too few columns"},
+       "2; 6: too few columns; 7: too few columns; other radios 6: Bluetooth "
+       "cell Zigbee without a type"},
       {"times that are not real ones leave the row without a time",
        std::string(kLine1_16) + kColumns16 +
            "00:00:00:00:00:01,a,[ESS],1970-01-01 00:00:00,6,2437,-40,,,,,,,"

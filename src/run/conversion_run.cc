@@ -13,8 +13,10 @@
 #include "input/field_reader.h"
 #include "input/input_stream.h"
 #include "input/manufacturer_table.h"
+#include "input/network_table.h"
 #include "input/record_source.h"
 #include "input/settings_reader.h"
+#include "pages/page_sequence.h"
 #include "pages/page_template.h"
 #include "platform/paths.h"
 #include "record/network_groups.h"
@@ -68,6 +70,17 @@ struct RunState {
   std::vector<InputKind> kinds;  // of the inputs opened, in order
   std::vector<std::string> leftOutLines;
   NetworkGroups merge;
+  // With two or more inputs and no merge: the file each MAC was first
+  // written from (its index + 1), the top bit once it was counted as in
+  // more than one file.
+  NetworkTable<std::uint32_t> fileOfMac;
+  std::int64_t inSeveralFiles = 0;
+  // What the counting pass found in every input: networks (before any
+  // rule), rows left out as unreadable, rows and devices that are no
+  // networks.
+  std::int64_t found = 0;
+  std::int64_t unreadable = 0;
+  std::int64_t notNetworks = 0;
   std::int64_t counted = 0;
   std::int64_t excluded = 0;
 
@@ -137,6 +150,10 @@ StepEnd mergeSettings(RunState& run) {
   const RunOptions& options = run.options;
   RunSettings& settings = run.settings;
   bool haveSettings = false;
+  // No output may be made where a later run would read its settings or
+  // its maker table, there or not.
+  run.guard.reserveName(kSettingsFile, "the settings file");
+  run.guard.reserveName(kManufacturerFile, "the manufacturer table");
   {
     FileIdentity identity;
     InputStream file = InputStream::open(run.files, kSettingsFile, &identity);
@@ -243,6 +260,48 @@ void noteUnreadable(RunState& run, const std::string& path,
   }
 }
 
+// The rows of other radios and the clients a counted input left out: one
+// line for the farewell, in the one form every reader's count is told in
+// ("120 clients and 8 rows of other radios (Bluetooth) of drive.kismet
+// were left out").
+void noteOtherRows(RunState& run, const std::string& path,
+                   const RecordSource& source) {
+  const OtherRows& other = source.otherRows();
+  run.notNetworks += other.clients + other.otherRadios;
+  if (other.clients <= 0 && other.otherRadios <= 0) return;
+  std::string line;
+  if (other.clients > 0) line = countOf(other.clients, " client", " clients");
+  if (other.otherRadios > 0) {
+    if (!line.empty()) line += " and ";
+    line += countOf(other.otherRadios, " row of other radios",
+                    " rows of other radios");
+    std::string names;
+    for (const std::string& radio : other.radios) {
+      names += (names.empty() ? "" : ", ") + radio;
+    }
+    if (!names.empty()) line += " (" + names + ")";
+  }
+  const bool one = other.clients + other.otherRadios == 1;
+  run.leftOutLines.push_back(line + " of " + path +
+                             (one ? " was left out" : " were left out"));
+}
+
+// Inputs whose rows were all unreadable end the run before any output is
+// opened: an empty report would look like a survey that found nothing.
+// Rows of other radios are rows read, so their inputs go on.
+StepEnd checkSomethingRead(RunState& run) {
+  if (run.unreadable == 0 || run.found > 0 || run.notNetworks > 0) {
+    return std::nullopt;
+  }
+  const bool oneInput = run.inputs.size() == 1;
+  return fail(
+      run.console, RunError::kInputRead,
+      Status::error(oneInput ? run.inputs.front().path : "the inputs",
+                    "no row could be read (" +
+                        countOf(run.unreadable, " row was", " rows were") +
+                        " left out as unreadable)"));
+}
+
 // The counting pass: each input opened and counted, or walked where the
 // rules or the merge need its records; then each source opened again for
 // the page pass (walked again, when the rules walked it).
@@ -260,6 +319,9 @@ StepEnd countInputs(RunState& run) {
       return fail(run.console, RunError::kInputRead, status);
     }
     noteUnreadable(run, run.inputs[i].path, *source);
+    noteOtherRows(run, run.inputs[i].path, *source);
+    run.found += count;
+    run.unreadable += source->unreadableCount();
     if (!walk) {
       run.counted += count;
       continue;
@@ -283,6 +345,7 @@ StepEnd countInputs(RunState& run) {
       return fail(run.console, RunError::kInputRead, source->status());
     }
   }
+  if (StepEnd ended = checkSomethingRead(run)) return ended;
   if (run.options.merge) {
     run.excluded = static_cast<std::int64_t>(run.merge.excludedCount());
     run.counted = static_cast<std::int64_t>(run.merge.size()) - run.excluded;
@@ -306,6 +369,28 @@ StepEnd countInputs(RunState& run) {
 // 1 and the outputs of the table the options ask for, each begun.
 StepEnd makeOutputs(RunState& run) {
   const RunSettings& settings = run.settings;
+  ManufacturerTable& manufacturers =
+      run.manufacturers.emplace(run.files, kManufacturerFile);
+  run.guard.addInput([&manufacturers] { return manufacturers.identity(); },
+                     "the manufacturer table");
+  // Every output is judged before any is created or emptied, so a run
+  // refused for one of them leaves the others as they were.
+  std::vector<OutputGuard::PlannedOutput> planned = {
+      {pageFileName(settings.outputBase, settings.outputExtension, 1),
+       "page 1"}};
+  std::vector<RunError> failures = {RunError::kPageCreate};
+  for (const OutputKind& kind : outputKinds()) {
+    const auto asked = run.options.outputs.find(kind.option);
+    if (asked == run.options.outputs.end()) continue;
+    planned.push_back({outputPathOf(kind, asked->second, settings.outputBase),
+                       std::string(kind.description)});
+    failures.push_back(kind.failure);
+  }
+  std::size_t refused = 0;
+  if (Status judged = run.guard.checkBeforeCreating(planned, &refused);
+      !judged.isOk()) {
+    return fail(run.console, failures[refused], judged);
+  }
   if (run.options.outputBase) {
     std::vector<std::string> created;
     Status made = createFoldersOf(run.files, settings.outputBase, &created);
@@ -316,10 +401,6 @@ StepEnd makeOutputs(RunState& run) {
       return fail(run.console, RunError::kPageCreate, made);
     }
   }
-  ManufacturerTable& manufacturers =
-      run.manufacturers.emplace(run.files, kManufacturerFile);
-  run.guard.addInput([&manufacturers] { return manufacturers.identity(); },
-                     "the manufacturer table");
   OutputHeading heading{settings.outputBase,
                         settings.outputExtension,
                         settings.pageTitle,
@@ -397,6 +478,20 @@ StepEnd writeRecord(RunState& run) {
   return std::nullopt;
 }
 
+// Counts the record's network once when an earlier file held it too.
+void noteFileOfMac(RunState& run, std::size_t file) {
+  constexpr std::uint32_t kCounted = 0x80000000u;
+  const std::uint32_t number = static_cast<std::uint32_t>(file + 1);
+  bool isNew = false;
+  std::uint32_t& first = run.fileOfMac.find(*run.record.mac, &isNew);
+  if (isNew) {
+    first = number;
+  } else if ((first & kCounted) == 0 && first != number) {
+    first |= kCounted;
+    ++run.inSeveralFiles;
+  }
+}
+
 // The page pass: the merged networks, or each source's records in turn,
 // without those the rules leave out.
 StepEnd pagePass(RunState& run) {
@@ -408,9 +503,12 @@ StepEnd pagePass(RunState& run) {
     }
     return std::nullopt;
   }
-  for (std::unique_ptr<RecordSource>& source : run.sources) {
+  const bool severalFiles = run.sources.size() >= 2;
+  for (std::size_t i = 0; i < run.sources.size(); ++i) {
+    std::unique_ptr<RecordSource>& source = run.sources[i];
     while (source->next(run.record)) {
       if (run.excluding && run.exclusions.excludes(run.record)) continue;
+      if (severalFiles && run.record.mac) noteFileOfMac(run, i);
       if (StepEnd ended = writeRecord(run)) return ended;
     }
     if (!source->status().isOk()) {
@@ -418,6 +516,12 @@ StepEnd pagePass(RunState& run) {
       return fail(run.console, RunError::kInputRead, source->status());
     }
     source.reset();  // what it held in memory
+  }
+  if (run.inSeveralFiles > 0) {
+    run.console.writeError(
+        "quorvel: " +
+        countOf(run.inSeveralFiles, " network is", " networks are") +
+        " in more than one file; --merge gives one row per network");
   }
   return std::nullopt;
 }
@@ -466,6 +570,22 @@ StepEnd finishOutputs(RunState& run) {
   return std::nullopt;
 }
 
+// What a run that was given options or files wrote, one line an output:
+// "Wrote 3 pages: out/drive.html to out/drive_3.html", "Wrote the
+// overview: out/drive-overview.html".
+void tellWhatWasWritten(RunState& run) {
+  const PageOutput& pages = *run.pages;
+  std::string line = "Wrote " +
+                     countOf(pages.pagesCreated(), " page: ", " pages: ") +
+                     pages.firstPageName();
+  if (pages.pagesCreated() > 1) line += " to " + pages.lastPageName();
+  run.console.write(line + "\n");
+  for (const MadeOutput& output : run.outputs) {
+    run.console.write("Wrote " + std::string(output.kind->description) + ": " +
+                      output.path + "\n");
+  }
+}
+
 // What was left out, and the farewell with its wait for a key.
 ExitStatus farewell(RunState& run) {
   Console& console = run.console;
@@ -485,6 +605,7 @@ ExitStatus farewell(RunState& run) {
     }
     break;
   }
+  if (run.options.changeTheRun()) tellWhatWasWritten(run);
   console.write("Log Parcing Complete!\n");
   console.write("Thanks for using Quorvel\n");
   console.write("For the latest version visit " + std::string(kProgramAddress) +

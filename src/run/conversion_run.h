@@ -63,6 +63,14 @@ struct RunOptions {
   // The privacy rules given as options, and the files of more of them.
   Exclusions exclusions;
   std::vector<std::string> exclusionFiles;
+
+  // Whether anything here changes the run from quorvel.ini's own (the
+  // wait for a key does not): such a run tells what it wrote.
+  bool changeTheRun() const {
+    return !outputs.empty() || writeIcons || !inputs.empty() || outputBase ||
+           outputExtension || recordsPerPage || pageTitle || merge ||
+           !exclusions.empty() || !exclusionFiles.empty();
+  }
 };
 
 ExitStatus runConversion(FileSystem& files, Console& console,

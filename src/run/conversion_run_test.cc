@@ -41,6 +41,20 @@ RunResult convert(MemoryFileSystem& files, const RunOptions& options = {}) {
   return {status, console.transcript(), console.errors()};
 }
 
+// `transcript` without its "Wrote ..." lines.
+std::string withoutWroteLines(const std::string& transcript) {
+  std::string kept;
+  for (std::size_t at = 0; at < transcript.size();) {
+    std::size_t end = transcript.find('\n', at);
+    end = end == std::string::npos ? transcript.size() : end + 1;
+    if (transcript.compare(at, 6, "Wrote ") != 0) {
+      kept.append(transcript, at, end - at);
+    }
+    at = end;
+  }
+  return kept;
+}
+
 // The summary and the table as they stood before a run.
 struct RunInputs {
   std::string summary;
@@ -294,6 +308,99 @@ TEST(ConversionRunTest, MarkedInputsConvertLikeTheirTwins) {
   }
 }
 
+// A WiGLE file with a byte order mark (a spreadsheet's "CSV UTF-8", or
+// UTF-16) is a WiGLE file, on the command line and through quorvel.ini.
+TEST(ConversionRunTest, MarkedWigleFilesAreWigleFiles) {
+  const std::string wigle =
+      "WigleWifi-1.6,appRelease=2.70\r\n"
+      "MAC,SSID,AuthMode,FirstSeen,RSSI,Type\r\n"
+      "00:06:25:00:00:01,Caf\xC3\xA9,[WPA2][ESS],2025-03-21 23:00:00,-50,"
+      "WIFI\r\n"
+      "00:06:25:00:00:02,two,[ESS],2025-03-21 23:00:01,-60,WIFI\r\n";
+  static const struct {
+    const char* name;
+    std::string (*encode)(std::string);
+  } kMarks[] = {
+      {"utf-8 mark", [](std::string t) { return "\xEF\xBB\xBF" + t; }},
+      {"utf-16le", [](std::string t) { return utf16WithMark(t, false); }},
+      {"utf-16be", [](std::string t) { return utf16WithMark(t, true); }},
+  };
+  for (const bool named : {true, false}) {
+    const auto run = [&](const std::string& text, std::string* page) {
+      MemoryFileSystem files;
+      files.addFile("drive.csv", text);
+      files.addFile("macs.dat", manufacturerTable());
+      RunOptions options;
+      options.waitForKey = false;
+      if (named) {
+        options.inputs.push_back({"drive.csv", ""});
+      } else {
+        files.addFile("quorvel.ini", "drive.csv\ndrive\nhtml\n25\nT\n");
+      }
+      RunResult result = convert(files, options);
+      *page = files.content("drive.html");
+      return result;
+    };
+    std::string expectedPage;
+    const RunResult expected = run(wigle, &expectedPage);
+    ASSERT_EQ(ExitStatus::kComplete, expected.status) << expected.errors;
+    ASSERT_NE(std::string::npos,
+              expected.transcript.find("2 Access Points Processed"));
+    for (const auto& mark : kMarks) {
+      std::string page;
+      const RunResult result = run(mark.encode(wigle), &page);
+      EXPECT_EQ(expected.status, result.status) << mark.name << result.errors;
+      EXPECT_EQ(expected.transcript, result.transcript) << mark.name;
+      EXPECT_TRUE(expectedPage == page) << mark.name << ", named " << named;
+    }
+  }
+}
+
+// A run given options or files says before the farewell what it wrote,
+// one line an output; a run of quorvel.ini alone says what it always did.
+TEST(ConversionRunTest, TellsWhatItWrote) {
+  static const struct {
+    const char* name;
+    std::vector<std::string> inputs;
+    std::map<std::string, std::string, std::less<>> outputs;
+    std::optional<std::string> rows;
+    const char* told;  // the lines before "Log Parcing Complete!"
+  } kCases[] = {
+      {"quorvel.ini alone", {}, {}, std::nullopt, ""},
+      {"one page", {}, {}, "40", "Wrote 1 page: out.htm\n"},
+      {"pages and outputs",
+       {},
+       {{"overview", ""}, {"kml", "drive.kml"}},
+       std::nullopt,
+       "Wrote 2 pages: out.htm to out_2.htm\n"
+       "Wrote the KML map: drive.kml\n"
+       "Wrote the overview: out-overview.html\n"},
+      {"a file on the command line",
+       {"survey.txt"},
+       {},
+       "10",
+       "Wrote 4 pages: out.htm to out_4.htm\n"},
+  };
+  for (const auto& c : kCases) {
+    MemoryFileSystem files;
+    addSurvey(files, 30);
+    RunOptions options;
+    for (const std::string& input : c.inputs) {
+      options.inputs.push_back({input, ""});
+    }
+    options.outputs = c.outputs;
+    options.recordsPerPage = c.rows;
+    const RunResult result = convert(files, options);
+    ASSERT_EQ(ExitStatus::kComplete, result.status) << c.name << result.errors;
+    const std::size_t farewell = result.transcript.find("Log Parcing");
+    const std::size_t last = result.transcript.rfind("Processed", farewell);
+    ASSERT_NE(std::string::npos, last) << c.name;
+    const std::size_t from = result.transcript.find('\n', last) + 1;
+    EXPECT_EQ(c.told, result.transcript.substr(from, farewell - from))
+        << c.name;
+  }
+}
+
 // A title or a row far longer than the page text's usual room is sent out
 // in parts; the pages read exactly as with short texts in their place.
 TEST(ConversionRunTest, LongTitleAndRowReadTheSame) {
@@ -536,6 +643,9 @@ TEST(ConversionRunTest, MapsBesideThePages) {
     RunResult result = convert(files, mapOptions(c.kml, c.gpx));
     EXPECT_EQ(ExitStatus::kComplete, result.status) << c.name;
     EXPECT_EQ("", result.errors) << c.name;
+    // What the run wrote is told after what was left off (see
+    // TellsWhatItWrote).
+    result.transcript = withoutWroteLines(result.transcript);
     std::vector<std::string> expected = {
         "macs.dat", "quorvel.ini", "survey.txt", std::string(c.base) + ".htm",
         std::string(c.base) + "_2.htm"};
@@ -621,6 +731,9 @@ TEST(ConversionRunTest, PointsLeftOffTheMaps) {
     RunResult result = convert(files, mapOptions(c.kml, c.gpx));
     EXPECT_EQ(ExitStatus::kComplete, result.status) << c.name;
     EXPECT_EQ("", result.errors) << c.name;
+    // What the run wrote is told after what was left off (see
+    // TellsWhatItWrote).
+    result.transcript = withoutWroteLines(result.transcript);
     const std::string farewell = "Log Parcing Complete!\n";
     const std::size_t at = result.transcript.find(farewell);
     ASSERT_NE(std::string::npos, at) << c.name;
@@ -1221,7 +1334,14 @@ TEST(ConversionRunTest, CsvAndGeoJsonBesideThePages) {
     RunResult result = convert(files, exportOptions(c.csv, c.geojson));
     EXPECT_EQ(ExitStatus::kComplete, result.status) << c.name;
     EXPECT_EQ("", result.errors) << c.name;
-    EXPECT_EQ(without.transcript, result.transcript) << c.name;
+    EXPECT_EQ(without.transcript, withoutWroteLines(result.transcript))
+        << c.name;
+    if (c.csvFile != nullptr) {
+      EXPECT_NE(std::string::npos,
+                result.transcript.find(std::string("Wrote the CSV table: ") +
+                                       c.csvFile + "\n"))
+          << c.name;
+    }
     std::vector<std::string> expected = plain.names();
     for (const char* file : {c.csvFile, c.geojsonFile}) {
       if (file != nullptr) expected.push_back(file);
@@ -1253,6 +1373,7 @@ TEST(ConversionRunTest, GeoJsonAloneCountsPointsLeftOff) {
   addSurvey(files, 0);
   files.addFile("survey.txt", surveyWithoutFixes(20, 7));
   RunResult result = convert(files, exportOptions(nullptr, ""));
+  result.transcript = withoutWroteLines(result.transcript);
   EXPECT_NE(std::string::npos,
             result.transcript.find("\n7 access points without a position "
                                    "left off the maps\nLog Parcing Complete!"))

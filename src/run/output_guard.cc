@@ -1,5 +1,9 @@
 #include "run/output_guard.h"
 
+#include <algorithm>
+
+#include "platform/paths.h"
+
 namespace quorvel {
 
 void OutputGuard::PageSet::add(const FileIdentity& identity,
@@ -33,6 +37,119 @@ void OutputGuard::addInput(
   changingInputs_.push_back({std::move(identity), std::move(what)});
 }
 
+void OutputGuard::reserveName(const std::string& path, std::string what) {
+  const std::string folder = folderOf(path);
+  reserved_.push_back({folder, path.substr(folder.size()), std::move(what)});
+}
+
+namespace {
+
+// Whether two last names name the same file: on Windows whatever their
+// case.
+bool sameLastName(std::string_view a, std::string_view b) {
+#ifdef _WIN32
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [&](char x, char y) { return lower(x) == lower(y); });
+#else
+  return a == b;
+#endif
+}
+
+}  // namespace
+
+std::optional<std::string> OutputGuard::nameRefusal(const std::string& path) {
+  if (reserved_.empty()) return std::nullopt;
+  // The name a link there would create.
+  std::string target;
+  if (!files_.resolveLinks(path, &target).isOk()) return std::nullopt;
+  FileIdentity standing;
+  if (files_.identityOf(target, &standing).isOk()) return std::nullopt;
+  const std::string folder = folderOf(target);
+  const std::string name = target.substr(folder.size());
+  FileIdentity folderIdentity;
+  const bool haveFolder =
+      files_.identityOf(folder.empty() ? "." : folder, &folderIdentity).isOk();
+  for (const ReservedName& reserved : reserved_) {
+    if (!sameLastName(name, reserved.name)) continue;
+    FileIdentity reservedFolder;
+    const bool same =
+        haveFolder &&
+                files_
+                    .identityOf(reserved.folder.empty() ? "." : reserved.folder,
+                                &reservedFolder)
+                    .isOk()
+            ? reservedFolder.sameFileAs(folderIdentity)
+            : reserved.folder == folder;
+    if (same) return "refused: it is the name of " + reserved.what;
+  }
+  return std::nullopt;
+}
+
+Status OutputGuard::checkBeforeCreating(
+    const std::vector<PlannedOutput>& outputs, std::size_t* refused) {
+  struct Judged {
+    bool standing = false;
+    FileIdentity identity;  // of the file, or of the folder where none is
+    bool haveIdentity = false;
+    std::string folder;
+    std::string name;
+  };
+  std::vector<Judged> judged;
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    *refused = i;
+    const PlannedOutput& output = outputs[i];
+    Judged& now = judged.emplace_back();
+    std::string target;
+    // A link to nothing or in a loop: its open says why.
+    if (!files_.resolveLinks(output.path, &target).isOk()) continue;
+    const auto refuse = [&](const std::string& why) {
+      return Status::error(output.path, why);
+    };
+    now.standing = files_.identityOf(target, &now.identity).isOk();
+    if (now.standing) {
+      now.haveIdentity = true;
+      if (now.identity.kind != FileKind::kRegular) {
+        return refuse(now.identity.kind == FileKind::kDirectory
+                          ? "Is a directory"
+                          : "not a regular file");
+      }
+      if (std::optional<std::string> why = refusal(now.identity)) {
+        return refuse(*why);
+      }
+    } else {
+      if (std::optional<std::string> why = nameRefusal(target)) {
+        return refuse(*why);
+      }
+      now.folder = folderOf(target);
+      now.name = target.substr(now.folder.size());
+      now.haveIdentity =
+          files_
+              .identityOf(now.folder.empty() ? "." : now.folder, &now.identity)
+              .isOk();
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      const Judged& before = judged[j];
+      if (before.standing != now.standing) continue;
+      bool same = false;
+      if (now.standing) {
+        same = before.haveIdentity && before.identity.sameFileAs(now.identity);
+      } else if (sameLastName(before.name, now.name)) {
+        same = before.haveIdentity && now.haveIdentity
+                   ? before.identity.sameFileAs(now.identity)
+                   : before.folder == now.folder;
+      }
+      if (same) {
+        return refuse("refused: it is " + outputs[j].what + " of this run");
+      }
+    }
+  }
+  return Status::ok();
+}
+
 std::optional<std::string> OutputGuard::refusal(
     const FileIdentity& target) const {
   for (const auto& [identity, what] : inputs_) {
@@ -55,6 +172,9 @@ std::optional<std::string> OutputGuard::refusal(
 Status OutputGuard::openChecked(const std::string& path,
                                 std::unique_ptr<WritableFile>* file,
                                 FileIdentity* id) {
+  if (std::optional<std::string> why = nameRefusal(path)) {
+    return Status::error(path, *why);
+  }
   std::unique_ptr<WritableFile> opened;
   if (Status status = files_.openForOutput(path, &opened, id); !status.isOk()) {
     return status;
@@ -94,6 +214,9 @@ Status OutputGuard::createIfAbsent(const std::string& path,
                                    const std::string& what,
                                    std::unique_ptr<WritableFile>* file,
                                    bool* created) {
+  if (std::optional<std::string> why = nameRefusal(path)) {
+    return Status::error(path, *why);
+  }
   FileIdentity id;
   if (Status status = files_.createIfAbsent(path, file, &id, created);
       !status.isOk() || !*created) {

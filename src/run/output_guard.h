@@ -34,6 +34,26 @@ class OutputGuard {
   void addInput(std::function<std::optional<FileIdentity>()> identity,
                 std::string what);
 
+  // A name no output may be created at, whether a file stands there or
+  // not (quorvel.ini, macs.dat): a file created there would be taken for
+  // that input by a later run.  `what` names it in a refusal.
+  void reserveName(const std::string& path, std::string what);
+
+  // An output a run is about to make, by its name and how a refusal names
+  // it ("the CSV table", "page 1").
+  struct PlannedOutput {
+    std::string path;
+    std::string what;
+  };
+  // Judges the outputs a run will make before any of them is created or
+  // emptied: one that stands is judged by the identity of what its name
+  // reaches (a regular file, no input, none of the others), one that does
+  // not by its folder and last name (no reserved name, none of the others).
+  // A failure names the first output refused and sets `*refused` to its
+  // index.  Each file is judged again by what its open reaches.
+  Status checkBeforeCreating(const std::vector<PlannedOutput>& outputs,
+                             std::size_t* refused);
+
   // Opens `path` as an output of this run named `what` ("the KML map",
   // "the overview"), and empties it, unless what was opened is not a
   // regular file, or is an input or an earlier output of this run; then
@@ -74,6 +94,11 @@ class OutputGuard {
     return {identity.device, identity.inode};
   }
 
+  // Why nothing may be created at `path` when nothing stands there: its
+  // folder's identity and its last name are a reserved name's.  Nothing
+  // when a file stands there, whose identity is judged once opened.
+  std::optional<std::string> nameRefusal(const std::string& path);
+
   // Opens and judges `path`, and empties it when it may be written.
   Status openChecked(const std::string& path,
                      std::unique_ptr<WritableFile>* file, FileIdentity* id);
@@ -99,6 +124,12 @@ class OutputGuard {
   std::vector<
       std::pair<std::function<std::optional<FileIdentity>()>, std::string>>
       changingInputs_;
+  struct ReservedName {
+    std::string folder;  // as given: "" for the working folder
+    std::string name;    // the last name
+    std::string what;
+  };
+  std::vector<ReservedName> reserved_;
   PageSet pages_;
   std::map<Key, std::string> outputs_;  // every output but the pages
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #include "memory_file_system.h"
 
@@ -29,6 +30,100 @@ class ChosenIdentities : public testing::MemoryFileSystem {
     return status;
   }
 };
+
+// A reserved name is refused before anything is created there, whichever
+// way the output is made; the same last name in another folder, or a file
+// that stands at the name (judged by its identity instead), is not.
+TEST(OutputGuardTest, RefusesReservedNamesBeforeCreating) {
+  static const struct {
+    const char* name;
+    const char* path;
+    bool standing;  // a file stands at the path before
+    bool refused;
+  } kCases[] = {
+      {"the table's name", "macs.dat", false, true},
+      {"the settings' name", "quorvel.ini", false, true},
+      {"another folder", "out/macs.dat", false, false},
+      {"another name", "macs.dat.csv", false, false},
+      {"a file standing there, no input", "macs.dat", true, false},
+  };
+  for (const auto& c : kCases) {
+    for (int way = 0; way < 3; ++way) {
+      testing::MemoryFileSystem files;
+      if (c.standing) files.addFile(c.path, "old");
+      OutputGuard guard(files);
+      guard.reserveName("macs.dat", "the manufacturer table");
+      guard.reserveName("quorvel.ini", "the settings file");
+      std::unique_ptr<WritableFile> file;
+      bool created = false;
+      const Status status =
+          way == 0   ? guard.create(c.path, "the CSV table", &file)
+          : way == 1 ? guard.createPage(c.path, 1, &file)
+                     : guard.createIfAbsent(c.path, "an icon", &file, &created);
+      EXPECT_EQ(c.refused, !status.isOk()) << c.name << ", way " << way;
+      if (c.refused) {
+        EXPECT_NE(std::string::npos,
+                  status.reason().find("refused: it is the name of the"))
+            << c.name << ": " << status.toString();
+        EXPECT_TRUE(files.names().empty()) << c.name << ", way " << way;
+      }
+    }
+  }
+}
+
+// The outputs of a run judged together before any is made: the first one
+// refused is named, and nothing is created or emptied.
+TEST(OutputGuardTest, JudgesEveryOutputBeforeCreating) {
+  static const struct {
+    const char* name;
+    std::vector<std::string> paths;
+    std::size_t refused;  // the index refused; paths.size(): none
+    const char* reason;
+  } kCases[] = {
+      {"all free", {"out.htm", "out.kml", "old.csv"}, 3, ""},
+      {"the input, after another",
+       {"out.htm", "survey.txt"},
+       1,
+       "refused: it is the summary file"},
+      {"two outputs at one free name",
+       {"out.htm", "x.csv", "x.csv"},
+       2,
+       "refused: it is output 1 of this run"},
+      {"two outputs at one standing file",
+       {"old.csv", "out.htm", "old.csv"},
+       2,
+       "refused: it is output 0 of this run"},
+      {"the maker table's name",
+       {"out.htm", "macs.dat"},
+       1,
+       "refused: it is the name of the manufacturer table"},
+  };
+  for (const auto& c : kCases) {
+    testing::MemoryFileSystem files;
+    files.addFile("survey.txt", "s");
+    files.addFile("old.csv", "kept");
+    OutputGuard guard(files);
+    FileIdentity input;
+    ASSERT_TRUE(files.identityOf("survey.txt", &input).isOk());
+    guard.addInput(input, "the summary file");
+    guard.reserveName("macs.dat", "the manufacturer table");
+    std::vector<OutputGuard::PlannedOutput> planned;
+    for (const std::string& path : c.paths) {
+      planned.push_back({path, "output " + std::to_string(planned.size())});
+    }
+    std::size_t refused = 0;
+    const Status status = guard.checkBeforeCreating(planned, &refused);
+    EXPECT_EQ(c.refused == c.paths.size(), status.isOk()) << c.name;
+    if (!status.isOk()) {
+      EXPECT_EQ(c.refused, refused) << c.name;
+      EXPECT_EQ(c.reason, status.reason()) << c.name;
+    }
+    EXPECT_EQ((std::vector<std::string>{"old.csv", "survey.txt"}),
+              files.names())
+        << c.name;
+    EXPECT_EQ("kept", files.content("old.csv")) << c.name;
+  }
+}
 
 // Every page of a long run is refused by its number, on the device of the
 // pages and on any other; nothing else is.

@@ -20,6 +20,8 @@ Status PageOutput::begin(const OutputHeading& heading) {
   Status status =
       guard_.createPage(pages_->pageName(), pages_->pageNumber(), &file);
   if (!status.isOk()) return status;
+  firstPage_ = lastPage_ = pages_->pageName();
+  pagesCreated_ = 1;
   pages_->beginPage(std::move(file));
   return Status::ok();
 }
@@ -39,6 +41,8 @@ Status PageOutput::nextRow() {
         guard_.createPage(pages_->pageName(), pages_->pageNumber(), &file);
     pageCreated_ = created.isOk();
     if (created.isOk()) {
+      lastPage_ = pages_->pageName();
+      ++pagesCreated_;
       console_.write(" Next File\n");
     } else {
       console_.write("ERROR CREATING NEW FILE!\n");

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "output/output_sink.h"
 #include "pages/page_writer.h"
@@ -45,6 +46,10 @@ class PageOutput : public OutputSink {
   std::int64_t processedCount() const { return pages_->processedCount(); }
   // True once a later page could not be created.
   bool pageMissing() const { return pageMissing_; }
+  // The pages created so far, and the names of the first and the last.
+  std::int64_t pagesCreated() const { return pagesCreated_; }
+  const std::string& firstPageName() const { return firstPage_; }
+  const std::string& lastPageName() const { return lastPage_; }
 
  private:
   OutputGuard& guard_;
@@ -54,6 +59,9 @@ class PageOutput : public OutputSink {
   std::optional<PageWriter> pages_;
   bool pageCreated_ = true;
   bool pageMissing_ = false;
+  std::int64_t pagesCreated_ = 0;
+  std::string firstPage_;
+  std::string lastPage_;
 };
 
 }  // namespace quorvel
