@@ -4,7 +4,10 @@
 
 #include "input/field_reader.h"
 #include "input/input_stream.h"
+#include "input/kismet_reader.h"
 #include "input/native_log_reader.h"
+#include "input/sqlite_database.h"
+#include "input/wigle_app_reader.h"
 #include "input/wigle_reader.h"
 
 namespace quorvel {
@@ -105,6 +108,8 @@ Status openSummary(OpenedInput& input, std::unique_ptr<RecordSource>* source) {
 constexpr InputFormat kInputFormats[] = {
     {InputKind::kNativeLog, isNativeLogStart, openNativeLog},
     {InputKind::kWigle, isWigleStart, openWigle},
+    {InputKind::kKismet, isSqliteStart, openKismet},
+    {InputKind::kWigleApp, isSqliteStart, openWigleApp},
     {InputKind::kSummary, anyFile, openSummary},
 };
 
@@ -153,7 +158,10 @@ Status openRecordSource(FileSystem& files, const std::string& path,
   char head[OpenedInput::kHeadSize];
   input.head = std::string_view(head, readUpTo(*input.file, head, sizeof head));
   for (const InputFormat& format : kInputFormats) {
-    if (format.recognises(input.head)) return format.open(input, source);
+    if (!format.recognises(input.head)) continue;
+    if (Status opened = format.open(input, source); !opened.isOk() || *source) {
+      return opened;
+    }
   }
   return Status::error(path, "no reader knows it");  // the last knows all
 }

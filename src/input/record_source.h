@@ -84,6 +84,12 @@ class RecordSource {
     static const std::vector<UnreadableRow> kNone;
     return kNone;
   }
+  // After the counting pass: what the console should say of how the input
+  // is read (a database read from a copy), a line each.
+  virtual const std::vector<std::string>& notices() const {
+    static const std::vector<std::string> kNone;
+    return kNone;
+  }
 
  protected:
   // The sink of the sightings, or null.
@@ -142,7 +148,7 @@ class InputFileSource : public RecordSource {
 };
 
 // What an input was found to be by its content.
-enum class InputKind { kSummary, kNativeLog, kWigle };
+enum class InputKind { kSummary, kNativeLog, kWigle, kKismet, kWigleApp };
 
 // An input file just opened for its counting pass.
 struct OpenedInput {
@@ -160,7 +166,9 @@ struct OpenedInput {
 
 // One kind of input: how its files are recognised by their first bytes,
 // and how its source is made from one of them.  A failure of `open` means
-// the input cannot be converted at all.
+// the input cannot be converted at all; an `open` that finds the file is
+// not of its kind after all (a database of another program) makes no
+// source, and the next row that recognises it is tried.
 struct InputFormat {
   InputKind kind;
   bool (*recognises)(std::string_view head);

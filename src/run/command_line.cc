@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input/sqlite_database.h"
 #include "run/output_table.h"
 #include "version.h"
 
@@ -135,7 +136,8 @@ constexpr Option kOptions[] = {
     {"version", '\0', Argument::kNone,
      [](CommandLine& c, const std::string&) {
        c.action = CommandAction::kVersion;
-       c.message = "quorvel " + std::string(kVersion) + "\n" +
+       c.message = "quorvel " + std::string(kVersion) + "\n" + "SQLite " +
+                   std::string(sqliteVersion()) + "\n" +
                    std::string(kVersionNotice);
      }},
 };
