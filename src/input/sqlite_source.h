@@ -99,7 +99,8 @@ struct TableColumns {
     }
     return false;
   }
-  // "SELECT a, b FROM table", NULL for a column the table lacks.
+  // "SELECT a, b FROM table", NULL for a column the table lacks (every
+  // table has its rowid).
   std::string select(std::string_view table,
                      std::initializer_list<std::string_view> wanted) const {
     std::string sql = "SELECT ";
@@ -107,7 +108,8 @@ struct TableColumns {
     for (const std::string_view name : wanted) {
       if (!first) sql += ", ";
       first = false;
-      sql += has(name) ? std::string(name) : std::string("NULL");
+      sql += has(name) || name == "rowid" ? std::string(name)
+                                          : std::string("NULL");
     }
     sql += " FROM ";
     sql += table;
