@@ -12,6 +12,7 @@
 #include "gtest/gtest.h"
 #include "input/record_source.h"
 #include "platform/file_system.h"
+#include "test_util.h"
 
 namespace quorvel::testing {
 
@@ -50,6 +51,34 @@ class Connection {
  private:
   sqlite3* db_ = nullptr;
 };
+
+// The bytes of a database made by `sql`.
+inline std::string databaseBytes(const std::string& sql) {
+  ScopedTempDir dir;
+  runSql(dir.file("made.sqlite"), sql);
+  return readFile(dir.file("made.sqlite"));
+}
+
+// A database made by `sql` as a program that lost power in the middle of
+// a write leaves it: its file and its hot journal (PERSIST mode, as Kismet
+// keeps it), of a transaction that adds rows to `table` and was never
+// committed.
+struct CrashedDatabase {
+  std::string database;
+  std::string journal;
+};
+inline CrashedDatabase crashedDatabase(const std::string& sql,
+                                       const std::string& uncommitted) {
+  ScopedTempDir dir;
+  const std::string path = dir.file("live.sqlite");
+  runSql(path, "PRAGMA journal_mode=PERSIST;" + sql);
+  Connection writer(path);
+  // A cache of one page spills the write into the file before its commit.
+  writer.run("PRAGMA cache_size=1; BEGIN;" + uncommitted);
+  CrashedDatabase crashed{readFile(path), readFile(path + "-journal")};
+  writer.run("ROLLBACK;");
+  return crashed;
+}
 
 // What one walk of a source gave.
 struct Walked {

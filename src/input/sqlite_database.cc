@@ -187,7 +187,10 @@ Status SqliteDatabase::open(FileSystem& files, const std::string& path,
   if (got >= 28) opened->changeCounter_ = bigEndian32(header + 24);
   const bool wal = got >= 20 && (header[18] == 2 || header[19] == 2);
 
-  char journal[8] = {};
+  // A journal of a transaction that began has a header (its magic once
+  // synced; its nonce, sizes and page size at once); a persistent journal
+  // at rest has its header zeroed.
+  char journal[28] = {};
   bool hasJournal = false;
   if (Status read = readStart(files, path + "-journal", journal, sizeof journal,
                               &got, &hasJournal);
