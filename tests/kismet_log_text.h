@@ -74,6 +74,18 @@ inline std::string kismetSchemaSql(
   return sql;
 }
 
+// Degrees as a log of `version` stores them: integers scaled by 100,000
+// before version 5.
+inline std::string kismetDegrees(int version, double value) {
+  if (version < 5) {
+    return std::to_string(
+        static_cast<long long>(value * 100000 + (value < 0 ? -0.5 : 0.5)));
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9f", value);
+  return text;
+}
+
 // A text as an SQL literal.
 inline std::string sqlText(std::string_view text) {
   std::string out = "'";
@@ -229,8 +241,7 @@ inline std::string kismetDeviceSql(const KismetDevice& d, int version,
                                    double avgLon = 0,
                                    std::string_view phyname = "IEEE802.11") {
   const auto degrees = [version](double value) {
-    return version < 5 ? std::to_string(static_cast<long long>(value * 100000))
-                       : std::to_string(value);
+    return kismetDegrees(version, value);
   };
   return "INSERT INTO devices VALUES (" + std::to_string(d.firstTime) + ", " +
          std::to_string(d.lastTime) + ", " +
@@ -248,8 +259,7 @@ inline std::string kismetPacketSql(int version, std::string_view mac,
                                    int signal,
                                    std::string_view phyname = "IEEE802.11") {
   const auto degrees = [version](double value) {
-    return version < 5 ? std::to_string(static_cast<long long>(value * 100000))
-                       : std::to_string(value);
+    return kismetDegrees(version, value);
   };
   return "INSERT INTO packets (ts_sec, ts_usec, phyname, sourcemac, destmac, "
          "transmac, frequency, devkey, lat, lon, packet_len, signal, dlt, "
