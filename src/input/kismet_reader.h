@@ -97,6 +97,10 @@ class KismetNetworks {
   // Hands the network's kept sightings to `sink` in time order and lets
   // them go.
   void handSightings(std::size_t index, SightingSink& sink);
+  // Lets every kept sighting go, for a walk that starts over.
+  void dropSightings() {
+    for (auto& network : networks_) network.kept = HeardSightings();
+  }
 
   std::int64_t unreadableCount() const { return unreadableCount_; }
   const std::vector<UnreadableRow>& unreadable() const { return unreadable_; }

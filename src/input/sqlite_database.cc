@@ -9,6 +9,12 @@
 #include <system_error>
 #include <utility>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+#endif
+
 #include "input/record_source.h"
 
 namespace quorvel {
@@ -69,13 +75,32 @@ std::string readOnlyUri(const std::string& path) {
   return uri + "?mode=ro";
 }
 
-std::filesystem::path diskPath(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+// Names as the program holds them (the bytes given, which Windows reads in
+// its ANSI code page, as the program's files are opened there) to paths
+// and back.
+std::filesystem::path diskPath(const std::string& name) {
+  return std::filesystem::path(name);
 }
 
-std::string utf8Of(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
+std::string nameOf(const std::filesystem::path& path) { return path.string(); }
+
+// The name SQLite opens, which it takes as UTF-8 on Windows.
+std::string sqliteName(const std::string& name) {
+#ifdef _WIN32
+  const int wide = MultiByteToWideChar(
+      CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+  std::wstring text(static_cast<std::size_t>(wide), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()),
+                      text.data(), wide);
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, nullptr,
+                                       0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, utf8.data(), size, nullptr,
+                      nullptr);
+  return utf8;
+#else
+  return name;
+#endif
 }
 
 // A new folder of the system's temporary folder, for the copy.
@@ -93,9 +118,9 @@ Status makeCopyFolder(std::filesystem::path* folder) {
       name += kHex[value >> shift & 15];
     *folder = base / name;
     if (std::filesystem::create_directory(*folder, error)) return Status::ok();
-    if (error) return Status::error(utf8Of(*folder), error.message());
+    if (error) return Status::error(nameOf(*folder), error.message());
   }
-  return Status::error(utf8Of(base), "no free name for a folder");
+  return Status::error(nameOf(base), "no free name for a folder");
 }
 
 class FailingSource : public RecordSource {
@@ -205,14 +230,14 @@ Status SqliteDatabase::open(FileSystem& files, const std::string& path,
   if (wal || hot) {
     std::filesystem::path folder;
     if (Status made = makeCopyFolder(&folder); !made.isOk()) return made;
-    opened->copyFolder_ = utf8Of(folder);
+    opened->copyFolder_ = nameOf(folder);
     const std::filesystem::path copy = folder / "copy.sqlite";
     const auto copyBeside = [&](const std::string& suffix, bool mustExist) {
       std::error_code error;
       const std::filesystem::path from = diskPath(path + suffix);
       if (!mustExist && !std::filesystem::exists(from, error))
         return Status::ok();
-      std::filesystem::copy_file(from, diskPath(utf8Of(copy) + suffix), error);
+      std::filesystem::copy_file(from, diskPath(nameOf(copy) + suffix), error);
       return error ? Status::error(path + suffix, "could not be copied to " +
                                                       opened->copyFolder_ +
                                                       ": " + error.message())
@@ -230,10 +255,10 @@ Status SqliteDatabase::open(FileSystem& files, const std::string& path,
                            : " is in WAL mode: reading a copy of it made in ") +
                       opened->copyFolder_;
     // The copy is the program's own: SQLite may roll its journal back.
-    openName = utf8Of(copy);
+    openName = sqliteName(nameOf(copy));
     flags |= SQLITE_OPEN_READWRITE;
   } else {
-    openName = readOnlyUri(path);
+    openName = readOnlyUri(sqliteName(path));
     flags |= SQLITE_OPEN_READONLY;
   }
   const int result =

@@ -133,8 +133,14 @@ TEST(SqliteDatabaseTest, ChangeCounter) {
 }
 
 TEST(SqliteDatabaseTest, ReadOnlyUriOfOddNames) {
-  for (const char* name :
-       {"a?b.kismet", "a#b%20.kismet", "caf\xc3\xa9.kismet"}) {
+  std::vector<std::string> names = {"a#b%20.kismet"};
+#ifndef _WIN32
+  // No Windows name holds a question mark, and the program's names there
+  // are in the ANSI code page, where the test's SQLite takes UTF-8.
+  names.push_back("a?b.kismet");
+  names.push_back("caf\xc3\xa9.kismet");
+#endif
+  for (const std::string& name : names) {
     testing::ScopedTempDir dir;
     const std::string path = dir.file(name);
     testing::runSql(path, "CREATE TABLE t (a); INSERT INTO t VALUES (1);");

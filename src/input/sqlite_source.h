@@ -36,6 +36,7 @@ class DatabaseSource : public InputFileSource {
     if (!database_->readsCopy()) reopenedSame(*identity);
     next_ = 0;
     ended_ = false;
+    networks_.dropSightings();
     if (status_.isOk() && sightingSink() != nullptr) status_ = keepSightings();
     return Status::ok();
   }

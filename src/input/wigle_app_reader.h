@@ -73,6 +73,10 @@ class WigleAppNetworks {
   std::size_t networkCount() const { return networks_.size(); }
   void fillRecord(std::size_t index, AccessPointRecord& record) const;
   void handSightings(std::size_t index, SightingSink& sink);
+  // Lets every kept sighting go, for a walk that starts over.
+  void dropSightings() {
+    for (auto& network : networks_) network.kept = HeardSightings();
+  }
 
   std::int64_t unreadableCount() const { return unreadableCount_; }
   const std::vector<UnreadableRow>& unreadable() const { return unreadable_; }
