@@ -33,7 +33,10 @@
 # 100,000 networks, and the same as a .vsz, against the WiGLE file (target
 # at most its time).  Then the exclusions: reading 1,000,000 rules
 # against reading their bytes, and the cost per network of a run with
-# them against one without (target at most 1.5 times).
+# them against one without (target at most 1.5 times).  Then a Kismet log
+# of 10,000 networks and 1,000,000 packets against its floor, the sqlite3
+# shell reading its packets' five columns (target at most 1.5 times), with
+# the run's peak memory.
 #
 #   bench/run.sh [COUNT ...]      default: 10000 100000 1000000
 #   bench/run.sh hostile          the hostile inputs only
@@ -42,6 +45,7 @@
 #   bench/run.sh overview         the overview only
 #   bench/run.sh files            the files part only
 #   bench/run.sh exclusions       the exclusions only
+#   bench/run.sh kismet           the Kismet log against its floor only
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
@@ -49,7 +53,7 @@ runs=${RUNS:-5}
 counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(10000 100000 1000000)
 
-"$root/tools/install-deps.sh" time strace gpsbabel ieee-data libgtest-dev \
+"$root/tools/install-deps.sh" time strace sqlite3 gpsbabel ieee-data libgtest-dev \
   libbenchmark-dev libxml2-utils chromium python3-websocket
 (cd "$root" && cmake --preset release > /dev/null &&
   cmake --build --preset release -j "$(nproc)" > /dev/null)
@@ -479,6 +483,39 @@ exclusionsPart() {
     "$withRules" "$plain" "$(calc "$withRules / $plain")"
   rm -f rules.txt many.txt few.txt
 }
+# A Kismet log against the least any reader of its packets spends: the
+# sqlite3 shell selecting the columns the reader takes, in turns.
+kismetPart() {
+  echo
+  echo "a Kismet log ($runs interleaved runs each, medians)"
+  rm -f drive.kismet
+  "$build/make-survey" --kismet 10000 1000000 | sqlite3 drive.kismet
+  : > floor.times; : > floor.memory; : > kismet.times; : > kismet.memory
+  for ((r = 0; r < runs; r++)); do
+    timed floor.times floor.memory sqlite3 -readonly drive.kismet \
+      "SELECT sourcemac, lat, lon, signal, ts_sec FROM packets"
+    rm -rf pages && mkdir pages
+    timed kismet.times kismet.memory "$build/quorvel" --no-wait -o pages/k drive.kismet
+  done
+  rm -rf pages
+  local floor seconds ratio
+  floor=$(median < floor.times)
+  seconds=$(median < kismet.times)
+  ratio=$(calc "$seconds / $floor")
+  printf '%-52s %10s %10s\n' "run" "seconds" "peak MiB"
+  printf '%-52s %10.3f %10.2f\n' \
+    "sqlite3 reading the packets ($(du -m drive.kismet | cut -f1) MiB)" "$floor" \
+    "$(calc "$(sort -n floor.memory | tail -1) / 1024")"
+  printf '%-52s %10.3f %10.2f\n' "quorvel, 10,000 networks, 1,000,000 packets" \
+    "$seconds" "$(calc "$(sort -n kismet.memory | tail -1) / 1024")"
+  printf 'Kismet log against its floor: %.2f times the time (target at most 1.5: %s)\n' \
+    "$ratio" "$(verdict "$ratio <= 1.5")"
+  rm -f drive.kismet floor.* kismet.*
+}
+if [ "${1:-}" = kismet ]; then
+  kismetPart
+  exit 0
+fi
 if [ "${1:-}" = hostile ]; then
   hostileInputs
   exit 0
@@ -697,6 +734,7 @@ rm -rf pages points.csv babel.kml
 logAgainstSummary
 filesPart
 exclusionsPart
+kismetPart
 
 if [ -x "$build/quorvel_lookup_bench" ]; then
   echo

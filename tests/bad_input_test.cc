@@ -10,8 +10,10 @@
 #include <map>
 
 #include "console_text.h"
+#include "kismet_log_text.h"
 #include "native_log_text.h"
 #include "program_runner.h"
+#include "sqlite_fixture.h"
 #include "survey_fixture.h"
 #include "test_util.h"
 #include "vistumbler_text.h"
@@ -107,6 +109,29 @@ TEST(BadInputTest, Table) {
   const std::string onePerPage = "survey.txt\nout\nhtm\n1\nTitle\n";
   const std::string log = nativeLog(12, std::vector<LogAccessPoint>(3));
   const std::string bigLog = nativeLog(8, std::vector<LogAccessPoint>(3000));
+  std::string kismetSql = kismetSchemaSql(9);
+  for (int i = 0; i < 200; ++i) {
+    KismetDevice device;
+    device.mac = "00:00:00:00:" + std::string(i < 16 ? "0" : "") + [](int n) {
+      static const char kHex[] = "0123456789abcdef";
+      return std::string{kHex[n >> 4], kHex[n & 15]};
+    }(i) + ":01";
+    kismetSql += kismetDeviceSql(device, 9);
+  }
+  const std::string kismetLog = databaseBytes(kismetSql);
+  KismetDevice committed;
+  committed.ssid = "committed";
+  KismetDevice uncommitted;
+  uncommitted.mac = "00:11:22:33:44:66";
+  uncommitted.ssid = "uncommitted";
+  std::string many;
+  for (int i = 0; i < 100; ++i) {
+    uncommitted.mac[16] = "0123456789"[i % 10];
+    uncommitted.mac[15] = "0123456789"[i / 10];
+    many += kismetDeviceSql(uncommitted, 9);
+  }
+  const CrashedDatabase crashed =
+      crashedDatabase(kismetSchemaSql(9) + kismetDeviceSql(committed, 9), many);
   // A run ended part way keeps the pages it wrote.
   const auto keepsRows = [](const std::string& page) {
     EXPECT_NE(std::string::npos, page.find("  <tr>\n"));
@@ -644,6 +669,48 @@ TEST(BadInputTest, Table) {
        "Error 5: Unable to write output file!\n",
        [](const std::string& page) { EXPECT_EQ(10240u, page.size()); }, nullptr,
        10240},
+
+      // Databases: read-only, never beside them; a torn or foreign one is
+      // refused with SQLite's reason.
+      {"a Kismet log cut in half",
+       [&](Files& f) { f.summary = kismetLog.substr(0, kismetLog.size() / 2); },
+       1, "Error 6: Unable to read input file!\n", nullptr},
+      {"a Kismet log with its pages overwritten",
+       [&](Files& f) {
+         f.summary = kismetLog.substr(0, 4096) +
+                     std::string(kismetLog.size() - 4096, '\x55');
+       },
+       1, "Error 6: Unable to read input file!\n", nullptr},
+      {"a Kismet log of db_version 3",
+       [](Files& f) { f.summary = databaseBytes(kismetSchemaSql(3)); }, 1,
+       "Error 1: Unable to open input file!\n", nullptr},
+      {"another program's database",
+       [](Files& f) { f.summary = databaseBytes("CREATE TABLE t (a);"); }, 1,
+       "Error 1: Unable to open input file!\n", nullptr},
+      {"SQLite's first bytes and nothing else",
+       [](Files& f) { f.summary = std::string("SQLite format 3\0", 16); }, 1,
+       "Error 6: Unable to read input file!\n", nullptr},
+      {"a Kismet log with the hot journal of a write in progress",
+       [&](Files& f) { f.summary = crashed.database; },
+       0,
+       "has a journal of a write in progress",
+       nullptr,
+       [&](const ScopedTempDir& d) {
+         writeFile(d.file("survey.txt-journal"), crashed.journal);
+       },
+       0,
+       {},
+       [](const ScopedTempDir& d) {
+         // The committed network only, and nothing new beside the log.
+         EXPECT_NE(std::string::npos,
+                   readFile(d.file("out.htm")).find("committed"));
+         EXPECT_EQ(std::string::npos,
+                   readFile(d.file("out.htm")).find("uncommitted"));
+         EXPECT_EQ(
+             "folder macs.dat out.htm quorvel.ini survey.txt "
+             "survey.txt-journal",
+             folderNames(d));
+       }},
   };
   for (const auto& c : kCases) {
     ScopedTempDir dir;
@@ -655,8 +722,9 @@ TEST(BadInputTest, Table) {
     std::filesystem::create_directory(dir.file("folder"));
     if (c.setUp) c.setUp(dir);
     std::map<std::string, std::string> before;
-    for (const char* name : {"quorvel.ini", "survey.txt", "macs.dat",
-                             "long.txt", "drive.open.part"}) {
+    for (const char* name :
+         {"quorvel.ini", "survey.txt", "macs.dat", "long.txt",
+          "drive.open.part", "survey.txt-journal"}) {
       before[name] = snapshot(dir.file(name));
     }
 

@@ -11,8 +11,11 @@
 
 #include "console_text.h"
 #include "input/record_source.h"
+#include "kismet_log_text.h"
 #include "native_log_text.h"
+#include "page_check.h"
 #include "program_runner.h"
+#include "sqlite_fixture.h"
 #include "summary_text.h"
 #include "survey_fixture.h"
 #include "test_util.h"
@@ -663,6 +666,168 @@ TEST(FilesTest, OneDriveOfTwoToolsMergesToOneRowANetwork) {
       ASSERT_EQ(1u, one.count(mac)) << mac;
       EXPECT_EQ(one.at(mac), rows) << inputs[0] << " " << mac;
     }
+  }
+}
+
+// The same five networks as Kismet logs them, as the WiGLE app keeps them.
+std::string kismetLogOfTheSameNetworks() {
+  const int version = 9;
+  std::string sql = kismetSchemaSql(version);
+  const auto at = [](int day, int hour, int minute, int second) {
+    // 2025-03-21 00:00:00 UTC and on.
+    return std::int64_t{1742515200} + (day - 21) * 86400 + hour * 3600 +
+           minute * 60 + second;
+  };
+  KismetDevice home;
+  home.mac = "00:06:25:00:00:01";
+  home.ssid = "home";
+  home.cryptBitfield = (1ull << 1) | (1ull << 3) | (1ull << 26) | (1ull << 38);
+  home.cryptString = "WPA2-PSK";
+  home.firstTime = at(21, 23, 0, 0);
+  home.lastTime = at(22, 0, 0, 0);
+  KismetDevice cafe = home;
+  cafe.mac = "00:09:5B:00:00:02";
+  cafe.ssid = "cafe, bar";
+  cafe.type = "Wi-Fi Ad-Hoc";
+  cafe.cryptBitfield = 0;
+  cafe.cryptString = "Open";
+  cafe.ssidChannel = "";
+  cafe.channel = "11";
+  cafe.frequencyKhz = 2462000;
+  cafe.firstTime = cafe.lastTime = at(22, 1, 2, 3);
+  KismetDevice hidden = home;
+  hidden.mac = "00:0F:66:00:00:03";
+  hidden.ssid = "";
+  hidden.cloaked = true;
+  hidden.cryptBitfield = 1;
+  hidden.cryptString = "WEP";
+  hidden.ssidChannel = "1";
+  hidden.frequencyKhz = 2412000;
+  hidden.firstTime = hidden.lastTime = at(22, 1, 2, 4);
+  KismetDevice phone;
+  phone.mac = "AA:BB:CC:DD:EE:FF";
+  phone.type = "BTLE";
+  phone.firstTime = at(21, 23, 0, 0);
+  sql += kismetDeviceSql(home, version, -50) +
+         kismetDeviceSql(phone, version, -40, 0, 0, "BTLE") +
+         kismetDeviceSql(cafe, version, -80) +
+         kismetDeviceSql(hidden, version, -20);
+  sql +=
+      kismetPacketSql(version, home.mac, at(21, 23, 8, 20), 47.2, -122.3, -70);
+  sql +=
+      kismetPacketSql(version, home.mac, at(21, 23, 0, 0), 47.1, -122.2, -50);
+  sql += kismetPacketSql(version, phone.mac, at(21, 23, 0, 0), 47, -122, -40,
+                         "BTLE");
+  sql += kismetPacketSql(version, cafe.mac, at(22, 1, 2, 3), 0, 0, -80);
+  sql += kismetPacketSql(version, hidden.mac, at(22, 1, 2, 4), -33.8600001,
+                         -70.5, -20);
+  sql += kismetPacketSql(version, home.mac, at(22, 0, 0, 0), 0, 0, -90);
+  return databaseBytes(sql);
+}
+
+std::string wigleAppDatabaseOfTheSameNetworks() {
+  std::string sql =
+      "CREATE TABLE network (bssid text primary key not null, ssid text not "
+      "null, frequency int not null, capabilities text not null, lasttime "
+      "long not null, lastlat double not null, lastlon double not null, type "
+      "text not null default 'W', bestlevel integer not null default 0, "
+      "bestlat double not null default 0, bestlon double not null default "
+      "0, rcois text not null default '', mfgrid integer not null default 0, "
+      "service text not null default '');\n"
+      "CREATE TABLE location (_id integer primary key autoincrement, bssid "
+      "text not null, level integer not null, lat double not null, lon "
+      "double not null, altitude double not null, accuracy float not null, "
+      "time long not null, external integer not null default 0, mfgrid "
+      "integer not null default 0);\n"
+      "PRAGMA user_version = 4;\n"
+      "INSERT INTO network (bssid, ssid, frequency, capabilities, lasttime, "
+      "lastlat, lastlon, type, bestlevel, bestlat, bestlon) VALUES "
+      "('00:06:25:00:00:01', 'home', 2437, '[WPA2-PSK-CCMP][ESS]', "
+      "1742601600000, 0, 0, 'W', -50, 47.1, -122.2), "
+      "('AA:BB:CC:DD:EE:FF', 'phone', 0, 'Misc [LE]', 1742598000000, 47, "
+      "-122, 'E', -40, 47, -122), "
+      "('00:09:5B:00:00:02', 'cafe, bar', 2462, '[IBSS]', 1742605323000, 0, "
+      "0, 'W', -80, 0, 0), "
+      "('00:0f:66:00:00:03', '', 2412, '[WEP][ESS]', 1742605324000, "
+      "-33.8600001, -70.5, 'W', -20, -33.8600001, -70.5);\n"
+      "INSERT INTO location (bssid, level, lat, lon, altitude, accuracy, "
+      "time) VALUES "
+      "('00:06:25:00:00:01', -70, 47.2, -122.3, 0, 5, 1742598500000), "
+      "('00:06:25:00:00:01', -50, 47.1, -122.2, 0, 5, 1742598000000), "
+      "('AA:BB:CC:DD:EE:FF', -40, 47, -122, 0, 5, 1742598000000), "
+      "('00:09:5B:00:00:02', -80, 0, 0, 0, 5, 1742605323000), "
+      "('00:0f:66:00:00:03', -20, -33.8600001, -70.5, 0, 5, 1742605324000), "
+      "('00:06:25:00:00:01', -90, 0, 0, 0, 5, 1742601600000);\n";
+  return databaseBytes(sql);
+}
+
+// Every output of a whole run is the same from the Kismet log, the WiGLE
+// app's database and the WiGLE file of the same networks, and the pages
+// are those of their summary.
+TEST(FilesTest, DatabasesGiveTheOutputsOfTheSameNetworks) {
+  const std::vector<std::string> options = {"--no-wait",  "--rows=2",  "--kml",
+                                            "--gpx",      "--geojson", "--csv",
+                                            "--overview", "drive"};
+  ScopedTempDir fromSummary;
+  writeFile(fromSummary.file("drive"), summaryOfTheSameNetworks());
+  ScopedTempDir fromWigle;
+  writeFile(fromWigle.file("drive"), kWigle);
+  ScopedTempDir fromKismet;
+  writeFile(fromKismet.file("drive"), kismetLogOfTheSameNetworks());
+  ScopedTempDir fromApp;
+  writeFile(fromApp.file("drive"), wigleAppDatabaseOfTheSameNetworks());
+  std::map<std::string, std::map<std::string, std::string>> outputs;
+  for (const ScopedTempDir* dir :
+       {&fromSummary, &fromWigle, &fromKismet, &fromApp}) {
+    writeFile(dir->file("macs.dat"), manufacturerTable());
+    const ProgramResult result =
+        runProgram(QUORVEL_BINARY, dir->path(), "", {}, options);
+    ASSERT_EQ(0, result.status) << result.output << result.errors;
+    EXPECT_EQ("", pageProblems(dir->path(), false));
+    outputs[dir->path()] = snapshot(dir->path());
+    outputs[dir->path()].erase("drive");
+    // Each page's footer names its kind of input; the rest is the same.
+    for (auto& [name, content] : outputs[dir->path()]) {
+      const std::string source = sourceLineOf(content);
+      if (const std::size_t at = content.find(source);
+          source != "<none>" && at != std::string::npos) {
+        content.replace(at, source.size(), "Survey data from ...");
+      }
+    }
+  }
+  const auto& wigle = outputs[fromWigle.path()];
+  for (const char* page : {"drive.html", "drive_2.html"}) {
+    EXPECT_EQ(outputs[fromSummary.path()].at(page), wigle.at(page)) << page;
+  }
+  for (const ScopedTempDir* dir : {&fromKismet, &fromApp}) {
+    const auto& made = outputs[dir->path()];
+    for (const auto& [name, content] : wigle) {
+      ASSERT_TRUE(made.count(name)) << dir->path() << " " << name;
+      EXPECT_EQ(content, made.at(name)) << dir->path() << " " << name;
+    }
+    EXPECT_EQ(wigle.size(), made.size()) << dir->path();
+  }
+}
+
+// One drive recorded by two tools, merged: one row per network, with the
+// same SSID, encryption and channel from either.
+TEST(FilesTest, MergedDriveOfTwoTools) {
+  ScopedTempDir dir;
+  writeFile(dir.file("Kismet-20250321-23-00-00-1.kismet"),
+            kismetLogOfTheSameNetworks());
+  writeFile(dir.file("phone.sqlite"), wigleAppDatabaseOfTheSameNetworks());
+  writeFile(dir.file("wigle.csv"), kWigle);
+  const ProgramResult result = runProgram(
+      QUORVEL_BINARY, dir.path(), "", {},
+      {"--no-wait", "--merge", "--csv=merged.csv", "-o", "merged",
+       "Kismet-20250321-23-00-00-1.kismet", "phone.sqlite", "wigle.csv"});
+  ASSERT_EQ(0, result.status) << result.output << result.errors;
+  const std::string csv = readFile(dir.file("merged.csv"));
+  EXPECT_EQ(4u, occurrences(csv, "\n")) << csv;
+  for (const char* row :
+       {"00:06:25:00:00:01,home,", "00:09:5b:00:00:02,\"cafe, bar\",",
+        "00:0f:66:00:00:03,,"}) {
+    EXPECT_EQ(1u, occurrences(csv, row)) << row << "\n" << csv;
   }
 }
 

@@ -102,6 +102,52 @@ with zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED) as z:
 mkdir -p "$work/home/drive/air"
 cp "$src"/tests/data/airodump/drive-01.* "$work/home/drive/air/"
 
+# A Kismet log and the WiGLE app's database of one network each, for the
+# recipe's databases (the sqlite3 shell, as Kismet and the app lay them out).
+if ! command -v sqlite3 > /dev/null; then
+  echo "missing for the recipe's databases: sqlite3 (package sqlite3)"
+  [ -n "${CI:-}" ] && exit 1
+  exit 77
+fi
+sqlite3 "$work/home/drive/Kismet-20250615-15-06-40-1.kismet" <<'SQL'
+CREATE TABLE KISMET (kismet_version TEXT, db_version INT, db_module TEXT);
+INSERT INTO KISMET VALUES ('2025-09-R1', 9, 'kismetlog');
+CREATE TABLE devices (first_time INT, last_time INT, devkey TEXT, phyname TEXT,
+  devmac TEXT, strongest_signal INT, min_lat REAL, min_lon REAL, max_lat REAL,
+  max_lon REAL, avg_lat REAL, avg_lon REAL, bytes_data INT, type TEXT,
+  device BLOB, UNIQUE(phyname, devmac) ON CONFLICT REPLACE);
+CREATE TABLE packets (ts_sec INT, ts_usec INT, phyname TEXT, sourcemac TEXT,
+  destmac TEXT, transmac TEXT, frequency REAL, devkey TEXT, lat REAL, lon REAL,
+  alt REAL, speed REAL, heading REAL, packet_len INT, signal INT,
+  datasource TEXT, dlt INT, packet BLOB, error INT, tags TEXT, datarate REAL,
+  hash INT, packetid INT, packet_full_len INT);
+INSERT INTO devices (first_time, last_time, phyname, devmac, strongest_signal,
+  type, device) VALUES (1750000000, 1750000100, 'IEEE802.11',
+  '00:06:25:00:00:01', -50, 'Wi-Fi AP',
+  '{"kismet.device.base.channel": "6", "kismet.device.base.frequency": 2437000,
+    "dot11.device": {"dot11.device.advertised_ssid_map": [
+      {"dot11.advertisedssid.ssid": "home", "dot11.advertisedssid.channel": "6",
+       "dot11.advertisedssid.crypt_bitfield": 67176456}]}}');
+INSERT INTO packets (ts_sec, phyname, sourcemac, lat, lon, signal) VALUES
+  (1750000000, 'IEEE802.11', '00:06:25:00:00:01', 47.1, -122.2, -50);
+SQL
+sqlite3 "$work/home/drive/wiglewifi.sqlite" <<'SQL'
+CREATE TABLE network (bssid text primary key not null, ssid text not null,
+  frequency int not null, capabilities text not null, lasttime long not null,
+  lastlat double not null, lastlon double not null,
+  type text not null default 'W', bestlevel integer not null default 0,
+  bestlat double not null default 0, bestlon double not null default 0);
+CREATE TABLE location (_id integer primary key autoincrement,
+  bssid text not null, level integer not null, lat double not null,
+  lon double not null, altitude double not null, accuracy float not null,
+  time long not null);
+PRAGMA user_version = 2;
+INSERT INTO network VALUES ('00:06:25:00:00:01', 'home', 2437,
+  '[WPA2-PSK-CCMP][ESS]', 1750000000000, 47.1, -122.2, 'W', -50, 47.1, -122.2);
+INSERT INTO location (bssid, level, lat, lon, altitude, accuracy, time) VALUES
+  ('00:06:25:00:00:01', -50, 47.1, -122.2, 0, 5, 1750000000000);
+SQL
+
 # A copy of the source tree without its builds, for tools/example.sh.
 copyTree() {
   mkdir "$work/tree"
@@ -186,6 +232,10 @@ for icon in "$src"/assets/*.gif; do
     fail "the recipe left no $(basename "$icon") as assets/ has it beside the pages"
 done
 [ -s "$drive/phone/drive.html" ] || fail "the recipe made no ~/drive/phone/drive.html"
+for page in kismet/all.html phone/app.html; do
+  grep -q 'home' "$drive/$page" 2> /dev/null ||
+    fail "the recipe's ~/drive/$page does not show the database's network"
+done
 # The same networks five times over: one row each, less the few near home.
 merged=$(cat "$drive"/week/all*.htm* 2> /dev/null | grep -c '<tr>')
 single=$(cat "$drive"/phone/drive*.htm* 2> /dev/null | grep -c '<tr>')

@@ -14,7 +14,10 @@
 // log.csv of the same drive.  With --vistumbler it writes a Vistumbler .vs1
 // of NETWORKS networks with ENTRIES history entries in all: a GPS row for
 // every tenth entry (one scan a second), each network heard in about ten
-// consecutive scans.
+// consecutive scans.  With --kismet it writes the SQL text of a Kismet
+// log (db_version 9) of NETWORKS access points and PACKETS packets, heard
+// the same way, for the sqlite3 shell:
+// `make-survey --kismet 10000 1000000 | sqlite3 drive.kismet`.
 //
 //   make-survey COUNT [DAYS]
 //   make-survey --log COUNT [DAYS [VERSION]]
@@ -23,12 +26,15 @@
 //   make-survey --wigle NETWORKS OBSERVATIONS
 //   make-survey --airodump-log NETWORKS OBSERVATIONS
 //   make-survey --vistumbler NETWORKS ENTRIES
+//   make-survey --kismet NETWORKS PACKETS
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "kismet_log_text.h"
 #include "native_log_text.h"
 #include "summary_text.h"
 
@@ -138,6 +144,68 @@ int writeWigle(long networks, long observations) {
         seconds % 60, channel, 2407 + 5 * channel, rssi, fix ? latitude : 0.0,
         fix ? longitude : 0.0);
   }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// Kismet's bit fields of the encryption kinds the drive mixes: open, WPA2
+// PSK with CCMP, WEP, WPA3 SAE, WPA2 enterprise.
+const std::uint64_t kCryptBitfields[] = {
+    0, (1ull << 1) | (1ull << 3) | (1ull << 10) | (1ull << 26) | (1ull << 38),
+    1ull << 0, (1ull << 1) | (1ull << 4) | (1ull << 26) | (1ull << 44),
+    (1ull << 1) | (1ull << 3) | (1ull << 26) | (1ull << 37)};
+const char* const kCryptStrings[] = {"Open", "WPA2-PSK", "WEP", "WPA3-SAE",
+                                     "WPA2-EAP"};
+
+int writeKismet(long networks, long packets) {
+  const int version = 9;
+  std::fputs(quorvel::testing::kismetSchemaSql(version).c_str(), stdout);
+  std::fputs("BEGIN;\n", stdout);
+  const long each = std::max(1L, packets / std::max(1L, networks));
+  const long window = 100;
+  const std::int64_t start = 1750000000;
+  char mac[32];
+  for (long network = 0; network < networks; ++network) {
+    networkMac(network, mac, sizeof mac);
+    quorvel::testing::KismetDevice device;
+    device.mac = mac;
+    for (char& c : device.mac) c = static_cast<char>(std::toupper(c));
+    device.ssid = kNames[network % 20];
+    device.cloaked = device.ssid.empty();
+    device.type = network % 25 == 24 ? "Wi-Fi Ad-Hoc" : "Wi-Fi AP";
+    device.cryptBitfield = kCryptBitfields[network % 5];
+    device.cryptSet.reset();
+    device.cryptString = kCryptStrings[network % 5];
+    const int channel = 1 + static_cast<int>(network % 11);
+    device.channel = std::to_string(channel);
+    device.ssidChannel = network % 3 == 0 ? "" : device.channel;
+    device.frequencyKhz = (2407 + 5 * channel) * 1000.0;
+    device.firstTime = start + (network / window) * each * window / 10;
+    device.lastTime = device.firstTime + each * window / 10;
+    device.ssidHash = 1000003u * static_cast<std::uint64_t>(network);
+    std::fputs(quorvel::testing::kismetDeviceSql(device, version).c_str(),
+               stdout);
+  }
+  Random random;
+  double latitude = 47.1234567, longitude = -122.1234567;
+  for (long row = 0; row < packets && networks > 0; ++row) {
+    const long block = row / (window * each);
+    const long network = std::min(networks - 1, block * window + row % window);
+    latitude += (random.below(200) - 100) * 0.0000037;
+    longitude += (random.below(200) - 100) * 0.0000031;
+    networkMac(network, mac, sizeof mac);
+    for (char* c = mac; *c != '\0'; ++c) {
+      *c = static_cast<char>(std::toupper(*c));
+    }
+    const bool fix = random.below(20) != 0;
+    const int signal = -30 - random.below(65);
+    std::printf(
+        "INSERT INTO packets VALUES (%lld, 0, 'IEEE802.11', '%s', "
+        "'FF:FF:FF:FF:FF:FF', '%s', 2437000, '0', %.7f, %.7f, 12.0, 30.0, 0, "
+        "200, %d, 'uuid', 127, NULL, 0, '', 1.0, 0, %ld, 200);\n",
+        static_cast<long long>(start + row / 10), mac, mac,
+        fix ? latitude : 0.0, fix ? longitude : 0.0, signal, row);
+  }
+  std::fputs("COMMIT;\n", stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
@@ -295,6 +363,10 @@ int main(int argc, char** argv) {
     return writeWigle(std::strtol(argv[2], nullptr, 10),
                       std::strtol(argv[3], nullptr, 10));
   }
+  if (argc == 4 && std::string(argv[1]) == "--kismet") {
+    return writeKismet(std::strtol(argv[2], nullptr, 10),
+                       std::strtol(argv[3], nullptr, 10));
+  }
   if (argc == 4 && std::string(argv[1]) == "--vistumbler") {
     return writeVistumbler(std::strtol(argv[2], nullptr, 10),
                            std::strtol(argv[3], nullptr, 10));
@@ -322,7 +394,8 @@ int main(int argc, char** argv) {
                  "       make-survey --table PAIRS\n"
                  "       make-survey --wigle NETWORKS OBSERVATIONS\n"
                  "       make-survey --airodump-log NETWORKS OBSERVATIONS\n"
-                 "       make-survey --vistumbler NETWORKS ENTRIES\n");
+                 "       make-survey --vistumbler NETWORKS ENTRIES\n"
+                 "       make-survey --kismet NETWORKS PACKETS\n");
     return 1;
   }
   const long count = std::strtol(argv[1], nullptr, 10);

@@ -15,10 +15,12 @@ packages=(
   libxml2-utils                  # xmllint: the pages and maps well-formed
   gpsbabel gdal-bin              # the maps read back; the README's map commands
   python3 sqlite3                # the CSV read back
+  libsqlite3-dev rapidjson-dev   # Kismet's log and the WiGLE app's database
   chromium python3-websocket tidy  # the overview in a browser, and checked
   ieee-data                      # the README's recipe makes macs.dat from it
   g++-mingw-w64-x86-64-posix wine64 googletest  # tools/windows.sh
   zlib1g-dev libz-mingw-w64-dev  # zlib inflates Vistumbler's .vsz
+  dpkg-dev tcl                   # tools/windows.sh builds SQLite from source
 )
 tools/install-deps.sh "${packages[@]}"
 # The tests that need a tool fail rather than skip when it is missing.

@@ -7,8 +7,11 @@
 #include "input/airodump_reader.h"
 #include "input/field_reader.h"
 #include "input/input_stream.h"
+#include "input/kismet_reader.h"
 #include "input/native_log_reader.h"
+#include "input/sqlite_database.h"
 #include "input/vistumbler_reader.h"
+#include "input/wigle_app_reader.h"
 #include "input/wigle_reader.h"
 
 namespace quorvel {
@@ -118,6 +121,10 @@ constexpr InputFormat kInputFormats[] = {
      "a NetStumbler text summary", isNativeLogStart, openNativeLog},
     {InputKind::kWigle, "a WiGLE CSV file", "a WiGLE CSV file", isWigleStart,
      openWigle},
+    {InputKind::kKismet, "a Kismet log (.kismet)", "a Kismet log",
+     isSqliteStart, openKismet},
+    {InputKind::kWigleApp, "a WiGLE app database (wiglewifi.sqlite)",
+     "a WiGLE app database", isSqliteStart, openWigleApp},
     {InputKind::kVistumbler, "a Vistumbler file (.vs1, .vsz)",
      "a Vistumbler file", isVistumblerStart, openVistumbler},
     {InputKind::kAirodump,
@@ -221,9 +228,11 @@ Status openRecordSource(FileSystem& files, const std::string& path,
       InputStream::textStartOf(input.stored, OpenedInput::kHeadSize);
   input.head = head;
   for (const InputFormat& format : kInputFormats) {
-    if (format.recognises(input.head)) {
-      input.kind = format.kind;
-      Status opened = format.open(input, source);
+    // A reader that finds, looked at closer, that the file is not its own
+    // gives no source: the next kind that recognises it is tried.
+    if (!format.recognises(input.head)) continue;
+    input.kind = format.kind;
+    if (Status opened = format.open(input, source); !opened.isOk() || *source) {
       if (kind != nullptr) *kind = input.kind;
       return opened;
     }

@@ -88,6 +88,12 @@ class RecordSource {
     static const std::vector<UnreadableRow> kNone;
     return kNone;
   }
+  // After the counting pass: what the console should say of how the input
+  // is read (a database read from a copy), a line each.
+  virtual const std::vector<std::string>& notices() const {
+    static const std::vector<std::string> kNone;
+    return kNone;
+  }
 
  protected:
   // The sink of the sightings, or null.
@@ -146,7 +152,15 @@ class InputFileSource : public RecordSource {
 };
 
 // What an input was found to be by its content.
-enum class InputKind { kSummary, kNativeLog, kWigle, kAirodump, kVistumbler };
+enum class InputKind {
+  kSummary,
+  kNativeLog,
+  kWigle,
+  kAirodump,
+  kVistumbler,
+  kKismet,
+  kWigleApp
+};
 
 // What the inputs of one run share: the zone of the local times that
 // inputs write without one, the names of every file named together (files
@@ -216,7 +230,9 @@ struct OpenedInput {
 
 // One kind of input: how its files are recognised by their first bytes,
 // and how its source is made from one of them.  A failure of `open` means
-// the input cannot be converted at all.
+// the input cannot be converted at all; an `open` that finds the file is
+// not of its kind after all (a database of another program) makes no
+// source, and the next row that recognises it is tried.
 struct InputFormat {
   InputKind kind;
   // What the kind is called where a file is none of the kinds ("a WiGLE

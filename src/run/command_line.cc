@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input/sqlite_database.h"
 #include "run/output_table.h"
 #include "version.h"
 
@@ -165,7 +166,8 @@ constexpr Option kOptions[] = {
     {"version", '\0', Argument::kNone,
      [](CommandLine& c, const std::string&) {
        c.action = CommandAction::kVersion;
-       c.message = "quorvel " + std::string(kVersion) + "\n" +
+       c.message = "quorvel " + std::string(kVersion) + "\n" + "SQLite " +
+                   std::string(sqliteVersion()) + "\n" +
                    std::string(kVersionNotice);
      }},
 };

@@ -318,6 +318,9 @@ StepEnd countInputs(RunState& run) {
     if (Status status = source->count(&count); !status.isOk()) {
       return fail(run.console, RunError::kInputRead, status);
     }
+    for (const std::string& notice : source->notices()) {
+      run.console.write(notice + "\n");
+    }
     noteUnreadable(run, run.inputs[i].path, *source);
     noteOtherRows(run, run.inputs[i].path, *source);
     run.found += count;
