@@ -1,9 +1,11 @@
 'use strict';
-// The overview's table and map.  The rows are data (JSON in the element
-// #data) and reach the page only as text nodes: nothing here parses markup.
-// The table shows only the rows in view, so a survey of any size keeps the
-// page quick; sorting and filtering work on an index of row numbers.
+// The overview's table, map and selection.  The rows are data (JSON in the
+// element #data) and reach the page only as text nodes and attribute
+// values: nothing here parses markup.  The table shows only the rows in
+// view, so a survey of any size keeps the page quick; sorting and
+// filtering work on an index of row numbers.
 (function () {
+  var SVG = 'http://www.w3.org/2000/svg';
   var dataElement = document.getElementById('data');
   var data = JSON.parse(dataElement.textContent);
   // Once parsed, the data's text and the rows shown without scripts are
@@ -16,12 +18,16 @@
   var count = rows.length;
   // Fields of a row.
   var KIND = 0, SSID = 1, MAC = 2, MAKER = 3, SNR = 4, SEEN = 5, LAT = 6,
-      LON = 7, PAGE = 8, CHANNELS = 9;
+      LON = 7, PAGE = 8, CHANNELS = 9, LAST = 10, DAY = 12;
   var KIND_NAMES = ['Encrypted', 'Open', 'Ad-hoc'];
   var STYLES = ['green', 'ltgreen', 'yellow', 'orange', 'red'];
+  // The columns sorted largest first at their first click.
+  var NUMERIC = {4: true, 5: true, 7: true, 8: true, 9: true};
 
   function makerOf(row) { return row[MAKER] >= 0 ? makers[row[MAKER]] : ''; }
   function isHidden(ssid) { return ssid.trim() === ''; }
+  // The security of a row where the data tells it, else null.
+  function securityOf(row) { return null; }
   function signalClass(row) {
     var snr = row[SNR], encrypted = row[KIND] === 0, colour = 0;
     if (snr <= (encrypted ? 5 : 4)) colour = 4;
@@ -41,14 +47,32 @@
     if (className) e.className = className;
     return e;
   }
+  function svgElement(name, attributes) {
+    var e = document.createElementNS(SVG, name);
+    for (var key in attributes) e.setAttribute(key, attributes[key]);
+    return e;
+  }
+  // A text without case or accents: "Café" and "CAFE" both "cafe".
+  var ACCENTS = /[\u0300-\u036f]/g;
+  function fold(text) {
+    return text.normalize('NFD').replace(ACCENTS, '').toLowerCase();
+  }
+  // The twelve hex digits of a MAC in any of its forms (colons, dashes,
+  // dots, none; either case), or null.
+  function macDigits(text) {
+    var t = text.trim().toLowerCase();
+    if (/^[0-9a-f]{2}([:-])[0-9a-f]{2}(\1[0-9a-f]{2}){4}$/.test(t) ||
+        /^[0-9a-f]{4}\.[0-9a-f]{4}\.[0-9a-f]{4}$/.test(t) ||
+        /^[0-9a-f]{12}$/.test(t)) {
+      return t.replace(/[^0-9a-f]/g, '');
+    }
+    return null;
+  }
 
   // Sorting: each column's rank of each row, made when first asked for:
-  // an integer, equal for equal values, NaN for a row without a value.
-  // A sort then orders numbers packed as rank * SPAN + row number, which
-  // the typed array sorts natively, far faster than with a comparator, and
-  // which keeps rows of equal value in file order.
-  var SPAN = 1;
-  while (SPAN < count) SPAN *= 2;
+  // a number, equal for equal values, NaN for a row without a value.  The
+  // order compares ranks, then row numbers, so rows of equal value keep
+  // file order and nothing is rounded however many rows there are.
   var ranks = [];
   function textRanks(texts) {
     var distinct = Array.from(new Set(texts)).sort();
@@ -78,35 +102,39 @@
           case 0: rank[i] = row[KIND]; break;
           case 4: rank[i] = row[SNR]; break;
           case 5: rank[i] = row[CHANNELS] === '' ? NaN : parseInt(row[CHANNELS], 10); break;
-          // Degrees in units of 1e-7, as the data holds them.
-          case 7: rank[i] = row[LAT] === null ? NaN : Math.round(row[LAT] * 1e7); break;
-          case 8: rank[i] = row[LON] === null ? NaN : Math.round(row[LON] * 1e7); break;
+          case 7: rank[i] = row[LAT] === null ? NaN : row[LAT]; break;
+          case 8: rank[i] = row[LON] === null ? NaN : row[LON]; break;
           case 9: rank[i] = Math.abs(row[PAGE]); break;
         }
       }
     }
     return (ranks[column] = rank);
   }
+  // The rows 0 to rank.length - 1 by rank, smallest first (down: largest
+  // first), rows without a value last either way, equal ranks by row.
+  function sortedOrder(rank, down) {
+    var n = rank.length, result = new Uint32Array(n);
+    for (var i = 0; i < n; ++i) result[i] = i;
+    var sign = down ? -1 : 1;
+    return result.sort(function (a, b) {
+      var x = rank[a], y = rank[b];
+      if (x !== x || y !== y) {
+        if (x === x) return -1;
+        if (y === y) return 1;
+        return a - b;
+      }
+      if (x !== y) return x < y ? -sign : sign;
+      return a - b;
+    });
+  }
 
   var order = new Uint32Array(count);  // every row, in the sorted order
   for (var i = 0; i < count; ++i) order[i] = i;
   var sortColumn = -1, sortDown = false;
   function sortBy(column) {
-    sortDown = column === sortColumn ? !sortDown : false;
+    sortDown = column === sortColumn ? !sortDown : NUMERIC[column] === true;
     sortColumn = column;
-    var rank = rankOf(column), sign = sortDown ? -1 : 1;
-    // Rows without a value last either way: beyond every rank.
-    var missing = 2e9;
-    var packed = new Float64Array(count);
-    for (var r = 0; r < count; ++r) {
-      var value = rank[r];
-      packed[r] = (value === value ? sign * value : missing) * SPAN + r;
-    }
-    packed.sort();
-    for (var k = 0; k < count; ++k) {
-      var p = packed[k];
-      order[k] = p - Math.floor(p / SPAN) * SPAN;
-    }
+    order = sortedOrder(rankOf(column), sortDown);
     var heads = document.querySelectorAll('#table th');
     for (var h = 0; h < heads.length; ++h) {
       if (h === column) {
@@ -118,8 +146,8 @@
     refresh();
   }
 
-  // Filtering: the text against SSID, MAC and maker, and the kind.  The
-  // search keys are one string, each row's lower-cased SSID, MAC and maker
+  // Filtering by text: the search keys are one string, each row's folded
+  // SSID, its MAC (as written and as bare digits) and its folded maker,
   // each followed by a line feed, which a query (one line) never spans;
   // keyStarts[r] is where row r begins.  A keystroke is then a run of
   // indexOf over that one string, marking the rows it hits, and one walk
@@ -131,9 +159,10 @@
     if (keys !== null) return;
     end = Math.min(end === undefined ? count : end, count);
     for (; keysMade < end; ++keysMade) {
-      var row = rows[keysMade];
-      var key = (row[SSID] + '\n' + row[MAC] + '\n' + makerOf(row) + '\n')
-                    .toLowerCase();
+      var row = rows[keysMade], mac = row[MAC].toLowerCase();
+      var key = fold(row[SSID]) + '\n' + mac + ' ' +
+                mac.replace(/[^0-9a-f]/g, '') + '\n' + fold(makerOf(row)) +
+                '\n';
       keyParts[keysMade] = key;
       keyStarts[keysMade] = keyLength;
       keyLength += key.length;
@@ -147,9 +176,7 @@
   for (var i = 0; i < count; ++i) kinds[i] = rows[i][KIND];
   var hits = new Uint8Array(count);
   var shown = new Uint32Array(count);
-  function markHits(text) {
-    makeKeys();
-    hits.fill(0);
+  function markText(text) {
     var r = 0;
     for (var at = keys.indexOf(text); at >= 0;
          at = keys.indexOf(text, keyStarts[r + 1])) {
@@ -157,10 +184,87 @@
       hits[r] = 1;
     }
   }
-  var kind = -1, query = '';
+  function markHits(text) {
+    makeKeys();
+    hits.fill(0);
+    markText(text);
+    // A MAC written with dashes, dots or nothing between its digits.
+    if (/^[0-9a-f:.\- ]+$/.test(text)) {
+      var digits = text.replace(/[^0-9a-f]/g, '');
+      if (digits.length >= 2 && digits !== text) markText(digits);
+    }
+  }
+
+  // Filtering by the bars of the breakdowns: one value a breakdown, each
+  // a test of a row; the rows allowed by all of them.
+  var MATCHES = {
+    kind: function (row, value) { return row[KIND] === Number(value); },
+    channel: function (row, value) {
+      if (value === 'none') return row[CHANNELS] === '';
+      return (' ' + row[CHANNELS].replace(/[^0-9]+/g, ' ') + ' ')
+                 .indexOf(' ' + value + ' ') >= 0;
+    },
+    maker: function (row, value) { return row[MAKER] === Number(value); },
+    day: function (row, value) { return row[DAY] === value; },
+    ssid: function (row, value) {
+      return value === '' ? isHidden(row[SSID]) : row[SSID] === value;
+    }
+  };
+  var choices = {};  // by breakdown: {value, label}
+  var allowed = null;  // 1 for each row every choice allows, or null
+  function choose(breakdown, value, label) {
+    if (value === null || (choices[breakdown] && choices[breakdown].value === value)) {
+      delete choices[breakdown];
+    } else {
+      choices[breakdown] = {value: value, label: label};
+    }
+    var names = Object.keys(choices).filter(function (n) { return MATCHES[n]; });
+    if (names.length === 0) {
+      allowed = null;
+    } else {
+      allowed = new Uint8Array(count);
+      for (var r = 0; r < count; ++r) {
+        var row = rows[r], ok = 1;
+        for (var k = 0; k < names.length && ok; ++k) {
+          if (!MATCHES[names[k]](row, choices[names[k]].value)) ok = 0;
+        }
+        allowed[r] = ok;
+      }
+    }
+    var kindValue = choices.kind ? choices.kind.value : '-1';
+    for (var j = 0; j < buttons.length; ++j) {
+      buttons[j].setAttribute('aria-pressed',
+          String(buttons[j].getAttribute('data-kind') === kindValue));
+    }
+    var bars = document.querySelectorAll('[data-breakdown] tr[data-value]');
+    for (var b = 0; b < bars.length; ++b) {
+      var section = bars[b].closest('[data-breakdown]');
+      var choice = choices[section.getAttribute('data-breakdown')];
+      bars[b].setAttribute('aria-selected', String(
+          choice !== undefined && choice.value === bars[b].getAttribute('data-value')));
+    }
+    showChips();
+    refresh();
+  }
+  var chips = element('div', undefined, 'chips');
+  chips.id = 'chips';
+  function showChips() {
+    var list = [];
+    Object.keys(choices).forEach(function (name) {
+      var chip = element('button', choices[name].label + ' \u00d7', 'chip');
+      chip.type = 'button';
+      chip.setAttribute('data-breakdown', name);
+      chip.setAttribute('aria-label', 'Remove the filter ' + choices[name].label);
+      chip.addEventListener('click', function () { choose(name, null); });
+      list.push(chip);
+    });
+    chips.replaceChildren.apply(chips, list);
+  }
+
+  var query = '';
   var view = order;  // the rows shown, in order
   function refresh() {
-    if (query === '' && kind < 0) {
+    if (query === '' && allowed === null) {
       view = order;
     } else {
       if (query !== '') markHits(query);
@@ -168,9 +272,9 @@
       if (query === '') {
         for (k = 0; k < count; ++k) {
           r = order[k];
-          if (kinds[r] === kind) shown[n++] = r;
+          if (allowed[r] === 1) shown[n++] = r;
         }
-      } else if (kind < 0) {
+      } else if (allowed === null) {
         for (k = 0; k < count; ++k) {
           r = order[k];
           if (hits[r] === 1) shown[n++] = r;
@@ -178,7 +282,7 @@
       } else {
         for (k = 0; k < count; ++k) {
           r = order[k];
-          if (hits[r] === 1 && kinds[r] === kind) shown[n++] = r;
+          if (hits[r] === 1 && allowed[r] === 1) shown[n++] = r;
         }
       }
       view = shown.subarray(0, n);
@@ -188,11 +292,17 @@
                               : view.length + ' of ' + count + ' networks';
     box.scrollTop = 0;
     render();
+    drawMap();
   }
 
-  // The rows in view, between two spacers that stand for the others.
+  // The rows in view, between two spacers that stand for the others.  The
+  // box is at most `largest` pixels high whatever the count: past that, a
+  // scroll position stands for a row by its fraction of the whole.
   var box = document.getElementById('tablebox');
   var body = document.getElementById('rows');
+  var thead = document.querySelector('#table thead');
+  var largest = typeof window.quorvelLargestBox === 'number'
+      ? window.quorvelLargestBox : 8000000;
   var rowHeight = 27;
   var PAD = 8;  // rows drawn beyond the view, each way
   // The drawn rows are a few elements kept from one drawing to the next:
@@ -247,23 +357,37 @@
     }
   }
   function render() {
-    var first = Math.max(0, Math.floor(box.scrollTop / rowHeight) - PAD);
-    var last = Math.min(view.length,
-        first + Math.ceil(box.clientHeight / rowHeight) + 2 * PAD);
-    var n = Math.max(0, last - first);
+    var n = view.length, whole = n * rowHeight;
+    var first, last, top;
+    if (whole <= largest) {
+      first = Math.max(0, Math.floor(box.scrollTop / rowHeight) - PAD);
+      last = Math.min(n, first + Math.ceil(box.clientHeight / rowHeight) + 2 * PAD);
+      top = first * rowHeight;
+    } else {
+      var headHeight = thead.getBoundingClientRect().height;
+      var room = Math.max(1, Math.floor((box.clientHeight - headHeight) / rowHeight));
+      var range = Math.max(1, headHeight + largest - box.clientHeight);
+      var fraction = Math.min(1, Math.max(0, box.scrollTop / range));
+      first = Math.round(fraction * (n - room));
+      last = Math.min(n, first + room + 1);
+      top = Math.min(box.scrollTop, largest - (last - first) * rowHeight);
+      whole = largest;
+    }
+    var m = Math.max(0, last - first);
     if (body.firstChild !== above) body.replaceChildren(above, below);
-    while (drawn.length < n) drawn.push(rowElement());
-    for (var j = 0; j < n; ++j) {
+    while (drawn.length < m) drawn.push(rowElement());
+    for (var j = 0; j < m; ++j) {
       var tr = drawn[j];
       if (tr.shows !== view[first + j]) fill(tr, view[first + j]);
+      tr.classList.toggle('selected', tr.shows === selected);
       if (tr.parentNode !== body) body.insertBefore(tr, below);
     }
-    for (var extra = n; extra < drawn.length && drawn[extra].parentNode; ++extra) {
+    for (var extra = m; extra < drawn.length && drawn[extra].parentNode; ++extra) {
       body.removeChild(drawn[extra]);
       drawn[extra].shows = -1;
     }
-    above.firstChild.style.height = first * rowHeight + 'px';
-    below.firstChild.style.height = (view.length - first - n) * rowHeight + 'px';
+    above.firstChild.style.height = top + 'px';
+    below.firstChild.style.height = Math.max(0, whole - top - m * rowHeight) + 'px';
   }
   var drawing = false;
   box.addEventListener('scroll', function () {
@@ -271,16 +395,20 @@
     drawing = true;
     requestAnimationFrame(function () { drawing = false; render(); });
   });
+  body.addEventListener('click', function (e) {
+    var tr = e.target.closest('tr');
+    if (!tr || tr.shows === undefined || tr.shows < 0 || e.target.closest('a')) return;
+    select(tr.shows, true);
+  });
 
   // A column head sorts at a click, or at Enter or Space once focused.
-  var head = document.querySelector('#table thead');
-  var heads = head.querySelectorAll('th');
+  var heads = thead.querySelectorAll('th');
   for (var t = 0; t < heads.length; ++t) heads[t].tabIndex = 0;
-  head.addEventListener('click', function (e) {
+  thead.addEventListener('click', function (e) {
     var th = e.target.closest('th');
     if (th) sortBy(Number(th.getAttribute('data-column')));
   });
-  head.addEventListener('keydown', function (e) {
+  thead.addEventListener('keydown', function (e) {
     var th = e.target.closest('th');
     if (th && (e.key === 'Enter' || e.key === ' ')) {
       e.preventDefault();
@@ -289,83 +417,486 @@
   });
   var filter = document.getElementById('filter');
   filter.addEventListener('input', function () {
-    query = filter.value.trim().toLowerCase();
+    query = fold(filter.value.trim());
     refresh();
   });
   var buttons = document.querySelectorAll('.kinds button');
   for (var b = 0; b < buttons.length; ++b) {
     buttons[b].addEventListener('click', function (e) {
-      kind = Number(e.currentTarget.getAttribute('data-kind'));
-      for (var j = 0; j < buttons.length; ++j) {
-        buttons[j].setAttribute('aria-pressed',
-            String(buttons[j] === e.currentTarget));
-      }
-      refresh();
+      var value = e.currentTarget.getAttribute('data-kind');
+      choose('kind', value === '-1' ? null : value,
+             'Kind: ' + e.currentTarget.textContent);
     });
   }
+  // A bar of a breakdown filters by its value; a second click removes it.
+  var breakdowns = document.querySelectorAll('[data-breakdown]');
+  for (var d = 0; d < breakdowns.length; ++d) {
+    var name = breakdowns[d].getAttribute('data-breakdown');
+    if (!MATCHES[name]) continue;
+    breakdowns[d].classList.add('filters');
+    breakdowns[d].addEventListener('click', (function (name, section) {
+      return function (e) {
+        var tr = e.target.closest('tr[data-value]');
+        if (!tr) return;
+        var heading = section.querySelector('h2').textContent;
+        choose(name, tr.getAttribute('data-value'),
+               heading + ': ' + tr.cells[0].textContent);
+      };
+    })(name, breakdowns[d]));
+  }
 
-  // The map: a click or tap shows the nearest point's details.
+  // The map: the SVG's view box is the part of the map shown, so the
+  // page's own drawing zooms and pans it, and every stroke keeps its width
+  // in pixels.  The networks are drawn from the data for the view: as
+  // points while at most DENSE are in it, else as cells of a density.
   var chart = document.getElementById('chart');
-  var popup = document.getElementById('popup');
-  var mark = document.getElementById('mark');
+  var map = data.map;
+  var DENSE = 2000, CELL = 14;  // cell size in pixels
+  var whole = chart && map ? {x: 0, y: 0, w: 1000, h: map.height} : null;
+  var box2 = whole ? {x: 0, y: 0, w: 1000, h: map.height} : null;
   var xs = null, ys = null;
   function project() {
-    var m = data.map;
     xs = new Float64Array(count);
     ys = new Float64Array(count);
     for (var i = 0; i < count; ++i) {
       var row = rows[i];
-      if (row[LAT] === null) { xs[i] = NaN; continue; }
-      xs[i] = (row[LON] * m.cos - m.left) * m.scale;
-      ys[i] = (m.top - row[LAT]) * m.scale;
+      if (row[LAT] === null) { xs[i] = NaN; ys[i] = NaN; continue; }
+      xs[i] = (row[LON] * map.cos - map.left) * map.scale;
+      ys[i] = (map.top - row[LAT]) * map.scale;
     }
   }
-  function show(r, event) {
-    var row = rows[r];
-    var list = element('dl');
-    function item(name, value) {
-      list.appendChild(element('dt', name));
-      list.appendChild(element('dd', value));
+  var layer = null, selection = null, scaleGroup = null, northGroup = null;
+  function unitsPerPixel() {
+    var width = chart.getBoundingClientRect().width;
+    return width > 0 ? box2.w / width : 1;
+  }
+  function niceLength(most) {
+    var length = Math.pow(10, Math.floor(Math.log10(most)));
+    if (5 * length <= most) return 5 * length;
+    if (2 * length <= most) return 2 * length;
+    return length;
+  }
+  var METRES_PER_DEGREE = 111195.08;
+  function drawScale() {
+    // In the scale's own units a fifth of the width is 200 at any zoom.
+    var zoom = 1000 / box2.w;
+    var fixed = 'translate(' + box2.x + ' ' + box2.y + ') scale(' + (1 / zoom) + ')';
+    scaleGroup.setAttribute('transform', fixed);
+    northGroup.setAttribute('transform', fixed);
+    var metres = niceLength(200 / zoom / map.scale * METRES_PER_DEGREE);
+    var length = metres / METRES_PER_DEGREE * map.scale * zoom;
+    scaleGroup.querySelector('path').setAttribute(
+        'd', 'M24 ' + (map.height - 24) + 'h' + Math.round(length * 10) / 10);
+    scaleGroup.querySelector('text').textContent =
+        metres >= 1000 ? metres / 1000 + ' km' : metres + ' m';
+  }
+  var densityShown = false, inView = 0;
+  function drawMap() {
+    if (!whole) return;
+    if (xs === null) project();
+    chart.setAttribute('viewBox', box2.x + ' ' + box2.y + ' ' + box2.w + ' ' + box2.h);
+    drawScale();
+    var x0 = box2.x, y0 = box2.y, x1 = box2.x + box2.w, y1 = box2.y + box2.h;
+    var n = view.length, k, r, x, y;
+    inView = 0;
+    for (k = 0; k < n; ++k) {
+      r = view[k];
+      x = xs[r]; y = ys[r];
+      if (x >= x0 && x <= x1 && y >= y0 && y <= y1) ++inView;
     }
+    var parts = [];
+    densityShown = inView > DENSE;
+    if (densityShown) {
+      // Cells of CELL pixels, counted by kind.
+      var size = CELL * unitsPerPixel();
+      var columns = Math.ceil(box2.w / size) + 1, lines = Math.ceil(box2.h / size) + 1;
+      var cells = new Uint32Array(columns * lines * 3);
+      var startX = Math.floor(x0 / size) * size, startY = Math.floor(y0 / size) * size;
+      for (k = 0; k < n; ++k) {
+        r = view[k];
+        x = xs[r]; y = ys[r];
+        if (!(x >= x0 && x <= x1 && y >= y0 && y <= y1)) continue;
+        var c = Math.floor((x - startX) / size), l = Math.floor((y - startY) / size);
+        ++cells[(l * columns + c) * 3 + kinds[r]];
+      }
+      var most = 1, cell;
+      for (cell = 0; cell < columns * lines; ++cell) {
+        most = Math.max(most, cells[cell * 3] + cells[cell * 3 + 1] + cells[cell * 3 + 2]);
+      }
+      // One path a kind and opacity step.
+      var STEPS = 8, paths = [];
+      for (cell = 0; cell < columns * lines; ++cell) {
+        var a = cells[cell * 3], o = cells[cell * 3 + 1], h = cells[cell * 3 + 2];
+        var total = a + o + h;
+        if (total === 0) continue;
+        var kind = a >= o && a >= h ? 0 : o >= h ? 1 : 2;
+        var step = Math.max(1, Math.ceil(STEPS * Math.log(1 + total) / Math.log(1 + most)));
+        var key = kind * STEPS + step - 1;
+        (paths[key] = paths[key] || []).push(
+            'M' + (startX + (cell % columns) * size) + ' ' +
+            (startY + Math.floor(cell / columns) * size) + 'h' + size + 'v' + size +
+            'h' + (-size) + 'z');
+      }
+      for (var p = 0; p < paths.length; ++p) {
+        if (!paths[p]) continue;
+        parts.push(svgElement('path', {
+          'class': 'cell k' + Math.floor(p / STEPS),
+          'fill-opacity': String(Math.round((0.2 + 0.8 * (p % STEPS + 1) / STEPS) * 100) / 100),
+          d: paths[p].join('')}));
+      }
+      document.getElementById('density-most').textContent = String(most);
+    } else {
+      // Points by kind and SNR class, open under encrypted under ad-hoc.
+      var WIDTHS = [5, 7, 9, 12], LIMITS = [9, 19, 29], dots = [];
+      var margin = 12 * unitsPerPixel();
+      for (k = 0; k < n; ++k) {
+        r = view[k];
+        x = xs[r]; y = ys[r];
+        if (!(x >= x0 - margin && x <= x1 + margin && y >= y0 - margin && y <= y1 + margin)) continue;
+        var snr = rows[r][SNR], s = 0;
+        while (s < 3 && snr > LIMITS[s]) ++s;
+        var order2 = [1, 0, 2][kinds[r]] * 4 + (3 - s);
+        (dots[order2] = dots[order2] || []).push('M' + x + ' ' + y + 'h0');
+      }
+      for (var q = 0; q < dots.length; ++q) {
+        if (!dots[q]) continue;
+        var kindOf = [1, 0, 2][Math.floor(q / 4)];
+        parts.push(svgElement('path', {
+          'class': 'k' + kindOf, 'stroke-width': String(WIDTHS[3 - q % 4]),
+          d: dots[q].join('')}));
+      }
+    }
+    layer.replaceChildren.apply(layer, parts);
+    layer.setAttribute('data-mode', densityShown ? 'density' : 'points');
+    document.getElementById('density-legend').hidden = !densityShown;
+    document.getElementById('inview').textContent =
+        inView + (inView === 1 ? ' network in view' : ' networks in view');
+    drawSelection();
+  }
+  var frameAsked = false;
+  function redraw() {
+    if (frameAsked) return;
+    frameAsked = true;
+    requestAnimationFrame(function () { frameAsked = false; drawMap(); });
+  }
+  // The SVG point under a point of the screen.
+  function mapPoint(clientX, clientY) {
+    var point = chart.createSVGPoint();
+    point.x = clientX;
+    point.y = clientY;
+    return point.matrixTransform(chart.getScreenCTM().inverse());
+  }
+  // Zooms by `factor` about the map point (cx, cy), at most 2^16 times
+  // and never wider than the whole map.
+  function zoomAbout(factor, cx, cy) {
+    var w = Math.min(whole.w, Math.max(whole.w / 65536, box2.w / factor));
+    factor = box2.w / w;
+    box2.x = cx - (cx - box2.x) / factor;
+    box2.y = cy - (cy - box2.y) / factor;
+    box2.w = w;
+    box2.h = w * whole.h / whole.w;
+    keepInside();
+    redraw();
+  }
+  // The view stays over the map, at least partly.
+  function keepInside() {
+    box2.x = Math.min(whole.w - box2.w / 2, Math.max(-box2.w / 2, box2.x));
+    box2.y = Math.min(whole.h - box2.h / 2, Math.max(-box2.h / 2, box2.y));
+    if (box2.w >= whole.w) { box2.x = 0; box2.y = 0; }
+  }
+  function panBy(dxPixels, dyPixels) {
+    var units = unitsPerPixel();
+    box2.x -= dxPixels * units;
+    box2.y -= dyPixels * units;
+    keepInside();
+    redraw();
+  }
+  function centreOn(x, y) {
+    box2.x = x - box2.w / 2;
+    box2.y = y - box2.h / 2;
+    keepInside();
+    redraw();
+  }
+
+  // The selected network: its details, its point marked, its sightings.
+  var selected = -1;
+  var sightingsIndex = null;  // by row: [first, kept, total, base, unit]
+  function sightingsOf(r) {
+    var s = data.sightings;
+    if (!s) return null;
+    if (sightingsIndex === null) {
+      sightingsIndex = new Map();
+      for (var i = 0; i + 5 < s.index.length; i += 6) {
+        sightingsIndex.set(s.index[i], i);
+      }
+    }
+    var at = sightingsIndex.get(r);
+    if (at === undefined) return null;
+    var first = s.index[at + 1], kept = s.index[at + 2];
+    var base = s.index[at + 4], unit = s.index[at + 5];
+    var bytes = atob(s.packed.substr(first * 16, kept * 16));
+    function word(o) {
+      return (bytes.charCodeAt(o) | bytes.charCodeAt(o + 1) << 8 |
+              bytes.charCodeAt(o + 2) << 16 | bytes.charCodeAt(o + 3) << 24);
+    }
+    var list = [];
+    for (var k = 0; k < kept; ++k) {
+      var o = k * 12, lat = word(o), lon = word(o + 4);
+      var time = bytes.charCodeAt(o + 8) | bytes.charCodeAt(o + 9) << 8 |
+                 bytes.charCodeAt(o + 10) << 16;
+      var dBm = bytes.charCodeAt(o + 11);
+      if (dBm > 127) dBm -= 256;
+      list.push({
+        lat: lat === -2147483648 ? null : lat / 1e7,
+        lon: lat === -2147483648 ? null : lon / 1e7,
+        time: time === 0xFFFFFF ? null : base + time * unit,
+        dBm: dBm === -128 ? null : dBm});
+    }
+    return {list: list, total: s.index[at + 3]};
+  }
+  function signalColour(dBm) {
+    if (dBm === null) return '#9ca3af';
+    if (dBm >= -60) return '#15803d';
+    if (dBm >= -70) return '#65a30d';
+    if (dBm >= -80) return '#ca8a04';
+    if (dBm >= -90) return '#ea580c';
+    return '#dc2626';
+  }
+  function timeText(seconds) {
+    return new Date(seconds * 1000).toISOString().slice(0, 19).replace('T', ' ');
+  }
+  function drawSelection() {
+    if (!selection) return;
+    var parts = [];
+    if (selected >= 0) {
+      var units = unitsPerPixel();
+      var seen = sightingsOf(selected);
+      if (seen) {
+        var strongest = null;
+        seen.list.forEach(function (s) {
+          if (s.dBm !== null && (strongest === null || s.dBm > strongest.dBm)) strongest = s;
+        });
+        seen.list.forEach(function (s) {
+          if (s.lat === null) return;
+          var x = (s.lon * map.cos - map.left) * map.scale;
+          var y = (map.top - s.lat) * map.scale;
+          parts.push(svgElement('circle', {
+            'class': s === strongest ? 'sighting strongest' : 'sighting',
+            cx: x, cy: y, r: (s === strongest ? 7 : 4.5) * units,
+            fill: signalColour(s.dBm)}));
+        });
+      }
+      if (xs[selected] === xs[selected]) {
+        parts.push(svgElement('circle', {
+          id: 'mark', cx: xs[selected], cy: ys[selected], r: 10 * units}));
+      }
+    }
+    selection.replaceChildren.apply(selection, parts);
+  }
+  // A small chart of the signal of the sightings over time.
+  function signalChart(list) {
+    var timed = list.filter(function (s) { return s.time !== null && s.dBm !== null; });
+    if (timed.length < 2) return null;
+    var W = 320, H = 130, L = 40, R = 8, T = 10, B = 24;
+    var t0 = timed[0].time, t1 = timed[timed.length - 1].time;
+    var low = Infinity, high = -Infinity;
+    timed.forEach(function (s) { low = Math.min(low, s.dBm); high = Math.max(high, s.dBm); });
+    if (high === low) { high += 5; low -= 5; }
+    function px(t) { return L + (t1 > t0 ? (t - t0) / (t1 - t0) : 0.5) * (W - L - R); }
+    function py(v) { return T + (high - v) / (high - low) * (H - T - B); }
+    var svg = svgElement('svg', {id: 'signal', viewBox: '0 0 ' + W + ' ' + H,
+                                 role: 'img', 'aria-label': 'Signal over time'});
+    svg.appendChild(svgElement('path', {'class': 'axis',
+        d: 'M' + L + ' ' + T + 'V' + (H - B) + 'H' + (W - R)}));
+    svg.appendChild(svgElement('polyline', {'class': 'line', points: timed.map(
+        function (s) { return px(s.time) + ',' + py(s.dBm); }).join(' ')}));
+    timed.forEach(function (s) {
+      svg.appendChild(svgElement('circle', {cx: px(s.time), cy: py(s.dBm), r: 2.5,
+                                            fill: signalColour(s.dBm)}));
+    });
+    function label(x, y, text, anchor) {
+      var e = svgElement('text', {x: x, y: y, 'text-anchor': anchor});
+      e.textContent = text;
+      svg.appendChild(e);
+    }
+    label(L - 4, T + 8, high + ' dBm', 'end');
+    label(L - 4, H - B, low + ' dBm', 'end');
+    label(L, H - 6, timeText(t0).slice(11), 'start');
+    label(W - R, H - 6, timeText(t1).slice(11), 'end');
+    return svg;
+  }
+  var details = document.getElementById('details');
+  function showDetails(r) {
+    var row = rows[r], list = document.getElementById('details-list');
+    var items = [];
+    function item(name, value) {
+      items.push(element('dt', name), element('dd', value));
+    }
+    var seen = sightingsOf(r);
     item('SSID', isHidden(row[SSID]) ? '(hidden)' : row[SSID]);
     item('MAC', row[MAC]);
     item('Maker', makerOf(row) || 'unknown');
+    var security = securityOf(row);
+    if (security !== null) item('Security', security);
+    item('Kind', KIND_NAMES[row[KIND]]);
+    item('Channel', row[CHANNELS] || 'none');
     item('SNR', String(row[SNR]));
     item('First seen', row[SEEN]);
-    item('Kind', KIND_NAMES[row[KIND]]);
-    popup.replaceChildren(list);
-    popup.hidden = false;
-    var area = chart.parentNode.getBoundingClientRect();
-    var x = event.clientX - area.left + 12, y = event.clientY - area.top + 12;
-    popup.style.left = Math.max(0, Math.min(x, area.width - popup.offsetWidth)) + 'px';
-    popup.style.top = y + 'px';
-    mark.setAttribute('cx', xs[r]);
-    mark.setAttribute('cy', ys[r]);
+    item('Last seen', row[LAST] || 'unknown');
+    item('Sightings', seen ? seen.total + ' (' + seen.list.length + ' on the map)'
+                           : 'none kept');
+    item('Position', row[LAT] === null ? 'none' : row[LAT] + ', ' + row[LON]);
+    list.replaceChildren.apply(list, items);
+    var chartBox = document.getElementById('signal-box');
+    var drawnChart = seen ? signalChart(seen.list) : null;
+    chartBox.replaceChildren.apply(chartBox, drawnChart ? [drawnChart] : []);
+    details.hidden = false;
   }
-  if (chart && data.map) {
-    chart.parentNode.appendChild(popup);
-    chart.addEventListener('click', function (event) {
+  function select(r, centre) {
+    selected = r;
+    notice('');
+    showDetails(r);
+    history.replaceState(null, '', '#mac=' + encodeURIComponent(rows[r][MAC]));
+    render();
+    if (whole) {
       if (xs === null) project();
-      var point = chart.createSVGPoint();
-      point.x = event.clientX;
-      point.y = event.clientY;
-      var at = point.matrixTransform(chart.getScreenCTM().inverse());
-      var units = chart.viewBox.baseVal.width / chart.getBoundingClientRect().width;
-      var best = -1, bestDistance = Math.pow(16 * units, 2);
-      for (var i = 0; i < count; ++i) {
-        var dx = xs[i] - at.x, dy = ys[i] - at.y, d = dx * dx + dy * dy;
-        if (d < bestDistance) { bestDistance = d; best = i; }
+      var x = xs[r], y = ys[r];
+      if (centre && x === x && !(x >= box2.x && x <= box2.x + box2.w &&
+                                 y >= box2.y && y <= box2.y + box2.h)) {
+        centreOn(x, y);
+      } else {
+        drawSelection();
       }
-      if (best < 0) {
-        popup.hidden = true;
-        mark.setAttribute('cx', -50);
+    }
+  }
+  function notice(text) {
+    var n = document.getElementById('notice');
+    n.textContent = text;
+    n.hidden = text === '';
+  }
+  // The network the address names with #mac=, the first row of its MAC.
+  function selectFromAddress() {
+    var match = /^#mac=(.*)$/.exec(location.hash);
+    if (!match) return;
+    var value;
+    try { value = decodeURIComponent(match[1]); } catch (e) { value = match[1]; }
+    var digits = macDigits(value);
+    if (digits === null) {
+      notice('The address names "' + value + '", which is not a MAC.');
+      return;
+    }
+    for (var r = 0; r < count; ++r) {
+      if (rows[r][MAC].toLowerCase().replace(/[^0-9a-f]/g, '') === digits) {
+        select(r, true);
         return;
       }
-      show(best, event);
-    });
+    }
+    notice('No network here has the MAC ' + value + '.');
   }
 
-  document.getElementById('controls').hidden = false;
+  if (whole) {
+    // The server's dots stand for the map without scripts.
+    var staticDots = document.getElementById('dots');
+    if (staticDots) staticDots.remove();
+    layer = svgElement('g', {id: 'networks-layer'});
+    selection = svgElement('g', {id: 'selection'});
+    scaleGroup = chart.querySelector('.scale');
+    northGroup = chart.querySelector('.north');
+    chart.insertBefore(layer, scaleGroup);
+    chart.insertBefore(selection, scaleGroup);
+    document.getElementById('mapcontrols').hidden = false;
+    document.getElementById('zoom-in').addEventListener('click', function () {
+      zoomAbout(2, box2.x + box2.w / 2, box2.y + box2.h / 2);
+    });
+    document.getElementById('zoom-out').addEventListener('click', function () {
+      zoomAbout(0.5, box2.x + box2.w / 2, box2.y + box2.h / 2);
+    });
+    document.getElementById('zoom-reset').addEventListener('click', function () {
+      box2 = {x: 0, y: 0, w: whole.w, h: whole.h};
+      redraw();
+    });
+    chart.addEventListener('wheel', function (e) {
+      e.preventDefault();
+      var at = mapPoint(e.clientX, e.clientY);
+      zoomAbout(Math.exp(-e.deltaY * (e.deltaMode === 1 ? 0.05 : 0.002)), at.x, at.y);
+    }, {passive: false});
+    chart.addEventListener('dblclick', function (e) {
+      e.preventDefault();
+      var at = mapPoint(e.clientX, e.clientY);
+      zoomAbout(2, at.x, at.y);
+    });
+    // A drag pans; a press and release without moving is a click.
+    var dragFrom = null, moved = false;
+    chart.addEventListener('mousedown', function (e) {
+      if (e.button !== 0) return;
+      dragFrom = {x: e.clientX, y: e.clientY};
+      moved = false;
+      e.preventDefault();
+    });
+    window.addEventListener('mousemove', function (e) {
+      if (!dragFrom) return;
+      var dx = e.clientX - dragFrom.x, dy = e.clientY - dragFrom.y;
+      if (!moved && dx * dx + dy * dy < 16) return;
+      moved = true;
+      dragFrom = {x: e.clientX, y: e.clientY};
+      panBy(dx, dy);
+    });
+    window.addEventListener('mouseup', function () { dragFrom = null; });
+    // Touch: one finger pans, two pinch; the page itself does not zoom.
+    var touches = null;
+    function touchState(e) {
+      var list = [];
+      for (var i = 0; i < e.touches.length; ++i) {
+        list.push({x: e.touches[i].clientX, y: e.touches[i].clientY});
+      }
+      return list;
+    }
+    chart.addEventListener('touchstart', function (e) {
+      touches = touchState(e);
+      moved = false;
+    }, {passive: true});
+    chart.addEventListener('touchmove', function (e) {
+      e.preventDefault();
+      var now = touchState(e);
+      if (!touches || now.length !== touches.length) { touches = now; return; }
+      if (now.length === 1) {
+        var dx = now[0].x - touches[0].x, dy = now[0].y - touches[0].y;
+        if (!moved && dx * dx + dy * dy < 16) return;
+        panBy(dx, dy);
+      } else if (now.length >= 2) {
+        var before = Math.hypot(touches[1].x - touches[0].x, touches[1].y - touches[0].y);
+        var after = Math.hypot(now[1].x - now[0].x, now[1].y - now[0].y);
+        var mid = mapPoint((now[0].x + now[1].x) / 2, (now[0].y + now[1].y) / 2);
+        if (before > 0 && after > 0) zoomAbout(after / before, mid.x, mid.y);
+        panBy((now[0].x + now[1].x - touches[0].x - touches[1].x) / 2,
+              (now[0].y + now[1].y - touches[0].y - touches[1].y) / 2);
+      }
+      moved = true;
+      touches = now;
+    }, {passive: false});
+    chart.addEventListener('touchend', function (e) {
+      touches = e.touches.length ? touchState(e) : null;
+    });
+    // A click or tap selects the nearest point shown within 16 pixels.
+    chart.addEventListener('click', function (event) {
+      if (moved) { moved = false; return; }
+      if (xs === null) project();
+      var at = mapPoint(event.clientX, event.clientY);
+      var units = unitsPerPixel();
+      var best = -1, bestDistance = Math.pow(16 * units, 2);
+      for (var k = 0; k < view.length; ++k) {
+        var r = view[k];
+        var dx = xs[r] - at.x, dy = ys[r] - at.y, dd = dx * dx + dy * dy;
+        if (dd < bestDistance) { bestDistance = dd; best = r; }
+      }
+      if (best >= 0) select(best, false);
+    });
+    window.addEventListener('resize', redraw);
+  }
+
+  var controls = document.getElementById('controls');
+  controls.appendChild(chips);
+  controls.hidden = false;
   document.getElementById('table').hidden = false;
   refresh();
   var sample = body.querySelector('tr:not(.pad)');
@@ -376,6 +907,8 @@
       render();
     }
   }
+  selectFromAddress();
+  window.addEventListener('hashchange', selectFromAddress);
   // What the first keystroke needs, made once the page has loaded, in
   // slices between other tasks, so that no click waits long behind them.
   window.addEventListener('load', function () {
@@ -384,5 +917,8 @@
       if (keys === null) setTimeout(slice, 0);
     })();
   });
+  // For the tests: the order of the sort, without a page of the rows.
+  window.quorvelOverview = {sortedOrder: sortedOrder, macDigits: macDigits,
+                            fold: fold};
   document.documentElement.setAttribute('data-ready', 'true');
 })();

@@ -75,6 +75,7 @@ struct RunState {
   std::optional<PageOutput> pages;
   std::vector<MadeOutput> outputs;
   AccessPointRecord record;
+  std::int32_t recordInput = -1;  // the input `record` came from; -1: merged
   std::array<char, 48> progress;
 };
 
@@ -355,9 +356,9 @@ StepEnd writeRecord(RunState& run) {
     }
     return fail(run.console, RunError::kTable, lookup);
   }
-  const OutputRow row{run.record,          maker,
-                      run.record.date,     pages.pageNumber(),
-                      pages.pageCreated(), !run.noMakers};
+  const OutputRow row{
+      run.record,          maker,         run.record.date, pages.pageNumber(),
+      pages.pageCreated(), !run.noMakers, run.recordInput};
   if (Status written = pages.add(row); !written.isOk()) {
     return fail(run.console, RunError::kPageWrite, written);
   }
@@ -385,7 +386,9 @@ StepEnd pagePass(RunState& run) {
     }
     return std::nullopt;
   }
+  run.recordInput = -1;
   for (std::unique_ptr<RecordSource>& source : run.sources) {
+    ++run.recordInput;
     while (source->next(run.record)) {
       if (run.excluding && run.exclusions.excludes(run.record)) continue;
       if (StepEnd ended = writeRecord(run)) return ended;
