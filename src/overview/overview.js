@@ -1,7 +1,8 @@
 'use strict';
-// The overview's table, map and selection.  The rows are data (JSON in the
-// element #data) and reach the page only as text nodes and attribute
-// values: nothing here parses markup.  The table shows only the rows in
+// The overview's table, map and selection.  The rows are data (in the
+// element #data: tables of texts and the rows' fields packed as numbers)
+// and reach the page only as text nodes and attribute values: nothing here
+// parses markup.  The table shows only the rows in
 // view, so a survey of any size keeps the page quick; sorting and
 // filtering work on an index of row numbers.
 (function () {
@@ -13,23 +14,108 @@
   dataElement.remove();
   var noScript = document.querySelector('noscript');
   if (noScript) noScript.remove();
-  var rows = data.rows;
   var makers = data.makers;
-  var count = rows.length;
-  // Fields of a row.
+  var table = data.table, count = table.count;
+  var ssids = table.ssids, channelLists = table.channels;
+  // The rows' fields, each a typed array by row (NaN or -1: none).
   var KIND = 0, SSID = 1, MAC = 2, MAKER = 3, SNR = 4, SEEN = 5, LAT = 6,
-      LON = 7, PAGE = 8, CHANNELS = 9, LAST = 10, DAY = 12;
+      LON = 7, PAGE = 8, CHANNELS = 9, LAST = 10, INPUT = 11, DAY = 12;
+  var FIELDS = 13;
+  var packed = typeof Uint8Array.fromBase64 === 'function'
+      ? Uint8Array.fromBase64(table.packed) : (function (text) {
+        var binary = atob(text), bytes = new Uint8Array(binary.length);
+        for (var i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+        return bytes;
+      })(table.packed);
+  table.packed = null;
+  var stride = 0, offsets = [];
+  for (var f = 0; f < FIELDS; ++f) { offsets.push(stride); stride += table.widths[f]; }
+  // Field f of every row into `out`; `none` where a row has none.
+  function unpack(f, out, none) {
+    var width = table.widths[f], low = table.lows[f] - 1, at = offsets[f];
+    for (var r = 0; r < count; ++r, at += stride) {
+      var value = 0, scale = 1;
+      for (var b = 0; b < width; ++b, scale *= 256) value += packed[at + b] * scale;
+      out[r] = value === 0 ? none : value + low;
+    }
+    return out;
+  }
+  var kinds = unpack(KIND, new Uint8Array(count), 0);
+  var ssidIndex = unpack(SSID, new Uint32Array(count), 0);
+  var macs = unpack(MAC, new Float64Array(count), NaN);
+  var makerIndex = unpack(MAKER, new Int32Array(count), -1);
+  var snrs = unpack(SNR, new Int32Array(count), 0);
+  var seens = unpack(SEEN, new Float64Array(count), NaN);
+  // Degrees, from units of 1e-7 degree.
+  var lats = unpack(LAT, new Float64Array(count), NaN);
+  var lons = unpack(LON, new Float64Array(count), NaN);
+  for (var d = 0; d < count; ++d) { lats[d] /= 1e7; lons[d] /= 1e7; }
+  var pages = unpack(PAGE, new Int32Array(count), 0);
+  var channelIndex = unpack(CHANNELS, new Uint32Array(count), 0);
+  var lasts = unpack(LAST, new Float64Array(count), NaN);
+  var inputs = unpack(INPUT, new Int32Array(count), -1);
+  var days = unpack(DAY, new Float64Array(count), NaN);
+  packed = null;
+  // The texts no number gives: MACs not in the usual form, times without
+  // a date.
+  var macTexts = new Map(), seenTexts = new Map();
+  for (var t = 0; t + 2 < table.texts.length; t += 3) {
+    (table.texts[t + 1] === MAC ? macTexts : seenTexts).set(
+        table.texts[t], table.texts[t + 2]);
+  }
+  function two(n) { return n < 16 ? '0' + n.toString(16) : n.toString(16); }
+  function macText(value) {
+    var high = Math.floor(value / 4294967296), low = value % 4294967296;
+    return two(high >>> 8) + ':' + two(high & 255) + ':' + two(low >>> 24) + ':' +
+           two(low >>> 16 & 255) + ':' + two(low >>> 8 & 255) + ':' + two(low & 255);
+  }
+  function pad(n) { return n < 10 ? '0' + n : String(n); }
+  function timeText(seconds) {
+    var d = new Date(seconds * 1000);
+    return d.getUTCFullYear() + '-' + pad(d.getUTCMonth() + 1) + '-' +
+           pad(d.getUTCDate()) + ' ' + pad(d.getUTCHours()) + ':' +
+           pad(d.getUTCMinutes()) + ':' + pad(d.getUTCSeconds());
+  }
+  // Degrees as the pages write them: at most 7 decimals, no trailing zero.
+  function degreesText(degrees) {
+    var units = Math.round(degrees * 1e7), sign = units < 0 ? '-' : '';
+    units = Math.abs(units);
+    var whole = Math.floor(units / 1e7), fraction = String(units % 1e7);
+    if (fraction === '0') return sign + whole;
+    fraction = ('000000' + fraction).slice(-7).replace(/0+$/, '');
+    return sign + whole + '.' + fraction;
+  }
+  function ssidOf(r) { return ssids[ssidIndex[r]]; }
+  function macOf(r) {
+    var text = macTexts.get(r);
+    return text !== undefined ? text : macText(macs[r]);
+  }
+  function makerOf(r) { return makerIndex[r] >= 0 ? makers[makerIndex[r]] : ''; }
+  function seenOf(r) {
+    var text = seenTexts.get(r);
+    return text !== undefined ? text : seens[r] === seens[r] ? timeText(seens[r]) : '';
+  }
+  function lastOf(r) { return lasts[r] === lasts[r] ? timeText(lasts[r]) : ''; }
+  function dayOf(r) { return days[r] === days[r] ? timeText(days[r] * 86400).slice(0, 10) : ''; }
+  function channelsOf(r) { return channelLists[channelIndex[r]]; }
+  function hasPosition(r) { return lats[r] === lats[r]; }
+  // A row as the fields' texts and numbers, for the tests.
+  function rowOf(r) {
+    return [kinds[r], ssidOf(r), macOf(r), makerIndex[r], snrs[r], seenOf(r),
+            hasPosition(r) ? Number(degreesText(lats[r])) : null,
+            hasPosition(r) ? Number(degreesText(lons[r])) : null, pages[r],
+            channelsOf(r), lastOf(r), inputs[r], dayOf(r)];
+  }
   var KIND_NAMES = ['Encrypted', 'Open', 'Ad-hoc'];
   var STYLES = ['green', 'ltgreen', 'yellow', 'orange', 'red'];
   // The columns sorted largest first at their first click.
   var NUMERIC = {4: true, 5: true, 7: true, 8: true, 9: true};
 
-  function makerOf(row) { return row[MAKER] >= 0 ? makers[row[MAKER]] : ''; }
   function isHidden(ssid) { return ssid.trim() === ''; }
   // The security of a row where the data tells it, else null.
-  function securityOf(row) { return null; }
-  function signalClass(row) {
-    var snr = row[SNR], encrypted = row[KIND] === 0, colour = 0;
+  function securityOf(r) { return null; }
+  function signalClass(r) {
+    var snr = snrs[r], encrypted = kinds[r] === 0, colour = 0;
     if (snr <= (encrypted ? 5 : 4)) colour = 4;
     else if (snr <= 9) colour = 3;
     else if (snr <= 14) colour = 2;
@@ -74,39 +160,52 @@
   // order compares ranks, then row numbers, so rows of equal value keep
   // file order and nothing is rounded however many rows there are.
   var ranks = [];
+  // The rank of each of `texts` among them, in the order of `sort`.
   function textRanks(texts) {
     var distinct = Array.from(new Set(texts)).sort();
     var rankOf = new Map();
     for (var d = 0; d < distinct.length; ++d) rankOf.set(distinct[d], d);
-    var rank = new Float64Array(count);
-    for (var i = 0; i < count; ++i) rank[i] = rankOf.get(texts[i]);
+    var rank = new Float64Array(texts.length);
+    for (var i = 0; i < texts.length; ++i) rank[i] = rankOf.get(texts[i]);
     return rank;
+  }
+  // Each row's rank by the rank of its entry of a table.
+  function byTable(entryRanks, index, offset) {
+    var rank = new Float64Array(count);
+    for (var i = 0; i < count; ++i) rank[i] = entryRanks[index[i] + offset];
+    return rank;
+  }
+  function lower(text) { return text.toLowerCase(); }
+  function allTexts(textOf) {
+    var texts = new Array(count);
+    for (var i = 0; i < count; ++i) texts[i] = textOf(i);
+    return textRanks(texts);
   }
   function rankOf(column) {
     if (ranks[column]) return ranks[column];
-    var rank, i, row;
-    if (column === 1 || column === 2 || column === 3 || column === 6) {
-      var texts = new Array(count);
-      for (i = 0; i < count; ++i) {
-        row = rows[i];
-        texts[i] = column === 1 ? row[SSID].toLowerCase()
-                 : column === 2 ? row[MAC].toLowerCase()
-                 : column === 3 ? makerOf(row).toLowerCase() : row[SEEN];
-      }
-      rank = textRanks(texts);
-    } else {
-      rank = new Float64Array(count);
-      for (i = 0; i < count; ++i) {
-        row = rows[i];
-        switch (column) {
-          case 0: rank[i] = row[KIND]; break;
-          case 4: rank[i] = row[SNR]; break;
-          case 5: rank[i] = row[CHANNELS] === '' ? NaN : parseInt(row[CHANNELS], 10); break;
-          case 7: rank[i] = row[LAT] === null ? NaN : row[LAT]; break;
-          case 8: rank[i] = row[LON] === null ? NaN : row[LON]; break;
-          case 9: rank[i] = Math.abs(row[PAGE]); break;
-        }
-      }
+    var rank, i;
+    switch (column) {
+      case 1: rank = byTable(textRanks(ssids.map(lower)), ssidIndex, 0); break;
+      // MACs and times in their usual form sort as their numbers do.
+      case 2:
+        rank = macTexts.size === 0 ? macs
+                                   : allTexts(function (r) { return macOf(r).toLowerCase(); });
+        break;
+      case 3: rank = byTable(textRanks([''].concat(makers).map(lower)), makerIndex, 1); break;
+      case 6: rank = seenTexts.size === 0 ? seens : allTexts(seenOf); break;
+      case 0: rank = kinds; break;
+      case 4: rank = snrs; break;
+      case 5:
+        rank = byTable(channelLists.map(function (list) {
+          return list === '' ? NaN : parseInt(list, 10);
+        }), channelIndex, 0);
+        break;
+      case 7: rank = lats; break;
+      case 8: rank = lons; break;
+      case 9:
+        rank = new Float64Array(count);
+        for (i = 0; i < count; ++i) rank[i] = Math.abs(pages[i]);
+        break;
     }
     return (ranks[column] = rank);
   }
@@ -146,68 +245,137 @@
     refresh();
   }
 
-  // Filtering by text: the search keys are one string, each row's folded
-  // SSID, its MAC (as written and as bare digits) and its folded maker,
-  // each followed by a line feed, which a query (one line) never spans;
-  // keyStarts[r] is where row r begins.  A keystroke is then a run of
-  // indexOf over that one string, marking the rows it hits, and one walk
-  // of the sorted order that keeps the marked rows: no row is built.
-  var keys = null, keyStarts = new Uint32Array(count + 1);
-  var keyParts = new Array(count), keysMade = 0, keyLength = 0;
-  // Makes the keys of rows up to `end`, and the one string once all are.
-  function makeKeys(end) {
-    if (keys !== null) return;
-    end = Math.min(end === undefined ? count : end, count);
-    for (; keysMade < end; ++keysMade) {
-      var row = rows[keysMade], mac = row[MAC].toLowerCase();
-      var key = fold(row[SSID]) + '\n' + mac + ' ' +
-                mac.replace(/[^0-9a-f]/g, '') + '\n' + fold(makerOf(row)) +
-                '\n';
-      keyParts[keysMade] = key;
-      keyStarts[keysMade] = keyLength;
-      keyLength += key.length;
+  // Filtering by text: the search keys are three strings, each entry
+  // followed by a line feed, which a query (one line) never spans: the
+  // folded SSIDs of the table of SSIDs, the folded makers, and each row's
+  // MAC as written and as bare digits (31 characters a row, so the row of
+  // a hit is its place over 31; rows of a MAC in another form are searched
+  // apart).  A keystroke is a run of indexOf over each, marking the SSIDs,
+  // makers and rows it hits, and one walk of the sorted order that keeps
+  // the rows marked or of a marked SSID or maker: no row is built.
+  var MAC_KEY = 31;
+  function tableKeys(texts) {
+    var starts = new Uint32Array(texts.length + 1), parts = [], length = 0;
+    for (var i = 0; i < texts.length; ++i) {
+      var key = fold(texts[i]) + '\n';
+      parts.push(key);
+      starts[i] = length;
+      length += key.length;
     }
-    if (keysMade < count) return;
-    keyStarts[count] = keyLength;
-    keys = keyParts.join('');
-    keyParts = null;
+    starts[texts.length] = length;
+    return {text: parts.join(''), starts: starts, hits: new Uint8Array(texts.length)};
   }
-  var kinds = new Uint8Array(count);
-  for (var i = 0; i < count; ++i) kinds[i] = rows[i][KIND];
+  var ssidKeys = null, makerKeys = null, macKeys = null, otherMacs = [];
+  var macsMade = 0, macBytes = null;
+  var HEX = '0123456789abcdef';
+  // Makes the keys, the MACs' up to row `end` at a time; true once all are.
+  function makeKeys(end) {
+    if (macKeys !== null) return true;
+    if (ssidKeys === null) {
+      ssidKeys = tableKeys(ssids);
+      makerKeys = tableKeys(makers);
+      macBytes = new Uint8Array(count * MAC_KEY);
+      macBytes.fill(32);
+    }
+    end = Math.min(end === undefined ? count : end, count);
+    for (; macsMade < end; ++macsMade) {
+      var r = macsMade, at = r * MAC_KEY;
+      macBytes[at + MAC_KEY - 1] = 10;
+      var text = macTexts.get(r);
+      if (text !== undefined) {
+        var lowered = text.toLowerCase();
+        otherMacs.push(r, lowered + ' ' + lowered.replace(/[^0-9a-f]/g, ''));
+        continue;
+      }
+      var value = macs[r], high = Math.floor(value / 4294967296), low = value % 4294967296;
+      for (var k = 0; k < 6; ++k) {
+        var octet = k < 2 ? high >>> (8 * (1 - k)) & 255 : low >>> (8 * (5 - k)) & 255;
+        var a = HEX.charCodeAt(octet >> 4), b = HEX.charCodeAt(octet & 15);
+        macBytes[at + 3 * k] = a;
+        macBytes[at + 3 * k + 1] = b;
+        if (k < 5) macBytes[at + 3 * k + 2] = 58;
+        macBytes[at + 18 + 2 * k] = a;
+        macBytes[at + 19 + 2 * k] = b;
+      }
+    }
+    if (macsMade < count) return false;
+    macKeys = new TextDecoder('latin1').decode(macBytes);
+    macBytes = null;
+    return true;
+  }
   var hits = new Uint8Array(count);
   var shown = new Uint32Array(count);
+  function markTable(keys, text) {
+    var e = 0, starts = keys.starts;
+    for (var at = keys.text.indexOf(text); at >= 0;
+         at = keys.text.indexOf(text, starts[e + 1])) {
+      while (starts[e + 1] <= at) ++e;
+      keys.hits[e] = 1;
+    }
+  }
   function markText(text) {
-    var r = 0;
-    for (var at = keys.indexOf(text); at >= 0;
-         at = keys.indexOf(text, keyStarts[r + 1])) {
-      while (keyStarts[r + 1] <= at) ++r;
-      hits[r] = 1;
+    markTable(ssidKeys, text);
+    markTable(makerKeys, text);
+    for (var at = macKeys.indexOf(text); at >= 0;
+         at = macKeys.indexOf(text, (Math.floor(at / MAC_KEY) + 1) * MAC_KEY)) {
+      hits[Math.floor(at / MAC_KEY)] = 1;
+    }
+    for (var o = 0; o < otherMacs.length; o += 2) {
+      if (otherMacs[o + 1].indexOf(text) >= 0) hits[otherMacs[o]] = 1;
     }
   }
   function markHits(text) {
     makeKeys();
     hits.fill(0);
+    ssidKeys.hits.fill(0);
+    makerKeys.hits.fill(0);
     markText(text);
     // A MAC written with dashes, dots or nothing between its digits.
     if (/^[0-9a-f:.\- ]+$/.test(text)) {
       var digits = text.replace(/[^0-9a-f]/g, '');
       if (digits.length >= 2 && digits !== text) markText(digits);
     }
+    // The rows of the SSIDs and makers hit.
+    var ssidHits = ssidKeys.hits, makerHits = makerKeys.hits;
+    for (var r = 0; r < count; ++r) {
+      if (ssidHits[ssidIndex[r]] === 1 ||
+          (makerIndex[r] >= 0 && makerHits[makerIndex[r]] === 1)) {
+        hits[r] = 1;
+      }
+    }
   }
 
   // Filtering by the bars of the breakdowns: one value a breakdown, each
   // a test of a row; the rows allowed by all of them.
+  function tableTest(list, index, test) {
+    var passes = new Uint8Array(list.length);
+    for (var e = 0; e < list.length; ++e) passes[e] = test(list[e]) ? 1 : 0;
+    return function (r) { return passes[index[r]] === 1; };
+  }
   var MATCHES = {
-    kind: function (row, value) { return row[KIND] === Number(value); },
-    channel: function (row, value) {
-      if (value === 'none') return row[CHANNELS] === '';
-      return (' ' + row[CHANNELS].replace(/[^0-9]+/g, ' ') + ' ')
-                 .indexOf(' ' + value + ' ') >= 0;
+    kind: function (value) {
+      var kind = Number(value);
+      return function (r) { return kinds[r] === kind; };
     },
-    maker: function (row, value) { return row[MAKER] === Number(value); },
-    day: function (row, value) { return row[DAY] === value; },
-    ssid: function (row, value) {
-      return value === '' ? isHidden(row[SSID]) : row[SSID] === value;
+    channel: function (value) {
+      return tableTest(channelLists, channelIndex, function (list) {
+        if (value === 'none') return list === '';
+        return (' ' + list.replace(/[^0-9]+/g, ' ') + ' ').indexOf(' ' + value + ' ') >= 0;
+      });
+    },
+    maker: function (value) {
+      var maker = Number(value);
+      return function (r) { return makerIndex[r] === maker; };
+    },
+    day: function (value) {
+      if (value === '') return function (r) { return days[r] !== days[r]; };
+      var day = Date.parse(value + 'T00:00:00Z') / 86400000;
+      return function (r) { return days[r] === day; };
+    },
+    ssid: function (value) {
+      return tableTest(ssids, ssidIndex, function (ssid) {
+        return value === '' ? isHidden(ssid) : ssid === value;
+      });
     }
   };
   var choices = {};  // by breakdown: {value, label}
@@ -218,15 +386,16 @@
     } else {
       choices[breakdown] = {value: value, label: label};
     }
-    var names = Object.keys(choices).filter(function (n) { return MATCHES[n]; });
-    if (names.length === 0) {
+    var tests = Object.keys(choices).filter(function (n) { return MATCHES[n]; })
+        .map(function (n) { return MATCHES[n](choices[n].value); });
+    if (tests.length === 0) {
       allowed = null;
     } else {
       allowed = new Uint8Array(count);
       for (var r = 0; r < count; ++r) {
-        var row = rows[r], ok = 1;
-        for (var k = 0; k < names.length && ok; ++k) {
-          if (!MATCHES[names[k]](row, choices[names[k]].value)) ok = 0;
+        var ok = 1;
+        for (var k = 0; k < tests.length && ok; ++k) {
+          if (!tests[k](r)) ok = 0;
         }
         allowed[r] = ok;
       }
@@ -330,24 +499,24 @@
     return tr;
   }
   function fill(tr, r) {
-    var row = rows[r], cells = tr.cells;
+    var cells = tr.cells, ssid = ssidOf(r);
     tr.shows = r;
-    cells[0].firstChild.className = signalClass(row);
-    cells[0].lastChild.data = KIND_NAMES[row[KIND]];
-    if (isHidden(row[SSID])) {
+    cells[0].firstChild.className = signalClass(r);
+    cells[0].lastChild.data = KIND_NAMES[kinds[r]];
+    if (isHidden(ssid)) {
       cells[1].replaceChildren(element('em', 'hidden'));
     } else {
-      cells[1].textContent = row[SSID];
+      cells[1].textContent = ssid;
     }
-    cells[2].textContent = row[MAC];
-    cells[3].textContent = makerOf(row);
-    cells[4].textContent = String(row[SNR]);
-    cells[5].textContent = row[CHANNELS];
-    cells[6].textContent = row[SEEN];
-    cells[7].textContent = row[LAT] === null ? '' : String(row[LAT]);
-    cells[8].textContent = row[LON] === null ? '' : String(row[LON]);
-    var target = pageLink(row[PAGE]);
-    var number = String(Math.abs(row[PAGE]));
+    cells[2].textContent = macOf(r);
+    cells[3].textContent = makerOf(r);
+    cells[4].textContent = String(snrs[r]);
+    cells[5].textContent = channelsOf(r);
+    cells[6].textContent = seenOf(r);
+    cells[7].textContent = hasPosition(r) ? degreesText(lats[r]) : '';
+    cells[8].textContent = hasPosition(r) ? degreesText(lons[r]) : '';
+    var target = pageLink(pages[r]);
+    var number = String(Math.abs(pages[r]));
     if (target === null) {
       cells[9].textContent = number;
     } else {
@@ -459,10 +628,9 @@
     xs = new Float64Array(count);
     ys = new Float64Array(count);
     for (var i = 0; i < count; ++i) {
-      var row = rows[i];
-      if (row[LAT] === null) { xs[i] = NaN; ys[i] = NaN; continue; }
-      xs[i] = (row[LON] * map.cos - map.left) * map.scale;
-      ys[i] = (map.top - row[LAT]) * map.scale;
+      if (!hasPosition(i)) { xs[i] = NaN; ys[i] = NaN; continue; }
+      xs[i] = (lons[i] * map.cos - map.left) * map.scale;
+      ys[i] = (map.top - lats[i]) * map.scale;
     }
   }
   var layer = null, selection = null, scaleGroup = null, northGroup = null;
@@ -553,7 +721,7 @@
         r = view[k];
         x = xs[r]; y = ys[r];
         if (!(x >= x0 - margin && x <= x1 + margin && y >= y0 - margin && y <= y1 + margin)) continue;
-        var snr = rows[r][SNR], s = 0;
+        var snr = snrs[r], s = 0;
         while (s < 3 && snr > LIMITS[s]) ++s;
         var order2 = [1, 0, 2][kinds[r]] * 4 + (3 - s);
         (dots[order2] = dots[order2] || []).push('M' + x + ' ' + y + 'h0');
@@ -662,9 +830,6 @@
     if (dBm >= -90) return '#ea580c';
     return '#dc2626';
   }
-  function timeText(seconds) {
-    return new Date(seconds * 1000).toISOString().slice(0, 19).replace('T', ' ');
-  }
   function drawSelection() {
     if (!selection) return;
     var parts = [];
@@ -727,25 +892,26 @@
   }
   var details = document.getElementById('details');
   function showDetails(r) {
-    var row = rows[r], list = document.getElementById('details-list');
+    var list = document.getElementById('details-list'), ssid = ssidOf(r);
     var items = [];
     function item(name, value) {
       items.push(element('dt', name), element('dd', value));
     }
     var seen = sightingsOf(r);
-    item('SSID', isHidden(row[SSID]) ? '(hidden)' : row[SSID]);
-    item('MAC', row[MAC]);
-    item('Maker', makerOf(row) || 'unknown');
-    var security = securityOf(row);
+    item('SSID', isHidden(ssid) ? '(hidden)' : ssid);
+    item('MAC', macOf(r));
+    item('Maker', makerOf(r) || 'unknown');
+    var security = securityOf(r);
     if (security !== null) item('Security', security);
-    item('Kind', KIND_NAMES[row[KIND]]);
-    item('Channel', row[CHANNELS] || 'none');
-    item('SNR', String(row[SNR]));
-    item('First seen', row[SEEN]);
-    item('Last seen', row[LAST] || 'unknown');
+    item('Kind', KIND_NAMES[kinds[r]]);
+    item('Channel', channelsOf(r) || 'none');
+    item('SNR', String(snrs[r]));
+    item('First seen', seenOf(r));
+    item('Last seen', lastOf(r) || 'unknown');
     item('Sightings', seen ? seen.total + ' (' + seen.list.length + ' on the map)'
                            : 'none kept');
-    item('Position', row[LAT] === null ? 'none' : row[LAT] + ', ' + row[LON]);
+    item('Position', hasPosition(r) ? degreesText(lats[r]) + ', ' + degreesText(lons[r])
+                                    : 'none');
     list.replaceChildren.apply(list, items);
     var chartBox = document.getElementById('signal-box');
     var drawnChart = seen ? signalChart(seen.list) : null;
@@ -756,7 +922,7 @@
     selected = r;
     notice('');
     showDetails(r);
-    history.replaceState(null, '', '#mac=' + encodeURIComponent(rows[r][MAC]));
+    history.replaceState(null, '', '#mac=' + encodeURIComponent(macOf(r)));
     render();
     if (whole) {
       if (xs === null) project();
@@ -785,8 +951,11 @@
       notice('The address names "' + value + '", which is not a MAC.');
       return;
     }
+    var number = parseInt(digits, 16);
     for (var r = 0; r < count; ++r) {
-      if (rows[r][MAC].toLowerCase().replace(/[^0-9a-f]/g, '') === digits) {
+      var text = macTexts.get(r);
+      if (text === undefined ? macs[r] === number
+                             : text.toLowerCase().replace(/[^0-9a-f]/g, '') === digits) {
         select(r, true);
         return;
       }
@@ -913,12 +1082,11 @@
   // slices between other tasks, so that no click waits long behind them.
   window.addEventListener('load', function () {
     (function slice() {
-      makeKeys(keysMade + 5000);
-      if (keys === null) setTimeout(slice, 0);
+      if (!makeKeys(macsMade + 50000)) setTimeout(slice, 0);
     })();
   });
   // For the tests: the order of the sort, without a page of the rows.
   window.quorvelOverview = {sortedOrder: sortedOrder, macDigits: macDigits,
-                            fold: fold};
+                            fold: fold, count: count, row: rowOf, map: map};
   document.documentElement.setAttribute('data-ready', 'true');
 })();

@@ -102,9 +102,39 @@ char* writeSeen(char* out, const OutputRow& row, bool script) {
                 : writeXmlText(out, row.record.firstSeen);
 }
 
+constexpr char kBase64Digits[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Appends the base64 of `size` bytes at `bytes`, a multiple of 3.
+void appendBase64Groups(std::string& out, const unsigned char* bytes,
+                        std::size_t size) {
+  for (std::size_t i = 0; i + 3 <= size; i += 3) {
+    const std::uint32_t v = std::uint32_t{bytes[i]} << 16 |
+                            std::uint32_t{bytes[i + 1]} << 8 | bytes[i + 2];
+    out.push_back(kBase64Digits[v >> 18]);
+    out.push_back(kBase64Digits[(v >> 12) & 63]);
+    out.push_back(kBase64Digits[(v >> 6) & 63]);
+    out.push_back(kBase64Digits[v & 63]);
+  }
+}
+
+// A field's value in none for a row without it.
+constexpr std::int64_t kNone = INT64_MIN;
+
+// A MAC's text as the records' texts write it: "00:06:25:a1:b2:c3".
+std::string macTextOf(std::uint64_t mac) {
+  std::string text;
+  for (int i = 5; i >= 0; --i) {
+    const unsigned octet = (mac >> (8 * i)) & 0xFF;
+    text.push_back("0123456789abcdef"[octet >> 4]);
+    text.push_back("0123456789abcdef"[octet & 15]);
+    if (i > 0) text.push_back(':');
+  }
+  return text;
+}
+
 std::string base64(std::string_view bytes) {
-  static constexpr char kDigits[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const char* const kDigits = kBase64Digits;
   std::string out;
   std::size_t i = 0;
   const auto byte = [&](std::size_t k) {
@@ -394,7 +424,19 @@ struct OverviewWriter::Counts {
   };
   TextMap<Maker> makers;
   std::vector<const std::string*> makerNames;  // by index
-  TextMap<std::int64_t> ssids;
+  // Every SSID, hidden ones too, with its count and its index in the
+  // order of first appearance; the channel lists alike.
+  struct Ssid {
+    std::int64_t count = 0;
+    std::int64_t index = 0;
+  };
+  TextMap<Ssid> ssids;
+  std::vector<const std::string*> ssidNames;  // by index
+  TextMap<std::int64_t> channelLists;
+  std::vector<const std::string*> channelListNames;
+  // The least and largest value of each field of the script's rows.
+  std::array<std::int64_t, kFields> lows{}, highs{};
+  std::array<bool, kFields> valued{};
   std::map<std::string, std::int64_t, std::less<>> days;
   std::int64_t noDate = 0;
   double minLatitude = 0, maxLatitude = 0;
@@ -467,7 +509,7 @@ Status OverviewWriter::begin(OverviewSetup setup) {
     return settle(status, State::kFailed);
   }
   created_ = true;
-  for (BufferedFile* part : {&rows_, &noScript_}) {
+  for (BufferedFile* part : {&rows_, &texts_, &noScript_}) {
     if (Status status = part->createTemporary(files_, path_); !status.isOk()) {
       return settle(status, State::kFailed);
     }
@@ -509,14 +551,17 @@ Status OverviewWriter::writeRow(const OutputRow& row) {
   const std::int64_t number = counts.networks++;
 
   ++counts.kinds[static_cast<std::size_t>(kind)];
-  if (isHidden(ssid)) {
-    ++counts.hidden;
-  } else {
+  if (isHidden(ssid)) ++counts.hidden;
+  std::int64_t ssidIndex;
+  {
     auto at = counts.ssids.find(ssid);
     if (at == counts.ssids.end()) {
-      at = counts.ssids.emplace(std::string(ssid), 0).first;
+      at = counts.ssids.emplace(std::string(ssid), Counts::Ssid{}).first;
+      at->second.index = static_cast<std::int64_t>(counts.ssidNames.size());
+      counts.ssidNames.push_back(&at->first);
     }
-    ++at->second;
+    ++at->second.count;
+    ssidIndex = at->second.index;
   }
 
   std::int64_t makerIndex = -1;
@@ -638,63 +683,72 @@ Status OverviewWriter::writeRow(const OutputRow& row) {
   }
 
   const std::int64_t page = row.pageCreated ? row.pageNumber : -row.pageNumber;
-  // The script's row: [kind, SSID, MAC, maker index or -1, SNR, first
-  // seen, latitude, longitude, page (negative: not created), channels,
-  // last seen or "", input index or -1, survey day or ""].
+  // The script's row, each field a number (none: INT64_MIN).
   {
-    const std::size_t room = 320 + kJsonTextGrowth * ssid.size() +
-                             kJsonTextGrowth * record.firstSeen.size() +
-                             6 * kJsonTextGrowth * 8 + kChannelListSize + [&] {
-                               std::size_t octets = 0;
-                               for (const std::string& o : record.macOctets) {
-                                 octets += kJsonTextGrowth * o.size();
-                               }
-                               return octets;
-                             }();
-    rows_.appendBounded(room, [&](char* out) {
-      if (number > 0) *out++ = ',';
-      *out++ = '[';
-      *out++ = static_cast<char>('0' + static_cast<int>(kind));
-      out = std::copy_n(",\"", 2, out);
-      out = writeJsonText(out, ssid);
-      out = std::copy_n("\",\"", 3, out);
-      for (std::size_t i = 0; i < record.macOctets.size(); ++i) {
-        if (i > 0) *out++ = ':';
-        out = writeJsonText(out, record.macOctets[i]);
+    std::int64_t channelIndex;
+    {
+      auto at = counts.channelLists.find(channelList);
+      if (at == counts.channelLists.end()) {
+        at = counts.channelLists
+                 .emplace(
+                     std::string(channelList),
+                     static_cast<std::int64_t>(counts.channelListNames.size()))
+                 .first;
+        counts.channelListNames.push_back(&at->first);
       }
-      out = std::copy_n("\",", 2, out);
-      out = writeInteger(out, makerIndex);
-      *out++ = ',';
-      out = writeInteger(out, record.snr);
-      out = std::copy_n(",\"", 2, out);
-      out = writeSeen(out, row, true);
-      out = std::copy_n("\",", 2, out);
-      if (position) {
-        out = writeDegrees(out, position->latitude);
-        *out++ = ',';
-        out = writeDegrees(out, position->longitude);
-      } else {
-        out = std::copy_n("null,null", 9, out);
-      }
-      *out++ = ',';
-      out = writeInteger(out, page);
-      out = std::copy_n(",\"", 2, out);
-      out = std::copy(channelList.begin(), channelList.end(), out);
-      out = std::copy_n("\",\"", 3, out);
-      if (record.lastSeenTime) {
-        char* end = writeIsoTime(out, *record.lastSeenTime);
-        out[10] = ' ';
-        out = end - 1;
-      }
-      out = std::copy_n("\",", 2, out);
-      out = writeInteger(out, row.input);
-      out = std::copy_n(",\"", 2, out);
-      if (record.surveyDay) out = writeDay(out, *record.surveyDay);
-      return std::copy_n("\"]\n", 3, out);
-    });
-    if (Status status = rows_.flushIfFull(); !status.isOk()) {
-      return status;
+      channelIndex = at->second;
     }
+    std::array<std::int64_t, kFields> fields;
+    fields.fill(kNone);
+    fields[kKindField] = static_cast<int>(kind);
+    fields[kSsidField] = ssidIndex;
+    std::string macText;
+    for (std::size_t i = 0; i < record.macOctets.size(); ++i) {
+      if (i > 0) macText.push_back(':');
+      macText.append(record.macOctets[i]);
+    }
+    if (record.mac && macText == macTextOf(*record.mac)) {
+      fields[kMacField] = static_cast<std::int64_t>(*record.mac);
+    } else {
+      addText(number, kMacField, macText);
+    }
+    if (makerIndex >= 0) fields[kMakerField] = makerIndex;
+    fields[kSnrField] = record.snr;
+    if (record.firstSeenTime) {
+      fields[kSeenField] = record.firstSeenTime->seconds;
+    } else {
+      addText(number, kSeenField, record.firstSeen);
+    }
+    if (position) {
+      fields[kLatitudeField] = std::llround(position->latitude * 1e7);
+      fields[kLongitudeField] = std::llround(position->longitude * 1e7);
+    }
+    fields[kPageField] = page;
+    fields[kChannelsField] = channelIndex;
+    if (record.lastSeenTime)
+      fields[kLastSeenField] = record.lastSeenTime->seconds;
+    if (row.input >= 0) fields[kInputField] = row.input;
+    if (record.surveyDay) {
+      const std::int64_t seconds = record.surveyDay->seconds;
+      fields[kDayField] =
+          (seconds - ((seconds % 86400) + 86400) % 86400) / 86400;
+    }
+    for (int f = 0; f < kFields; ++f) {
+      const std::int64_t value = fields[f];
+      if (value == kNone) continue;
+      if (!counts.valued[f]) {
+        counts.valued[f] = true;
+        counts.lows[f] = counts.highs[f] = value;
+      }
+      counts.lows[f] = std::min(counts.lows[f], value);
+      counts.highs[f] = std::max(counts.highs[f], value);
+    }
+    rows_.appendBounded(sizeof fields, [&](char* out) {
+      std::memcpy(out, fields.data(), sizeof fields);
+      return out + sizeof fields;
+    });
+    if (Status status = rows_.flushIfFull(); !status.isOk()) return status;
+    if (Status status = texts_.flushIfFull(); !status.isOk()) return status;
   }
 
   if (number < kNoScriptRows) {
@@ -950,6 +1004,139 @@ std::size_t OverviewWriter::sightingsCap() const {
   return best;
 }
 
+void OverviewWriter::addText(std::int64_t row, Field field,
+                             std::string_view text) {
+  std::string entry;
+  if (anyText_) entry.push_back(',');
+  anyText_ = true;
+  appendInteger(entry, row);
+  entry.push_back(',');
+  appendInteger(entry, field);
+  entry.append(",\"");
+  appendJsonText(entry, text);
+  entry.push_back('"');
+  texts_.append(entry);
+}
+
+Status OverviewWriter::writeTable(std::string& text) {
+  // "table":{"count":rows,"widths":[bytes of each field],"lows":[the
+  // least value of each],"ssids":[...],"channels":[...],"texts":[row,
+  // field, text, ...],"packed":base64 of the rows}.  A row is its fields
+  // in order, each little-endian in its width: 0 for none, else the value
+  // less the field's least, plus 1.
+  const Counts& counts = *counts_;
+  std::array<int, kFields> widths{};
+  std::size_t stride = 0;
+  for (int f = 0; f < kFields; ++f) {
+    std::uint64_t most =
+        counts.valued[f] ? static_cast<std::uint64_t>(counts.highs[f]) -
+                               static_cast<std::uint64_t>(counts.lows[f]) + 1
+                         : 0;
+    while (most > 0) {
+      ++widths[f];
+      most >>= 8;
+    }
+    stride += static_cast<std::size_t>(widths[f]);
+  }
+  text.append("\"table\":{\"count\":");
+  appendInteger(text, counts.networks);
+  text.append(",\"widths\":[");
+  for (int f = 0; f < kFields; ++f) {
+    if (f > 0) text.push_back(',');
+    appendInteger(text, widths[f]);
+  }
+  text.append("],\"lows\":[");
+  for (int f = 0; f < kFields; ++f) {
+    if (f > 0) text.push_back(',');
+    appendInteger(text, counts.valued[f] ? counts.lows[f] : 0);
+  }
+  const auto names =
+      [&](const std::vector<const std::string*>& list) -> Status {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (i > 0) text.push_back(',');
+      text.push_back('"');
+      appendJsonText(text, *list[i]);
+      text.push_back('"');
+      if (text.size() > BufferedFile::kFlushSize) {
+        page_.append(text);
+        text.clear();
+        if (Status status = page_.flushIfFull(); !status.isOk()) return status;
+      }
+    }
+    return Status::ok();
+  };
+  text.append("],\"ssids\":[");
+  if (Status status = names(counts.ssidNames); !status.isOk()) return status;
+  text.append("],\"channels\":[");
+  if (Status status = names(counts.channelListNames); !status.isOk()) {
+    return status;
+  }
+  text.append("],\"texts\":[");
+  page_.append(text);
+  text.clear();
+  if (Status status = copyIn(texts_); !status.isOk()) return status;
+  text.append("],\"packed\":\"");
+
+  std::unique_ptr<ReadableFile> file;
+  if (Status status = rows_.readBack(&file); !status.isOk()) return status;
+  constexpr std::size_t kStored = kFields * sizeof(std::int64_t);
+  constexpr std::size_t kBlock = 3 * 1024;  // rows read at a time
+  std::vector<char> stored(kBlock * kStored);
+  std::vector<unsigned char> packed;
+  packed.reserve(kBlock * stride + 3);
+  for (;;) {
+    std::size_t got = 0;
+    if (Status status = file->read(stored.data(), stored.size(), &got);
+        !status.isOk()) {
+      return status;
+    }
+    // A short read is not the end: only a read of nothing is.
+    std::size_t held = got;
+    while (got != 0 && held % kStored != 0) {
+      if (Status status =
+              file->read(stored.data() + held, kStored - held % kStored, &got);
+          !status.isOk()) {
+        return status;
+      }
+      if (got == 0) return Status::error(path_, "rows cut short");
+      held += got;
+    }
+    for (std::size_t r = 0; r < held / kStored; ++r) {
+      std::int64_t fields[kFields];
+      std::memcpy(fields, stored.data() + r * kStored, kStored);
+      for (int f = 0; f < kFields; ++f) {
+        const std::uint64_t value =
+            fields[f] == kNone
+                ? 0
+                : static_cast<std::uint64_t>(fields[f]) -
+                      static_cast<std::uint64_t>(counts.lows[f]) + 1;
+        for (int b = 0; b < widths[f]; ++b) {
+          packed.push_back(static_cast<unsigned char>(value >> (8 * b)));
+        }
+      }
+    }
+    const bool last = held == 0;
+    std::size_t whole = packed.size() - packed.size() % 3;
+    if (last && whole < packed.size()) {
+      // The last bytes, padded as base64 pads them.
+      text.append(base64(std::string_view(
+          reinterpret_cast<const char*>(packed.data()), packed.size())));
+      packed.clear();
+      whole = 0;
+    } else {
+      appendBase64Groups(text, packed.data(), whole);
+      packed.erase(packed.begin(),
+                   packed.begin() + static_cast<std::ptrdiff_t>(whole));
+    }
+    page_.append(text);
+    text.clear();
+    if (Status status = page_.flushIfFull(); !status.isOk()) return status;
+    if (last) break;
+  }
+  text.append("\"},");
+  return Status::ok();
+}
+
 Status OverviewWriter::copyIn(BufferedFile& part) {
   std::unique_ptr<ReadableFile> file;
   if (Status status = part.readBack(&file); !status.isOk()) return status;
@@ -1163,8 +1350,8 @@ Status OverviewWriter::writePage() {
   {
     // Hidden is one SSID among the others, at its place by count.
     std::vector<Ranked> ssids;
-    for (const auto& [name, count] : counts.ssids) {
-      ssids.push_back({name, count, -1});
+    for (const auto& [name, ssid] : counts.ssids) {
+      if (!isHidden(name)) ssids.push_back({name, ssid.count, -1});
     }
     if (counts.hidden > 0) ssids.push_back({"", counts.hidden, -1});
     breakdown("ssid", "Most common SSIDs",
@@ -1390,7 +1577,11 @@ Status OverviewWriter::writePage() {
     page_.append(text);
     text.clear();
     // Open first, then encrypted, then ad-hoc on top; small dots under
-    // large ones.
+    // large ones.  A dot where its path has one already is left out: it
+    // would draw nothing more.
+    const auto columns = static_cast<std::int64_t>(kMapWidth) + 3;
+    const auto lines = static_cast<std::int64_t>(height) + 3;
+    std::vector<bool> drawn;
     static constexpr PointKind kOrder[] = {
         PointKind::kOpen, PointKind::kEncrypted, PointKind::kAdHoc};
     for (PointKind kind : kOrder) {
@@ -1408,6 +1599,7 @@ Status OverviewWriter::writePage() {
           out = writeInteger(out, kDotWidths[size]);
           return std::copy_n("\" d=\"", 5, out);
         });
+        drawn.assign(static_cast<std::size_t>(columns * lines), false);
         char buffer[kStoredPointSize * 4096];
         std::size_t held = 0;
         for (;;) {
@@ -1425,12 +1617,20 @@ Status OverviewWriter::writePage() {
               double latitude, longitude;
               std::memcpy(&latitude, buffer + i * kStoredPointSize, 8);
               std::memcpy(&longitude, buffer + i * kStoredPointSize + 8, 8);
+              const std::int64_t x =
+                  std::llround((longitude * cosine - left) * scale);
+              const std::int64_t y = std::llround((top - latitude) * scale);
+              if (x >= -1 && x < columns - 1 && y >= -1 && y < lines - 1) {
+                const auto at =
+                    static_cast<std::size_t>((y + 1) * columns + x + 1);
+                if (drawn[at]) continue;
+                drawn[at] = true;
+              }
               cursor.appendBounded(64, [&](char* out) {
                 *out++ = 'M';
-                out = writeInteger(
-                    out, std::llround((longitude * cosine - left) * scale));
+                out = writeInteger(out, x);
                 *out++ = ' ';
-                out = writeInteger(out, std::llround((top - latitude) * scale));
+                out = writeInteger(out, y);
                 return std::copy_n("h0", 2, out);
               });
             }
@@ -1607,11 +1807,10 @@ Status OverviewWriter::writePage() {
   }
   text.append("],");
   if (Status status = writeSightings(text); !status.isOk()) return status;
-  text.append("\"rows\":[\n");
+  if (Status status = writeTable(text); !status.isOk()) return status;
+  text.pop_back();  // the comma
   page_.append(text);
-  text.clear();
-  if (Status status = copyIn(rows_); !status.isOk()) return status;
-  page_.append("]}</script>\n<script>");
+  page_.append("}</script>\n<script>");
   page_.append(kOverviewScript);
   page_.append("</script>\n</body>\n</html>\n");
   return Status::ok();

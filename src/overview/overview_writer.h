@@ -102,6 +102,23 @@ class OverviewWriter : public OutputSink {
 
  private:
   struct Counts;
+  // The fields of the script's rows.
+  enum Field {
+    kKindField,
+    kSsidField,   // in the table of SSIDs
+    kMacField,    // 48 bits
+    kMakerField,  // in the table of makers
+    kSnrField,
+    kSeenField,      // seconds since 1970
+    kLatitudeField,  // in units of 1e-7 degree
+    kLongitudeField,
+    kPageField,      // negative: not created
+    kChannelsField,  // in the table of channel lists
+    kLastSeenField,
+    kInputField,
+    kDayField,  // days since 1970
+    kFields
+  };
   // The map's dots by kind and size class, for one path each.
   static constexpr int kDotSizes = 4;
   static constexpr int kDotClasses = 3 * kDotSizes;
@@ -109,6 +126,8 @@ class OverviewWriter : public OutputSink {
   Status writeRow(const OutputRow& row);
   Status writePage();
   Status copyIn(BufferedFile& part);
+  Status writeTable(std::string& text);
+  void addText(std::int64_t row, Field field, std::string_view text);
   Status writeSightings(std::string& text);
   std::size_t sightingsCap() const;
   Status writeTrack(std::string& text, double cosine, double left, double top,
@@ -122,7 +141,12 @@ class OverviewWriter : public OutputSink {
   OverviewSetup setup_;
   std::unique_ptr<Counts> counts_;
   BufferedFile page_;
-  BufferedFile rows_;      // the rows as the script's data
+  // The script's rows: each field of each row as 8 bytes, until finish
+  // knows how few bytes each field needs; and the texts that no field's
+  // number gives (a MAC not in its usual form, a time seen without a date).
+  BufferedFile rows_;
+  BufferedFile texts_;
+  bool anyText_ = false;
   BufferedFile noScript_;  // the first kNoScriptRows rows as table rows
   // The positions of each class of dots, each made at its first dot.
   std::array<BufferedFile, kDotClasses> dots_;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +67,65 @@ std::string overviewOf(const std::vector<Row>& rows,
   if (!status.isOk()) return "failed: " + status.toString();
   EXPECT_EQ(std::vector<std::string>{"o.html"}, files.names());
   return files.content("o.html");
+}
+
+// The script's rows as the page packs them: each field of each row, none
+// where the row has none, and the texts that stand for fields.
+struct Table {
+  std::vector<std::array<std::optional<std::int64_t>, 13>> rows;
+  std::string ssids, channels, texts;  // as the page writes them
+};
+Table tableOf(const std::string& page) {
+  const std::size_t start = page.find("\"table\":");
+  const auto after = [&](const std::string& key, char end) {
+    const std::size_t at =
+        page.find("\"" + key + "\":", start) + key.size() + 4;
+    return page.substr(at, page.find(end, at) - at);
+  };
+  const auto numbers = [](const std::string& list) {
+    std::vector<std::int64_t> values;
+    for (std::size_t at = 0; at < list.size();) {
+      std::size_t end = list.find(',', at);
+      if (end == std::string::npos) end = list.size();
+      values.push_back(std::stoll(list.substr(at, end - at)));
+      at = end + 1;
+    }
+    return values;
+  };
+  const std::vector<std::int64_t> widths = numbers(after("widths", ']'));
+  const std::vector<std::int64_t> lows = numbers(after("lows", ']'));
+  std::string bytes;
+  std::uint32_t bits = 0;
+  int held = 0;
+  for (char c : after("packed", '"')) {
+    const char* digits =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const char* at = std::strchr(digits, c);
+    if (c == '=' || at == nullptr) break;
+    bits = bits << 6 | static_cast<std::uint32_t>(at - digits);
+    held += 6;
+    if (held >= 8) {
+      held -= 8;
+      bytes.push_back(static_cast<char>(bits >> held));
+    }
+  }
+  Table table;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    auto& row = table.rows.emplace_back();
+    for (std::size_t f = 0; f < row.size(); ++f) {
+      std::uint64_t value = 0;
+      for (std::int64_t b = 0; b < widths[f]; ++b) {
+        value |= std::uint64_t{static_cast<unsigned char>(bytes[at++])}
+                 << (8 * b);
+      }
+      if (value != 0) row[f] = static_cast<std::int64_t>(value) - 1 + lows[f];
+    }
+  }
+  table.ssids = after("ssids", ']');
+  table.channels = after("channels", ']');
+  table.texts = after("texts", ']');
+  return table;
 }
 
 // The text of the breakdown `id` from its heading to its end.
@@ -250,13 +313,95 @@ TEST(OverviewWriterTest, RowsWithAndWithoutScripts) {
   const std::string page = overviewOf(rows);
   EXPECT_EQ(static_cast<std::size_t>(OverviewWriter::kNoScriptRows),
             occurrences(page, "<tr><td><i class=\"i-wgreen\">"));
-  EXPECT_EQ(rows.size(), occurrences(page, "[0,\"x\",\"00:06:25:a1:b2:c3\""));
+  const Table table = tableOf(page);
+  ASSERT_EQ(rows.size(), table.rows.size());
+  for (const auto& r : table.rows) EXPECT_EQ(0x000625a1b2c3, r[2]);
   EXPECT_NE(std::string::npos, page.find("The first 10000 of 10002 networks"));
   EXPECT_NE(std::string::npos, page.find("<a href=\"out.htm\">1</a>"));
   EXPECT_NE(std::string::npos, page.find("<a href=\"out_2.htm\">2</a>"));
   EXPECT_NE(std::string::npos, page.find("<td class=\"n\">3</td></tr>"));
-  EXPECT_NE(std::string::npos, page.find(",2,\"6\",\"\",-1,\"2004-06-05\"]"));
-  EXPECT_NE(std::string::npos, page.find(",-3,\"6\",\"\",-1,\"2004-06-05\"]"));
+  EXPECT_EQ(1, table.rows[0][8]);
+  EXPECT_EQ(2, table.rows[1][8]);
+  EXPECT_EQ(-3, table.rows[2][8]);
+}
+
+// Each row's fields as numbers, from their least value on in as few bytes
+// as they need; the texts no number gives stand apart.
+TEST(OverviewWriterTest, RowsAsPackedFields) {
+  std::vector<Row> rows = {
+      row("home"), row("", 0x0002, "ad-hoc"),
+      row("caf\xC3\xA9", 0x0001, "BSS", "S 33.8688", "E 151.2093"),
+      row("home", 0x0011, "BSS", "N 0.0", "E 0.0")};
+  rows[0].maker = "m0";
+  rows[1].record.macOctets = {"00", "06", "25", "A1", "B2", "C3"};
+  rows[1].record.snrText = "-5";
+  rows[2].record.macOctets = {"zz", "1"};
+  rows[2].record.channelBits = "00000802";  // 1 and 11
+  rows[3].date = "";  // no date: the time is only its text
+  rows[3].page = 40000;
+  const Table table = tableOf(overviewOf(rows));
+  using V = std::optional<std::int64_t>;
+  static const struct {
+    const char* name;
+    std::array<V, 13> fields;  // kind, SSID, MAC, maker, SNR, seen, lat,
+                               // lon, page, channels, last, input, day
+  } kCases[] = {
+      {"an encrypted network with a maker",
+       {0,
+        0,
+        0x000625a1b2c3,
+        0,
+        30,
+        1086444207,
+        401000000,
+        -751000000,
+        1,
+        0,
+        {},
+        {},
+        12574}},
+      {"hidden, ad-hoc, a MAC in capitals, a negative SNR",
+       {2,
+        1,
+        {},
+        {},
+        -5,
+        1086444207,
+        401000000,
+        -751000000,
+        1,
+        0,
+        {},
+        {},
+        12574}},
+      {"southern and eastern, a malformed MAC, two channels",
+       {1,
+        2,
+        {},
+        {},
+        30,
+        1086444207,
+        -338688000,
+        1512093000,
+        1,
+        1,
+        {},
+        {},
+        12574}},
+      {"no position, no date",
+       {0, 0, 0x000625a1b2c3, {}, 30, {}, {}, {}, 40000, 0, {}, {}, {}}},
+  };
+  ASSERT_EQ(std::size(kCases), table.rows.size());
+  for (std::size_t i = 0; i < std::size(kCases); ++i) {
+    for (std::size_t f = 0; f < 13; ++f) {
+      EXPECT_EQ(kCases[i].fields[f], table.rows[i][f])
+          << kCases[i].name << ", field " << f;
+    }
+  }
+  EXPECT_EQ("\"home\",\"\",\"caf\xC3\xA9\"", table.ssids);
+  EXPECT_EQ("\"6\",\"1, 11\"", table.channels);
+  EXPECT_EQ("1,2,\"00:06:25:A1:B2:C3\",2,2,\"zz:1::::\",3,5,\"14:03:27 (GMT)\"",
+            table.texts);
 }
 
 // The map is a few paths, one per kind and dot size, with every point

@@ -316,8 +316,12 @@ def check_page(browser, overview, folder, name, out_dir):
 
     # A click on a map point shows its details and sets the address.
     point = browser.evaluate("""(() => {
-        const data = %s;
-        const row = data.rows.find(r => r[6] !== null), m = data.map;
+        const data = %s, o = window.quorvelOverview;
+        let row = null;
+        for (let r = 0; r < o.count && row === null; ++r) {
+          if (o.row(r)[6] !== null) row = o.row(r);
+        }
+        const m = data.map;
         const svg = document.getElementById('chart');
         svg.scrollIntoView({block: 'center'});
         const p = svg.createSVGPoint();
@@ -337,7 +341,7 @@ def check_page(browser, overview, folder, name, out_dir):
     check(browser.evaluate("document.getElementById('mark') !== null"),
           f"{name}: the selection is marked on the map")
     if name == "hostile":
-        ssids = browser.evaluate(data + ".rows.map(r => r[1])")
+        ssids = browser.evaluate(data + ".table.ssids")
         check("a\u2028b\u2029c" in ssids and "caf\u00e9 \u00ff\u00fe" in ssids
               and "ctl\ufffd\ufffd\ufffd[31m" in ssids,
               f"{name}: U+2028, Windows-1252 and control bytes read as text")
