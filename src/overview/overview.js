@@ -211,20 +211,62 @@
   }
   // The rows 0 to rank.length - 1 by rank, smallest first (down: largest
   // first), rows without a value last either way, equal ranks by row.
+  // Each rank becomes 64 bits that order as the numbers do (the sign bit
+  // flipped, or all bits for a negative number; inverted to sort down;
+  // none the largest of all), and the rows are sorted by them 16 bits at a
+  // time, last bits first, each pass keeping the order of the one before:
+  // exact for any ranks, and no comparison of rows.
   function sortedOrder(rank, down) {
-    var n = rank.length, result = new Uint32Array(n);
-    for (var i = 0; i < n; ++i) result[i] = i;
-    var sign = down ? -1 : 1;
-    return result.sort(function (a, b) {
-      var x = rank[a], y = rank[b];
-      if (x !== x || y !== y) {
-        if (x === x) return -1;
-        if (y === y) return 1;
-        return a - b;
+    var n = rank.length, i;
+    var values = new Float64Array(n);
+    values.set(rank);
+    var bits = new Uint32Array(values.buffer);  // low, high of each
+    var lows = new Uint32Array(n), highs = new Uint32Array(n);
+    for (i = 0; i < n; ++i) {
+      var v = values[i], high, low;
+      if (v !== v) {
+        high = low = 0xFFFFFFFF;
+      } else {
+        if (v === 0) {
+          high = 0x80000000;  // -0 as 0
+          low = 0;
+        } else if (bits[2 * i + 1] >= 0x80000000) {
+          high = ~bits[2 * i + 1] >>> 0;
+          low = ~bits[2 * i] >>> 0;
+        } else {
+          high = (bits[2 * i + 1] | 0x80000000) >>> 0;
+          low = bits[2 * i];
+        }
+        if (down) {
+          high = ~high >>> 0;
+          low = ~low >>> 0;
+        }
       }
-      if (x !== y) return x < y ? -sign : sign;
-      return a - b;
-    });
+      highs[i] = high;
+      lows[i] = low;
+    }
+    var order = new Uint32Array(n), other = new Uint32Array(n);
+    for (i = 0; i < n; ++i) order[i] = i;
+    var counts = new Uint32Array(65536);
+    for (var pass = 0; pass < 4; ++pass) {
+      var words = pass < 2 ? lows : highs, shift = pass % 2 === 0 ? 0 : 16;
+      counts.fill(0);
+      for (i = 0; i < n; ++i) ++counts[(words[i] >>> shift) & 0xFFFF];
+      if (n === 0 || counts[(words[0] >>> shift) & 0xFFFF] === n) continue;
+      for (var d = 0, total = 0; d < 65536; ++d) {
+        var c = counts[d];
+        counts[d] = total;
+        total += c;
+      }
+      for (i = 0; i < n; ++i) {
+        var r = order[i];
+        other[counts[(words[r] >>> shift) & 0xFFFF]++] = r;
+      }
+      var swap = order;
+      order = other;
+      other = swap;
+    }
+    return order;
   }
 
   var order = new Uint32Array(count);  // every row, in the sorted order
@@ -634,9 +676,12 @@
     }
   }
   var layer = null, selection = null, scaleGroup = null, northGroup = null;
+  // The map's width on the screen, measured once (a measure forces a
+  // layout) and again after a resize.
+  var chartWidth = 0;
   function unitsPerPixel() {
-    var width = chart.getBoundingClientRect().width;
-    return width > 0 ? box2.w / width : 1;
+    if (!(chartWidth > 0)) chartWidth = chart.getBoundingClientRect().width;
+    return chartWidth > 0 ? box2.w / chartWidth : 1;
   }
   function niceLength(most) {
     var length = Math.pow(10, Math.floor(Math.log10(most)));
@@ -1060,7 +1105,7 @@
       }
       if (best >= 0) select(best, false);
     });
-    window.addEventListener('resize', redraw);
+    window.addEventListener('resize', function () { chartWidth = 0; redraw(); });
   }
 
   var controls = document.getElementById('controls');
