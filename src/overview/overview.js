@@ -703,12 +703,54 @@
     scaleGroup.querySelector('text').textContent =
         metres >= 1000 ? metres / 1000 + ' km' : metres + ' m';
   }
+  // The track as the page drew it, and its points (NaN between pieces):
+  // zoomed in, only its stretches near the view are drawn, for a browser
+  // strokes every stretch of a path however far out of view.
+  var trackPath = chart ? chart.querySelector('[data-kind=track]') : null;
+  var trackWhole = trackPath ? trackPath.getAttribute('d') : '';
+  var trackPoints = null;
+  function drawTrack() {
+    if (!trackPath || trackWhole === '') return;
+    if (box2.w >= whole.w) {
+      trackPath.setAttribute('d', trackWhole);
+      return;
+    }
+    if (trackPoints === null) {
+      var list = [];
+      trackWhole.replace(/([ML])([-0-9.e]+) ([-0-9.e]+)/g, function (all, command, x, y) {
+        if (command === 'M' && list.length > 0) list.push(NaN, NaN);
+        list.push(Number(x), Number(y));
+        return '';
+      });
+      trackPoints = Float64Array.from(list);
+    }
+    var margin = box2.w / 10;
+    var x0 = box2.x - margin, y0 = box2.y - margin;
+    var x1 = box2.x + box2.w + margin, y1 = box2.y + box2.h + margin;
+    function near(k) {
+      var x = trackPoints[k], y = trackPoints[k + 1];
+      return x >= x0 && x <= x1 && y >= y0 && y <= y1;
+    }
+    var parts = [], open = false;
+    for (var k = 0; k + 1 < trackPoints.length; k += 2) {
+      if (trackPoints[k] !== trackPoints[k]) { open = false; continue; }
+      // A point is drawn when it or a neighbour of its piece is near.
+      var keep = near(k) ||
+          (k >= 2 && trackPoints[k - 2] === trackPoints[k - 2] && near(k - 2)) ||
+          (k + 3 < trackPoints.length && trackPoints[k + 2] === trackPoints[k + 2] && near(k + 2));
+      if (!keep) { open = false; continue; }
+      parts.push((open ? 'L' : 'M') + trackPoints[k] + ' ' + trackPoints[k + 1]);
+      open = true;
+    }
+    trackPath.setAttribute('d', parts.join(''));
+  }
   var densityShown = false, inView = 0;
   function drawMap() {
     if (!whole) return;
     if (xs === null) project();
     chart.setAttribute('viewBox', box2.x + ' ' + box2.y + ' ' + box2.w + ' ' + box2.h);
     drawScale();
+    drawTrack();
     var x0 = box2.x, y0 = box2.y, x1 = box2.x + box2.w, y1 = box2.y + box2.h;
     var n = view.length, k, r, x, y;
     inView = 0;
