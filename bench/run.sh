@@ -32,7 +32,11 @@
 # at most 3 times its time), with the peak memory of each and the bytes a
 # network takes; and --merge of five 20,000-AP summaries that share half
 # their networks with the next against the same five without it (target
-# at most 1.5 times).
+# at most 1.5 times); and a Vistumbler .vs1 of 1,000,000 history entries of
+# 100,000 networks, and the same as a .vsz, against the WiGLE file (target
+# at most its time).  Then the exclusions: reading 1,000,000 rules
+# against reading their bytes, and the cost per network of a run with
+# them against one without (target at most 1.5 times).
 #
 #   bench/run.sh [COUNT ...]      default: 10000 100000 1000000
 #   bench/run.sh hostile          the hostile inputs only
@@ -40,6 +44,7 @@
 #   bench/run.sh log              the log against its summary only
 #   bench/run.sh overview         the overview only
 #   bench/run.sh files            the files part only
+#   bench/run.sh exclusions       the exclusions only
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
@@ -342,17 +347,30 @@ filesPart() {
   echo "files on the command line ($runs interleaved runs each, medians)"
   "$build/make-survey" 100000 5 > summary.txt
   "$build/make-survey" --wigle 100000 1000000 > wigle.csv
+  "$build/make-survey" --airodump-log 100000 1000000 > drive-01.log.csv
+  "$build/make-survey" --vistumbler 100000 1000000 > drive.vs1
+  python3 -c 'import sys, zipfile
+with zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED) as z:
+    z.write(sys.argv[1], "data.vs1")' drive.vs1 drive.vsz
   for k in 0 1 2 3 4; do
     "$build/make-survey" --first $((k * 10000)) 20000 > "drive$k.txt"
   done
   local drives=(drive0.txt drive1.txt drive2.txt drive3.txt drive4.txt)
   : > summary.times; : > summary.memory; : > wigle.times; : > wigle.memory
   : > concat.times; : > concat.memory; : > merge.times; : > merge.memory
+  : > airodump.times; : > airodump.memory
+  : > vs1.times; : > vs1.memory; : > vsz.times; : > vsz.memory
   for ((r = 0; r < runs; r++)); do
     rm -rf pages && mkdir pages
     timed summary.times summary.memory "$build/quorvel" --no-wait -o pages/s summary.txt
     rm -rf pages && mkdir pages
     timed wigle.times wigle.memory "$build/quorvel" --no-wait -o pages/w wigle.csv
+    rm -rf pages && mkdir pages
+    timed airodump.times airodump.memory "$build/quorvel" --no-wait \
+      --input-utc-offset=+01:00 -o pages/a drive-01.log.csv
+    timed vs1.times vs1.memory "$build/quorvel" --no-wait -o pages/v drive.vs1
+    rm -rf pages && mkdir pages
+    timed vsz.times vsz.memory "$build/quorvel" --no-wait -o pages/z drive.vsz
     rm -rf pages && mkdir pages
     timed concat.times concat.memory "$build/quorvel" --no-wait -o pages/c "${drives[@]}"
     rm -rf pages && mkdir pages
@@ -378,16 +396,126 @@ filesPart() {
   growth=$(calc "$(sort -n wigle.memory | tail -1) - $(sort -n summary.memory | tail -1)")
   printf 'WiGLE memory: peak %+.2f MiB over the summary run, %.0f bytes a network\n' \
     "$(calc "$growth / 1024")" "$(calc "$growth * 1024 / 100000")"
+  local wigleSeconds
+  wigleSeconds=$(median < wigle.times)
+  line "airodump-ng log.csv, the same 1,000,000 rows ($(du -m drive-01.log.csv | cut -f1) MiB)" airodump
+  ratio=$(calc "$seconds / $wigleSeconds")
+  printf 'airodump-ng log against WiGLE: %.2f times the time (target at most 1: %s)\n' \
+    "$ratio" "$(verdict "$ratio <= 1")"
+  line "Vistumbler .vs1, 1,000,000 entries of 100,000 networks ($(du -m drive.vs1 | cut -f1) MiB)" vs1
+  ratio=$(calc "$seconds / $wigleSeconds")
+  printf 'Vistumbler .vs1 against the WiGLE CSV of as many rows: %.2f times the time (target at most 1: %s)\n' \
+    "$ratio" "$(verdict "$ratio <= 1")"
+  line "the same as a .vsz ($(du -m drive.vsz | cut -f1) MiB)" vsz
+  ratio=$(calc "$seconds / $wigleSeconds")
+  printf 'Vistumbler .vsz against the WiGLE CSV: %.2f times the time (target at most 1: %s)\n' \
+    "$ratio" "$(verdict "$ratio <= 1")"
   line "five 20,000-AP summaries, one after another" concat
   local concatSeconds=$seconds
   line "the same with --merge ($merged rows)" merge
   ratio=$(calc "$seconds / $concatSeconds")
   printf -- '--merge against the plain run: %.2f times the time (target at most 1.5: %s)\n' \
     "$ratio" "$(verdict "$ratio <= 1.5")"
-  rm -f summary.txt wigle.csv "${drives[@]}"
+  rm -f summary.txt wigle.csv drive-01.log.csv drive.vs1 drive.vsz \
+    "${drives[@]}"
+}
+# The exclusions: a file of 1,000,000 rules (three in five bssid, one
+# ssid, one near: zones of 20 to 200 m over 20 by 20 degrees around the
+# survey), none of which takes a network of the survey.  Reading it, in
+# a run on 100 access points, against reading its bytes (cat); then the
+# cost per network of a run on 100,000 access points with those rules
+# against the same without rules, each the difference to the run on 100
+# (so reading the rules counts in neither), in interleaved runs.  That
+# difference of two runs is small beside the time to read the rules, so
+# on a busy machine the processor time (user and system) tells it better
+# than the wall time: both are shown, the target is on the first.
+exclusionsPart() {
+  echo
+  echo "exclusions ($runs interleaved runs each, medians)"
+  local rules=1000000 count=100000
+  awk -v n="$rules" 'BEGIN {
+    srand(7)
+    for (i = 0; i < n; i++) {
+      k = i % 5
+      if (k < 3) {
+        printf "bssid 02:5e:%02x:%02x:%02x:%02x\n", int(i / 16777216) % 256,
+          int(i / 65536) % 256, int(i / 256) % 256, i % 256
+      } else if (k == 3) {
+        printf "ssid rule %d\n", i
+      } else {
+        printf "near %.7f,%.7f,%d\n", 30 + rand() * 20, -85 + rand() * 20,
+          20 + int(rand() * 181)
+      }
+    }
+  }' > rules.txt
+  "$build/make-survey" "$count" 5 > many.txt
+  "$build/make-survey" 100 5 > few.txt
+  local kind
+  for kind in read few many fewRules manyRules; do
+    : > "$kind.times"; : > "$kind.cpu"; : > "$kind.memory"
+  done
+  cpuTimed() {  # NAME COMMAND...: wall and processor time, peak memory
+    local name=$1 start end
+    shift
+    sync
+    start=$(now)
+    /usr/bin/time -f '%M %U %S' -o rss.txt "$@" < /dev/null > /dev/null
+    end=$(now)
+    calc "$end - $start" >> "$name.times"; echo >> "$name.times"
+    awk '{ print $1 >> "'"$name"'.memory"; print $2 + $3 >> "'"$name"'.cpu" }' rss.txt
+  }
+  ruled() {  # NAME SURVEY [OPTION]: one run into a fresh folder
+    local name=$1 survey=$2
+    shift 2
+    rm -rf pages && mkdir pages
+    cpuTimed "$name" "$build/quorvel" --no-wait "$@" -o pages/out "$survey"
+  }
+  for ((r = 0; r < runs; r++)); do
+    cpuTimed read cat rules.txt
+    ruled few few.txt
+    ruled fewRules few.txt --exclude-from=rules.txt
+    ruled many many.txt
+    ruled manyRules many.txt --exclude-from=rules.txt
+  done
+  rm -rf pages
+  printf '%-50s %10s %10s %10s\n' "run" "seconds" "cpu s" "peak MiB"
+  line() {  # LABEL NAME
+    printf '%-50s %10.3f %10.3f %10.2f\n' "$1" "$(median < "$2.times")" \
+      "$(median < "$2.cpu")" "$(calc "$(sort -n "$2.memory" | tail -1) / 1024")"
+  }
+  line "cat of the $(du -m rules.txt | cut -f1) MiB rules file" read
+  line "100 APs" few
+  line "100 APs, 1,000,000 rules" fewRules
+  line "100,000 APs" many
+  line "100,000 APs, 1,000,000 rules" manyRules
+  local readSeconds reading
+  readSeconds=$(median < read.times)
+  reading=$(calc "$(median < fewRules.times) - $(median < few.times)")
+  printf 'reading 1,000,000 rules: %.3f s, %.1f times the time to read their bytes\n' \
+    "$reading" "$(calc "$reading / $readSeconds")"
+  perNetwork() {  # SUFFIX: microseconds a network without and with rules
+    local few many fewRules manyRules
+    few=$(median < "few.$1"); many=$(median < "many.$1")
+    fewRules=$(median < "fewRules.$1"); manyRules=$(median < "manyRules.$1")
+    plain=$(calc "($many - $few) * 1000000 / ($count - 100)")
+    withRules=$(calc "($manyRules - $fewRules) * 1000000 / ($count - 100)")
+  }
+  local plain withRules
+  perNetwork cpu
+  printf 'per network, processor time, 1,000,000 rules against none: %.3f us against %.3f us, %.2f times (target at most 1.5: %s)\n' \
+    "$withRules" "$plain" "$(calc "$withRules / $plain")" \
+    "$(verdict "$withRules <= 1.5 * $plain")"
+  perNetwork times
+  printf 'per network, wall time, 1,000,000 rules against none: %.3f us against %.3f us, %.2f times\n' \
+    "$withRules" "$plain" "$(calc "$withRules / $plain")"
+  rm -f rules.txt many.txt few.txt
 }
 if [ "${1:-}" = hostile ]; then
   hostileInputs
+  exit 0
+fi
+if [ "${1:-}" = exclusions ]; then
+  exclusionsPart
   exit 0
 fi
 if [ "${1:-}" = overview ]; then
@@ -599,6 +727,7 @@ rm -rf pages points.csv babel.kml
 
 logAgainstSummary
 filesPart
+exclusionsPart
 
 if [ -x "$build/quorvel_lookup_bench" ]; then
   echo

@@ -58,25 +58,31 @@ else()
   string(REPLACE "\n" "\n " QUORVEL_LICENCE_TEXT " ${licence}")
   configure_file(cmake/copyright.in ${CMAKE_BINARY_DIR}/package/copyright @ONLY)
 
+  # The man pages name the version in their footer as written in doc/, so
+  # that `man -l doc/quorvel.1` shows it too; it has to be this one.
+  foreach(page quorvel.1 quorvel-macs.1)
+    file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/doc/${page} heading LIMIT_COUNT 1)
+    if(NOT heading MATCHES "^\\.TH .* \"quorvel ${PROJECT_VERSION}\" ")
+      message(FATAL_ERROR "doc/${page} begins with \"${heading}\"; its .TH "
+        "line must name \"quorvel ${PROJECT_VERSION}\"")
+    endif()
+  endforeach()
+
   # Man pages and the changelog, compressed as Debian wants them: gzip at
   # its best, with no name or time stamp inside so that builds repeat.
+  # They are made when the build is configured, so that `cmake --install`
+  # finds them whichever targets were built (the example's build makes only
+  # the programs); a change to one configures the build again.
   find_program(QUORVEL_GZIP gzip REQUIRED)
-  set(compressed)
-  # The man pages take the version from here; the changelog is copied as it
-  # stands.
-  configure_file(doc/changelog ${CMAKE_BINARY_DIR}/package/changelog COPYONLY)
   foreach(page quorvel.1 quorvel-macs.1 changelog)
-    if(NOT page STREQUAL "changelog")
-      configure_file(doc/${page} ${CMAKE_BINARY_DIR}/package/${page} @ONLY)
-    endif()
-    add_custom_command(
-      OUTPUT ${CMAKE_BINARY_DIR}/package/${page}.gz
+    configure_file(doc/${page} ${CMAKE_BINARY_DIR}/package/${page} COPYONLY)
+    execute_process(
       COMMAND ${QUORVEL_GZIP} -9nkf ${CMAKE_BINARY_DIR}/package/${page}
-      DEPENDS ${CMAKE_BINARY_DIR}/package/${page}
-      COMMENT "Compressing ${page}" VERBATIM)
-    list(APPEND compressed ${CMAKE_BINARY_DIR}/package/${page}.gz)
+      RESULT_VARIABLE gzipped)
+    if(NOT gzipped EQUAL 0)
+      message(FATAL_ERROR "gzip could not compress package/${page}")
+    endif()
   endforeach()
-  add_custom_target(quorvel_docs ALL DEPENDS ${compressed})
 
   install(TARGETS quorvel quorvel-macs RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # Stripped as Debian strips (the packages strip, cmake --install --strip

@@ -14,3 +14,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Executables that need no DLLs beside them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # Tests run under Wine: CMakeLists.txt finds it and makes it the emulator.
+# zlib from libz-mingw-w64-dev, linked in (FindZLIB, CMake 3.24 and later).
+set(ZLIB_USE_STATIC_LIBS ON)

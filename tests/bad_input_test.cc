@@ -14,6 +14,8 @@
 #include "program_runner.h"
 #include "survey_fixture.h"
 #include "test_util.h"
+#include "vistumbler_text.h"
+#include "zip_text.h"
 
 namespace quorvel::testing {
 namespace {
@@ -34,6 +36,11 @@ void writeLongLine(const std::string& path, const std::string& head,
                    std::uintmax_t size) {
   writeFile(path, head);
   std::filesystem::resize_file(path, size);
+}
+
+// A file of airodump-ng's capture under tests/data.
+std::string airodumpFile(const std::string& name) {
+  return readFile(std::string(QUORVEL_TEST_DATA) + "/airodump/" + name);
 }
 
 void makeFifo(const std::string& path) {
@@ -100,6 +107,23 @@ TEST(BadInputTest, Table) {
   const auto keepsRows = [](const std::string& page) {
     EXPECT_NE(std::string::npos, page.find("  <tr>\n"));
   };
+  // A Vistumbler survey of 200 networks, and its .vsz.
+  std::string vs1 = vs1Header();
+  for (int i = 1; i <= 200; ++i) {
+    vs1 +=
+        vs1Gps(i, "N 4000.0000", "W 07500.0000", "2024-05-01", "17:05:01.250");
+  }
+  vs1 += vs1AccessPointHeader();
+  for (int i = 1; i <= 200; ++i) {
+    vs1 += vs1AccessPoint(
+        "net" + std::to_string(i),
+        "00:11:22:33:44:" + std::string(1, "0123456789abcdef"[i / 16 % 16]) +
+            std::string(1, "0123456789abcdef"[i % 16]),
+        std::to_string(i) + ",50,-80");
+  }
+  const std::string vsz = zipArchive({{"data.vs1", vs1}});
+  std::string vszChanged = zipArchive({{"data.vs1", vs1, 0}});
+  vszChanged[vszChanged.size() / 2] ^= 0x01;
   const struct {
     const char* name;
     std::function<void(Files&)> change;
@@ -393,6 +417,19 @@ TEST(BadInputTest, Table) {
          std::filesystem::resize_file(d.file("survey.txt"), 1000);
        }},
 
+      // Vistumbler: a broken .vsz is a read error of its file, a .vsz
+      // without data.vs1 not one at all.
+      {"a .vsz cut in the middle",
+       [&](Files& f) { f.summary = vsz.substr(0, vsz.size() / 2); }, 1,
+       "Error 6: Unable to read input file!\n", nullptr},
+      {"a .vsz with a byte changed", [&](Files& f) { f.summary = vszChanged; },
+       1, "Error 6: Unable to read input file!\n", nullptr},
+      {"a .vsz without data.vs1",
+       [&](Files& f) {
+         f.summary = zipArchive({{"notes.txt", vs1}});
+       },
+       1, "Error 1: Unable to open input file!\n", nullptr},
+
       // Bounded memory: a line past 1 MiB is a read error of its file, found
       // without reading the rest of it.
       {"a 300 MB summary line without white space",
@@ -417,9 +454,81 @@ TEST(BadInputTest, Table) {
        [](const ScopedTempDir& d) {
          writeLongLine(d.file("macs.dat"), "000625\n", k300Mb);
        }},
+      // A header line is read as any other line: one too long is a read
+      // error, not a file that cannot be opened.
+      {"a 300 MB first line of a WiGLE file",
+       [](Files&) {},
+       1,
+       "Error 6: Unable to read input file!\n",
+       nullptr,
+       [](const ScopedTempDir& d) {
+         writeLongLine(d.file("long.txt"), "WigleWifi-1.6,", k300Mb);
+       },
+       0,
+       {"long.txt"}},
+      {"a 300 MB column line of a WiGLE file",
+       [](Files&) {},
+       1,
+       "Error 6: Unable to read input file!\n",
+       nullptr,
+       [](const ScopedTempDir& d) {
+         writeLongLine(d.file("long.txt"), "WigleWifi-1.6\nMAC,SSID,", k300Mb);
+       },
+       0,
+       {"long.txt"}},
+      {"a 300 MB header line of a summary named on the command line",
+       [](Files&) {},
+       1,
+       "Error 6: Unable to read input file!\n",
+       nullptr,
+       [](const ScopedTempDir& d) {
+         writeLongLine(d.file("long.txt"), "# $Comment: ", k300Mb);
+       },
+       0,
+       {"long.txt"}},
 
       // A page that would grow past the limit on the size of files
       // (`ulimit -f 10`) is a write error: it keeps the 10 KiB written.
+      // airodump-ng's files, recognised by their content.
+      {"an airodump-ng .csv cut in the middle of a row",
+       [](Files& f) {
+         const std::string whole = airodumpFile("drive-01.csv");
+         f.summary = whole.substr(0, whole.find("02:00:00:00:00:03") + 40);
+       },
+       0, "1 row of survey.txt could not be read and was left out\n",
+       [](const std::string& page) {
+         EXPECT_EQ(3u, occurrences(page, "<tr>"));
+       }},
+      {"an airodump-ng log cut in the middle of a row",
+       [](Files& f) {
+         const std::string whole = airodumpFile("drive-01.log.csv");
+         f.summary = whole.substr(0, whole.find("Cafe, Free") + 4);
+       },
+       0, "1 row of survey.txt could not be read and was left out\n",
+       [](const std::string& page) {
+         EXPECT_EQ(10u, occurrences(page, "<tr>"));
+       }},
+      {"airodump-ng ESSIDs with \", \", quotes, UTF-8 and bytes that are not",
+       [](Files& f) { f.summary = airodumpFile("drive-01.csv"); }, 0,
+       "9 Access Points Processed",
+       [](const std::string& page) {
+         for (const char* ssid :
+              {">Cafe, Free WiFi </div>", ">Say &quot;hi&quot;, \\o/ </div>",
+               ">B&#252;ro </div>", ">caf\xe9. </div>"}) {
+           EXPECT_NE(std::string::npos, page.find(ssid)) << ssid;
+         }
+       }},
+      {"an airodump-ng Kismet CSV with ';' and zero bytes in ESSIDs",
+       [](Files& f) {
+         f.summary = airodumpFile("drive-01.kismet.csv");
+         const std::size_t at = f.summary.find("HomeNet");
+         f.summary.replace(at, 7, std::string("Ho;me\0", 6) + "Net");
+       },
+       0, "9 Access Points Processed",
+       [](const std::string& page) {
+         EXPECT_NE(std::string::npos,
+                   page.find(">Ho;me" + std::string(1, '\0') + "Net </div>"));
+       }},
       {"a file-size limit of 10 KiB",
        [](Files& f) { f.summary = surveyText(300); }, 1,
        "Error 5: Unable to write output file!\n",
@@ -474,13 +583,14 @@ TEST(BadInputTest, Table) {
         << c.name;
     // A failure names the file and the reason on standard error; a run
     // that completes says there at most how it read a records-per-page
-    // text that is not a plain number.
+    // text that is not a plain number, or which rows it left out.
     if (c.status != 0) {
       EXPECT_EQ(0u, result.errors.rfind("quorvel: ", 0))
           << c.name << ": " << result.errors;
     } else {
       EXPECT_TRUE(result.errors.empty() ||
-                  result.errors.find("\" is read as ") != std::string::npos)
+                  result.errors.find("\" is read as ") != std::string::npos ||
+                  result.errors.rfind("quorvel: survey.txt:", 0) == 0)
           << c.name << ": " << result.errors;
     }
 

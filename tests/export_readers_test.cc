@@ -167,7 +167,7 @@ class ExportReadersTest : public ::testing::TestWithParam<Source> {
   std::vector<std::vector<std::string>> expectedRows() const {
     std::vector<std::vector<std::string>> rows = {
         {"MAC", "SSID", "Maker", "Type", "Encrypted", "FirstSeen", "Latitude",
-         "Longitude", "SNR", "Flags", "Channels"}};
+         "Longitude", "SNR", "Flags", "Channels", "Security"}};
     for (std::size_t i : points_) {
       const HostilePoint& p = kPoints[i];
       const AccessPointRecord record = recordOf(p, i);
@@ -175,7 +175,7 @@ class ExportReadersTest : public ::testing::TestWithParam<Source> {
                       "BSS", (p.flags & 0x10) != 0 ? "yes" : "no",
                       "2004-06-13T" + record.firstSeen.substr(0, 8) + "Z",
                       p.latitude, p.longitude, record.snrText, record.flagsText,
-                      "1 6 11"});
+                      "1 6 11", std::string(securityName(record.security))});
     }
     return rows;
   }
@@ -208,7 +208,7 @@ std::vector<std::vector<std::string>> hexRows(const std::string& listing) {
       fields.push_back(field);
     }
     // A row that ends in empty fields loses them in the split.
-    fields.resize(11);
+    fields.resize(12);
     rows.push_back(fields);
   }
   return rows;
@@ -275,7 +275,7 @@ TEST_P(ExportReadersTest, GdalReadsOneLayerOfPoints) {
   for (const char* field :
        {"Name: String", "Kind: String", "MAC: String", "Maker: String",
         "SSID: String", "FirstSeen: String", "Date: String", "SNR: Integer",
-        "Flags: String", "Channels: IntegerList"}) {
+        "Flags: String", "Security: String", "Channels: IntegerList"}) {
     EXPECT_NE(std::string::npos,
               result.output.find(std::string("\n") + field + " "))
         << field << "\n"

@@ -4,15 +4,20 @@
 // exclusions, and the files that are refused.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <vector>
 
 #include "console_text.h"
+#include "input/record_source.h"
+#include "native_log_text.h"
 #include "program_runner.h"
 #include "summary_text.h"
 #include "survey_fixture.h"
 #include "test_util.h"
+#include "vistumbler_text.h"
+#include "zip_text.h"
 
 namespace quorvel::testing {
 namespace {
@@ -77,6 +82,14 @@ std::string summaryOfTheSameNetworks() {
          summaryDataLine(hidden) + "\n";
 }
 
+// The line of a page's footer that names the kind of input.
+std::string sourceLineOf(const std::string& page) {
+  const std::size_t at = page.find("Survey data from ");
+  if (at == std::string::npos) return "<none>";
+  return page.substr(at, page.find('\n', at) - at);
+}
+
+// The pages but for their footer's line naming the kind of input.
 TEST(FilesTest, WigleFileGivesThePagesOfItsSummary) {
   ScopedTempDir fromWigle;
   ScopedTempDir fromSummary;
@@ -95,11 +108,146 @@ TEST(FilesTest, WigleFileGivesThePagesOfItsSummary) {
   ASSERT_EQ(0, summary.status) << summary.output << summary.errors;
   EXPECT_EQ(summary.output, wigle.output);
   for (const char* page : {"drive.html", "drive_2.html"}) {
-    const std::string text = readFile(fromWigle.file(page));
-    EXPECT_NE("<missing>", text) << page;
+    std::string text = readFile(fromWigle.file(page));
+    const std::string source = sourceLineOf(text);
+    EXPECT_EQ("Survey data from a WiGLE CSV file<br>", source) << page;
+    text.replace(text.find(source), source.size(),
+                 "Survey data from a NetStumbler text summary<br>");
     EXPECT_EQ(readFile(fromSummary.file(page)), text) << page;
   }
   EXPECT_FALSE(fileExists(fromWigle.file("drive_3.html")));
+}
+
+// Every page's footer names the kinds of the run's inputs.
+TEST(FilesTest, FooterNamesTheKindOfInput) {
+  const std::string summary = surveyText(3);
+  const std::string log = nativeLog(12, std::vector<LogAccessPoint>(3));
+  std::string wigle = kWigleHead;
+  for (const char* mac :
+       {"00:06:25:00:00:01", "00:06:25:00:00:02", "00:06:25:00:00:03"}) {
+    wigle += std::string(mac) +
+             ",home,[ESS],2025-03-21 23:00:00,6,2437,-50,47.1,-122.2,0,5,,,"
+             "WIFI\n";
+  }
+  static const struct {
+    const char* name;
+    std::vector<std::string> files;  // named by their kind
+    const char* source;
+  } kCases[] = {
+      {"a summary", {"s.txt"}, "a NetStumbler text summary"},
+      {"two summaries", {"s.txt", "s.txt"}, "a NetStumbler text summary"},
+      // The log converts as its text export would.
+      {"a log", {"l.ns1"}, "a NetStumbler text summary"},
+      {"a WiGLE file", {"w.csv"}, "a WiGLE CSV file"},
+      {"a WiGLE file and a summary",
+       {"w.csv", "s.txt"},
+       "a WiGLE CSV file and a NetStumbler text summary"},
+      {"all three, the summary twice",
+       {"s.txt", "l.ns1", "s.txt", "w.csv"},
+       "a NetStumbler text summary and a WiGLE CSV file"},
+  };
+  for (const auto& c : kCases) {
+    ScopedTempDir dir;
+    writeFile(dir.file("s.txt"), summary);
+    writeFile(dir.file("l.ns1"), log);
+    writeFile(dir.file("w.csv"), wigle);
+    writeFile(dir.file("macs.dat"), manufacturerTable());
+    std::vector<std::string> args = {"--no-wait", "--rows=2", "-o", "out"};
+    args.insert(args.end(), c.files.begin(), c.files.end());
+    const ProgramResult result =
+        runProgram(QUORVEL_BINARY, dir.path(), "", {}, args);
+    ASSERT_EQ(0, result.status) << c.name << "\n" << result.errors;
+    const std::string expected =
+        std::string("Survey data from ") + c.source + "<br>";
+    // Page 1 ends at a page break, the last page with the closing block.
+    EXPECT_EQ(expected, sourceLineOf(readFile(dir.file("out.html")))) << c.name;
+    EXPECT_EQ(expected, sourceLineOf(readFile(dir.file("out_2.html"))))
+        << c.name;
+  }
+}
+
+// The same networks as Vistumbler saves them: heard in several scans, one
+// BSSID on two rows, the summary's positions to Vistumbler's four decimals
+// of a minute.
+std::string vistumblerOfTheSameNetworks() {
+  return vs1Header() +
+         vs1Gps(1, "N 4712.0000", "W 12218.0000", "2025-03-21",
+                "23:08:20.500") +
+         vs1Gps(2, "N 4706.0000", "W 12212.0000", "2025-03-21",
+                "23:00:00.000") +
+         vs1Gps(3, "N 0000.0000", "E 0000.0000", "2025-03-22", "01:02:03.250") +
+         vs1Gps(4, "S 3351.6000", "W 07030.0000", "2025-03-22",
+                "01:02:04.000") +
+         vs1Gps(5, "N 0000.0000", "E 0000.0000", "2025-03-22", "00:00:00.000") +
+         vs1AccessPointHeader() +
+         vs1AccessPoint("home", "00:06:25:00:00:01", "1,60,-70\\2,80,-50") +
+         vs1AccessPoint("cafe, bar", "00:09:5B:00:00:02", "3,30,-80", "11",
+                        "Open", "None", "Adhoc") +
+         vs1AccessPoint("", "00:0f:66:00:00:03", "4,95,-20", "1", "Open",
+                        "WEP") +
+         vs1AccessPoint("home", "00:06:25:00:00:01", "5,20,-90", "6",
+                        "WPA2-Personal", "CCMP");
+}
+
+TEST(FilesTest, VistumblerFilesGiveThePagesOfTheirSummary) {
+  std::string summary = summaryOfTheSameNetworks();
+  summary.replace(summary.find("S 33.8600001"), 12, "S 33.8600000");
+  const std::string vs1 = vistumblerOfTheSameNetworks();
+  ScopedTempDir fromSummary;
+  writeFile(fromSummary.file("drive.txt"), summary);
+  writeFile(fromSummary.file("macs.dat"), manufacturerTable());
+  const ProgramResult expected =
+      runProgram(QUORVEL_BINARY, fromSummary.path(), "", {},
+                 {"--no-wait", "--rows=2", "drive.txt"});
+  ASSERT_EQ(0, expected.status) << expected.output << expected.errors;
+  for (const std::string name : {"drive.vs1", "drive.vsz"}) {
+    ScopedTempDir dir;
+    writeFile(dir.file(name),
+              name == "drive.vs1" ? vs1 : zipArchive({{"data.vs1", vs1}}));
+    writeFile(dir.file("macs.dat"), manufacturerTable());
+    const ProgramResult run = runProgram(QUORVEL_BINARY, dir.path(), "", {},
+                                         {"--no-wait", "--rows=2", name});
+    ASSERT_EQ(0, run.status) << name << run.output << run.errors;
+    EXPECT_EQ(expected.output, run.output) << name;
+    // The same pages but for the footer's line naming the input.
+    for (const char* page : {"drive.html", "drive_2.html"}) {
+      std::string text = readFile(dir.file(page));
+      const std::string source = sourceLineOf(text);
+      EXPECT_EQ("Survey data from a Vistumbler file<br>", source) << page;
+      if (const std::size_t at = text.find(source); at != std::string::npos) {
+        text.replace(at, source.size(),
+                     "Survey data from a NetStumbler text summary<br>");
+      }
+      EXPECT_EQ(readFile(fromSummary.file(page)), text) << name << " " << page;
+    }
+  }
+}
+
+// A whole run from a .vsz: the pages, every map, the CSV and the overview,
+// each with its networks.
+TEST(FilesTest, VistumblerArchiveToEveryOutput) {
+  ScopedTempDir dir;
+  writeFile(dir.file("drive.vsz"),
+            zipArchive({{"data.vs1", vistumblerOfTheSameNetworks()}}));
+  writeFile(dir.file("macs.dat"), manufacturerTable());
+  const ProgramResult run =
+      runProgram(QUORVEL_BINARY, dir.path(), "", {},
+                 {"--no-wait", "--kml", "--gpx", "--geojson", "--csv",
+                  "--overview", "drive.vsz"});
+  ASSERT_EQ(0, run.status) << run.output << run.errors;
+  EXPECT_NE(std::string::npos, run.output.find("3 Access Points Processed"));
+  // The maps show the two networks with a position; the ad-hoc one has
+  // none.
+  for (const char* output :
+       {"drive.html", "drive.kml", "drive.gpx", "drive.geojson",
+        "drive-networks.csv", "drive-overview.html"}) {
+    const std::string text = readFile(dir.file(output));
+    EXPECT_NE(std::string::npos, text.find("home")) << output;
+    EXPECT_NE(std::string::npos, text.find("00:0f:66:00:00:03")) << output;
+  }
+  const std::string csv = readFile(dir.file("drive-networks.csv"));
+  EXPECT_NE(std::string::npos, csv.find("cafe, bar")) << csv;
+  EXPECT_NE(std::string::npos, csv.find("-33.86")) << csv;
 }
 
 TEST(FilesTest, RunsOnFiles) {
@@ -154,7 +302,7 @@ TEST(FilesTest, RunsOnFiles) {
        {"Created the folder new\nCreated the folder new/sub\n"},
        "",
        {{"new/sub/drive.html", 3}},
-       "new/sub/drive.html|s"},
+       "new/sub/drive.html|drive"},
       {"--merge: one row per network across files",
        {{"a.txt", two}, {"b.txt", three}, {"macs.dat", manufacturerTable()}},
        {"--merge", "a.txt", "b.txt", "a.txt"},
@@ -210,9 +358,8 @@ TEST(FilesTest, RunsOnFiles) {
        {"--kml", "drive.kml", "s.txt"},
        1,
        {"Error 1: Unable to open input file!\n"},
-       "quorvel: drive.kml: not a survey file: no \"# $Creator:\" or \"# "
-       "$Format:\" line before its first data line (to name the output, "
-       "write --kml=drive.kml)\n",
+       "quorvel: drive.kml: " + notASurveyFile() +
+           " (to name the output, write --kml=drive.kml)\n",
        {{"drive.html", 0}},
        ""},
       {"a missing input",
@@ -223,6 +370,18 @@ TEST(FilesTest, RunsOnFiles) {
        "quorvel: drive.gpx: No such file or directory (to name the output, "
        "write --gpx=drive.gpx)\n",
        {{"drive.html", 0}},
+       ""},
+      {"airodump-ng's files renamed, each alone",
+       {{"x.txt",
+         readFile(std::string(QUORVEL_TEST_DATA) + "/airodump/drive-01.csv")},
+        {"y.dat", readFile(std::string(QUORVEL_TEST_DATA) +
+                           "/airodump/drive-01.log.csv")},
+        {"macs.dat", manufacturerTable()}},
+       {"--input-utc-offset=+01:00", "x.txt", "y.dat"},
+       0,
+       {"18 Access Points Processed\n"},
+       "",
+       {{"x.html", 19}},
        ""},
       {"a WiGLE file without RSSI",
        {{"w.csv", "WigleWifi-1.4\nMAC,SSID,AuthMode,FirstSeen\n"}},
@@ -271,6 +430,181 @@ TEST(FilesTest, RunsOnFiles) {
     const auto after = snapshot(dir.path());
     for (const auto& [name, content] : c.files) {
       EXPECT_EQ(content, after.at(name)) << c.name << ": " << name;
+    }
+  }
+}
+
+// The three files of one airodump-ng capture, as airodump-ng wrote them,
+// converted whole: one input, whose networks come from the .csv and their
+// positions and times from the log; local times in the machine's zone or
+// in the offset given.
+TEST(FilesTest, AirodumpCaptureConvertsWhole) {
+  const std::string data = std::string(QUORVEL_TEST_DATA) + "/airodump/";
+  const std::string csv =
+      "MAC,SSID,Maker,Type,Encrypted,FirstSeen,Latitude,Longitude,SNR,Flags,"
+      "Channels,Security\r\n"
+      "02:00:00:00:00:01,HomeNet,,BSS,yes,2025-03-29T13:00:00Z,48.138254,"
+      "11.578324,48,0011,6,WPA2\r\n"
+      "02:00:00:00:00:02,\"Cafe, Free WiFi\",,BSS,no,2025-03-29T13:00:01Z,"
+      "48.138354,11.578524,30,0001,1,Open\r\n"
+      "02:00:00:00:00:03,,,BSS,yes,2025-03-29T13:00:02Z,48.138454,11.578724,"
+      "19,0011,11,WPA2\r\n"
+      "02:00:00:00:00:04,B\xc3\xbcro,,BSS,yes,2025-03-29T13:00:03Z,48.138554,"
+      "11.578924,44,0011,36,WPA3\r\n"
+      "02:00:00:00:00:05,caf\xc3\xa9.,,BSS,yes,2025-03-29T13:00:04Z,48.138654,"
+      "11.579124,23,0011,3,WEP\r\n"
+      "02:00:00:00:00:06, tab.here ,,BSS,yes,2025-03-29T13:00:05Z,48.138754,"
+      "11.579324,32,0011,9,WPA2/WPA3\r\n"
+      "02:00:00:00:00:07,Corp,,BSS,yes,2025-03-29T13:00:06Z,48.138854,"
+      "11.579524,17,0011,149,WPA2-EAP\r\n"
+      "02:00:00:00:00:08,Enhanced Open,,BSS,yes,2025-03-29T13:00:07Z,"
+      "48.138954,11.579724,27,0011,157,OWE\r\n"
+      "02:00:00:00:00:09,\"Say \"\"hi\"\", \\o/\",,BSS,yes,"
+      "2025-03-29T13:00:08Z,48.139054,11.579924,36,0011,4,WPA2\r\n";
+  const char* const was = std::getenv("TZ");
+  const std::string saved = was ? was : "";
+  static const struct {
+    const char* name;
+    const char* zone;
+    std::vector<std::string> args;
+  } kCases[] = {
+      {"in the machine's zone", "Europe/Berlin", {}},
+      {"in the offset given",
+       "America/New_York",
+       {"--input-utc-offset=+01:00"}},
+  };
+  for (const auto& c : kCases) {
+    ScopedTempDir dir;
+    for (const char* name :
+         {"drive-01.csv", "drive-01.log.csv", "drive-01.kismet.csv"}) {
+      writeFile(dir.file(name), readFile(data + name));
+    }
+    writeFile(dir.file("macs.dat"), manufacturerTable());
+    ::setenv("TZ", c.zone, 1);
+    std::vector<std::string> args = {"--no-wait", "--csv",     "--kml",
+                                     "--gpx",     "--geojson", "--overview"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    for (const char* name :
+         {"drive-01.csv", "drive-01.log.csv", "drive-01.kismet.csv"}) {
+      args.push_back(name);
+    }
+    const ProgramResult result =
+        runProgram(QUORVEL_BINARY, dir.path(), "", {}, args);
+    EXPECT_EQ(0, result.status) << c.name << "\n" << result.errors;
+    EXPECT_EQ(10u, occurrences(readFile(dir.file("drive-01.html")), "<tr>"))
+        << c.name;
+    EXPECT_EQ(csv, readFile(dir.file("drive-01-networks.csv"))) << c.name;
+    EXPECT_EQ(9u,
+              occurrences(readFile(dir.file("drive-01.kml")), "<Placemark>"))
+        << c.name;
+    EXPECT_EQ(9u, occurrences(readFile(dir.file("drive-01.gpx")), "<wpt "))
+        << c.name;
+    EXPECT_EQ(
+        9u, occurrences(readFile(dir.file("drive-01.geojson")), "\"Feature\""))
+        << c.name;
+    EXPECT_NE(
+        std::string::npos,
+        readFile(dir.file("drive-01-overview.html")).find("Enhanced Open"))
+        << c.name;
+  }
+  // A file not named is not read: without the log, no positions.
+  ScopedTempDir dir;
+  for (const char* name : {"drive-01.csv", "drive-01.log.csv"}) {
+    writeFile(dir.file(name), readFile(data + name));
+  }
+  ::setenv("TZ", "Europe/Berlin", 1);
+  const ProgramResult alone =
+      runProgram(QUORVEL_BINARY, dir.path(), "", {},
+                 {"--no-wait", "--csv", "drive-01.csv"});
+  EXPECT_EQ(0, alone.status) << alone.errors;
+  EXPECT_NE(std::string::npos,
+            readFile(dir.file("drive-01-networks.csv"))
+                .find("02:00:00:00:00:01,HomeNet,,BSS,yes,2025-03-29T13:00:00Z,"
+                      ",,42,0011,6,WPA2\r\n"));
+  if (was) {
+    ::setenv("TZ", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+}
+
+// One drive recorded by two tools, airodump-ng and a phone's WiGLE app:
+// merged, each network is one row with the same SSID, security and channel
+// as either source gives it alone.
+TEST(FilesTest, OneDriveOfTwoToolsMergesToOneRowANetwork) {
+  const std::string data = std::string(QUORVEL_TEST_DATA) + "/airodump/";
+  // The networks of the capture as the phone heard them, weaker.
+  static const struct {
+    const char* mac;
+    const char* ssid;  // as a CSV field
+    const char* authMode;
+    int channel;
+    int frequency;
+  } kPhone[] = {
+      {"02:00:00:00:00:01", "HomeNet", "[WPA2-PSK-CCMP][ESS]", 6, 2437},
+      {"02:00:00:00:00:02", "\"Cafe, Free WiFi\"", "[ESS]", 1, 2412},
+      {"02:00:00:00:00:03", "", "[WPA2-PSK-CCMP][ESS]", 11, 2462},
+      {"02:00:00:00:00:04", "B\xc3\xbcro", "[RSN-SAE-CCMP][ESS]", 36, 5180},
+      {"02:00:00:00:00:05", "caf\xc3\xa9.", "[WEP][ESS]", 3, 2422},
+      {"02:00:00:00:00:06", " tab.here ",
+       "[WPA2-PSK-CCMP][RSN-PSK+SAE-CCMP][ESS]", 9, 2452},
+      {"02:00:00:00:00:07", "Corp", "[WPA2-EAP-CCMP][ESS]", 149, 5745},
+      {"02:00:00:00:00:08", "Enhanced Open", "[RSN-OWE-CCMP][ESS]", 157, 5785},
+      {"02:00:00:00:00:09", "\"Say \"\"hi\"\", \\o/\"", "[WPA2-PSK-CCMP][ESS]",
+       4, 2427},
+  };
+  std::string phone = kWigleHead;
+  for (const auto& n : kPhone) {
+    phone += std::string(n.mac) + "," + n.ssid + "," + n.authMode +
+             ",2025-03-29 13:30:00," + std::to_string(n.channel) + "," +
+             std::to_string(n.frequency) +
+             ",-88,48.1384,11.5786,500,8,,,WIFI\n";
+  }
+  ScopedTempDir dir;
+  for (const char* name : {"drive-01.csv", "drive-01.log.csv"}) {
+    writeFile(dir.file(name), readFile(data + name));
+  }
+  writeFile(dir.file("phone.csv"), phone);
+  // SSID, channels and security of each row of a CSV table, by MAC.
+  const auto networksOf = [&](const std::string& table) {
+    std::map<std::string, std::vector<std::string>> rows;
+    std::size_t at = table.find("\r\n") + 2;
+    while (at < table.size()) {
+      const std::size_t end = table.find("\r\n", at);
+      const std::string row = table.substr(at, end - at);
+      at = end + 2;
+      const std::string mac = row.substr(0, 17);
+      // The SSID is the second field, the last three Flags, Channels and
+      // Security: enough to compare without a CSV parser.
+      const std::size_t last = row.rfind(',');
+      const std::size_t channels = row.rfind(',', last - 1);
+      const std::string ssid = row.substr(18, row.find(",,", 18) - 18);
+      rows[mac].push_back(ssid + "|" + row.substr(channels + 1));
+    }
+    return rows;
+  };
+  ::setenv("TZ", "UTC", 1);
+  for (const std::vector<std::string>& inputs :
+       {std::vector<std::string>{"drive-01.csv", "drive-01.log.csv"},
+        std::vector<std::string>{"phone.csv"}}) {
+    std::vector<std::string> args = {"--no-wait", "--csv", "-o", "alone"};
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    const ProgramResult alone =
+        runProgram(QUORVEL_BINARY, dir.path(), "", {}, args);
+    ASSERT_EQ(0, alone.status) << alone.errors;
+    const ProgramResult merged =
+        runProgram(QUORVEL_BINARY, dir.path(), "", {},
+                   {"--no-wait", "--merge", "--csv", "-o", "both",
+                    "drive-01.csv", "drive-01.log.csv", "phone.csv"});
+    ASSERT_EQ(0, merged.status) << merged.errors;
+    const auto one = networksOf(readFile(dir.file("alone-networks.csv")));
+    const auto both = networksOf(readFile(dir.file("both-networks.csv")));
+    ASSERT_EQ(9u, one.size()) << inputs[0];
+    ASSERT_EQ(9u, both.size());
+    for (const auto& [mac, rows] : both) {
+      ASSERT_EQ(1u, rows.size()) << mac;
+      ASSERT_EQ(1u, one.count(mac)) << mac;
+      EXPECT_EQ(one.at(mac), rows) << inputs[0] << " " << mac;
     }
   }
 }

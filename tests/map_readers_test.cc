@@ -273,7 +273,7 @@ TEST_P(MapReadersTest, GdalSeesOneLayerPerFolder) {
   }
   EXPECT_EQ(expected, ogrLayerCounts(result.output)) << result.output;
   for (const char* field : {"MAC", "Maker", "SSID", "FirstSeen", "Date", "SNR",
-                            "Flags", "Channels"}) {
+                            "Flags", "Security", "Channels"}) {
     EXPECT_NE(std::string::npos,
               result.output.find(std::string("\n") + field + ": String"))
         << field << "\n"

@@ -27,8 +27,7 @@ void writeSurvey(const std::string& dir) {
 const std::string kThreeAccessPoints =
     kGreeting +
     "1 Access Points Processed\n2 Access Points Processed\n3 Access Points "
-    "Processed\n" +
-    kFarewell;
+    "Processed\n";
 
 TEST(OptionsTest, HelpAndVersionTouchNothing) {
   const std::string version = std::string(kVersion) + "\n";
@@ -101,12 +100,17 @@ TEST(OptionsTest, DirectoryConvertsASurveyFolderFromElsewhere) {
   static const struct {
     const char* name;
     std::vector<std::string> args;  // SURVEYS and FOLDER stand for the paths
+    const std::string& farewell;    // with --no-wait, no key is asked for
   } kCases[] = {
-      {"-C, absolute", {"-C", "FOLDER"}},
-      {"--directory=, absolute", {"--directory=FOLDER"}},
-      {"--directory, with --no-wait", {"--no-wait", "--directory", "FOLDER"}},
-      {"-C twice, the second relative", {"-C", "SURVEYS", "-Cjune"}},
-      {"-C after --no-wait and before --", {"--no-wait", "-C", "FOLDER", "--"}},
+      {"-C, absolute", {"-C", "FOLDER"}, kFarewell},
+      {"--directory=, absolute", {"--directory=FOLDER"}, kFarewell},
+      {"--directory, with --no-wait",
+       {"--no-wait", "--directory", "FOLDER"},
+       kFarewellNoWait},
+      {"-C twice, the second relative", {"-C", "SURVEYS", "-Cjune"}, kFarewell},
+      {"-C after --no-wait and before --",
+       {"--no-wait", "-C", "FOLDER", "--"},
+       kFarewellNoWait},
   };
   for (const auto& c : kCases) {
     std::filesystem::remove_all(folder);
@@ -124,7 +128,7 @@ TEST(OptionsTest, DirectoryConvertsASurveyFolderFromElsewhere) {
     ProgramResult result =
         runProgram(QUORVEL_BINARY, start.path(), "", {}, args);
     EXPECT_EQ(0, result.status) << c.name;
-    EXPECT_EQ(kThreeAccessPoints, result.output) << c.name;
+    EXPECT_EQ(kThreeAccessPoints + c.farewell, result.output) << c.name;
     EXPECT_EQ("", result.errors) << c.name;
     EXPECT_EQ(readFile(std::string(QUORVEL_TEST_DATA) + "/pages_3/out.htm"),
               readFile(folder + "/out.htm"))

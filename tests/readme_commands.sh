@@ -10,7 +10,9 @@
 # of the KML map.
 #
 # tools/test.sh is not run here: it is what runs this test.  With
-# --with-example, tools/example.sh runs in a copy of the source tree.
+# --with-example, tools/example.sh runs in a copy of the source tree, and
+# the README's `cmake --install` installs that build into ~/.local.  The man
+# pages, in doc/ and as installed, must name this version in their footer.
 #
 # When a command needs a Debian package that is missing, nothing is run:
 # with CI set in the environment that is a failure naming the package,
@@ -86,6 +88,19 @@ mkdir -p "$work/home/drive/week"
 for day in mon tue wed thu fri; do
   cp "$src/examples/drive.csv" "$work/home/drive/week/$day.csv"
 done
+# A Vistumbler save, zipped as Vistumbler saves a .vsz.
+printf '%s\r\n' \
+  $'\xEF\xBB\xBF# Vistumbler VS1 - Detailed Export Version 4.0' \
+  '1|N 4707.4074|W 12207.4074|08|0.9|61.2|-17.3|40.1|24.9|90.0|2025-03-21|20:00:01.000' \
+  'home|00:06:25:00:00:01|Maker|WPA2-Personal|CCMP|3|802.11n|6|1 2|6 9|80|-45|Infrastructure|label|1,80,-45' \
+  > "$work/data.vs1"
+python3 -c 'import sys, zipfile
+with zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED) as z:
+    z.write(sys.argv[1], "data.vs1")' "$work/data.vs1" "$work/home/drive/laptop.vsz"
+
+# An airodump-ng capture's files for the recipe's airodump line.
+mkdir -p "$work/home/drive/air"
+cp "$src"/tests/data/airodump/drive-01.* "$work/home/drive/air/"
 
 # A copy of the source tree without its builds, for tools/example.sh.
 copyTree() {
@@ -108,6 +123,14 @@ for command in "${commands[@]}"; do
       copyTree
       dir=$work/tree
       ;;
+    "cmake --install"*)
+      # It installs the build tools/example.sh made in the copy.
+      if [ "$with_example" != "--with-example" ]; then
+        echo "not run here: $command (the release build's test runs it)"
+        continue
+      fi
+      dir=$work/tree
+      ;;
     *) dir=$project ;;
   esac
   echo "\$ $command"
@@ -127,6 +150,32 @@ if [ "$with_example" = "--with-example" ]; then
   [ -s "$work/tree/build/example/survey.htm" ] ||
     fail "tools/example.sh wrote no build/example/survey.htm"
 fi
+# The install into ~/.local, man pages included, each naming this version
+# in its footer as the one read from the tree does.
+version=$(sed -n 's/^project(Quorvel VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
+footerOf() {
+  if command -v man > /dev/null; then
+    MANWIDTH=80 man -l "$1" 2> /dev/null | tail -n 1
+  else
+    gzip -cdf "$1" | sed -n '1s/^\.TH .*"\(quorvel [^"]*\)".*/\1/p'
+  fi
+}
+pages=("$src/doc/quorvel.1" "$src/doc/quorvel-macs.1")
+if [ "$with_example" = "--with-example" ]; then
+  prefix=$work/home/.local
+  for file in bin/quorvel bin/quorvel-macs share/quorvel/earth.gif \
+    share/doc/quorvel/README.md share/doc/quorvel/changelog.gz; do
+    [ -s "$prefix/$file" ] || fail "cmake --install put no $file into the prefix"
+  done
+  pages+=("$prefix/share/man/man1/quorvel.1.gz"
+    "$prefix/share/man/man1/quorvel-macs.1.gz")
+fi
+for page in "${pages[@]}"; do
+  footer=$(footerOf "$page")
+  [[ $footer == *"quorvel $version"* && $footer != *@* ]] ||
+    fail "the footer of $page is \"$footer\", not of quorvel $version"
+done
+
 drive=$work/home/drive
 for file in survey.htm survey_2.htm survey_3.htm survey.kml survey.gpx macs.dat \
   survey-overview.html survey-networks.csv survey.geojson; do

@@ -49,6 +49,7 @@ TEST(RunTest, EndsOnErrors) {
     std::function<void(const ScopedTempDir&)> setUp;
     std::string transcript;
     const char* errors;  // standard error: the file and the reason
+    std::vector<std::string> args = {};  // of the run
   } kCases[] = {
       {"no settings file", [](const ScopedTempDir&) {},
        kGreeting + "Error 0: Unable to open quorvel.ini!\n",
@@ -107,29 +108,47 @@ TEST(RunTest, EndsOnErrors) {
                    settingsText("survey.txt", "out", "0"));
        },
        kGreeting + "Error 4: Records per page must be at least 1!\n",
-       "quorvel: quorvel.ini: records per page is \"0\", not a number from "
-       "1\n"},
+       "quorvel: quorvel.ini: records per page is \"0\", not a whole "
+       "number of 1 or more\n"},
       {"records per page without digits",
        [](const ScopedTempDir& d) {
          writeFile(d.file("quorvel.ini"),
                    settingsText("nothing.txt", "out", "abc"));
        },
        kGreeting + "Error 4: Records per page must be at least 1!\n",
-       "quorvel: quorvel.ini: records per page is \"abc\", not a number from "
-       "1\n"},
+       "quorvel: quorvel.ini: records per page is \"abc\", not a whole "
+       "number of 1 or more\n"},
       {"records per page negative",
        [](const ScopedTempDir& d) {
          writeFile(d.file("quorvel.ini"),
                    settingsText("nothing.txt", "out", "-5"));
        },
        kGreeting + "Error 4: Records per page must be at least 1!\n",
-       "quorvel: quorvel.ini: records per page is \"-5\", not a number from "
-       "1\n"},
+       "quorvel: quorvel.ini: records per page is \"-5\", not a whole "
+       "number of 1 or more\n"},
+      {"records per page 0 by the option, with no quorvel.ini",
+       [](const ScopedTempDir& d) {
+         writeFile(d.file("survey.txt"), surveyText(3));
+       },
+       kGreeting + "Error 4: Records per page must be at least 1!\n",
+       "quorvel: --rows: records per page is \"0\", not a whole number of 1 "
+       "or more\n",
+       {"--rows=0", "survey.txt"}},
+      {"records per page by the option over quorvel.ini's",
+       [](const ScopedTempDir& d) {
+         writeFile(d.file("survey.txt"), surveyText(3));
+         writeFile(d.file("quorvel.ini"), settingsText("survey.txt", "out"));
+       },
+       kGreeting + "Error 4: Records per page must be at least 1!\n",
+       "quorvel: --rows: records per page is \"x\", not a whole number of 1 "
+       "or more\n",
+       {"--rows=x"}},
   };
   for (const auto& c : kCases) {
     ScopedTempDir dir;
     c.setUp(dir);
-    ProgramResult result = runIn(dir);
+    ProgramResult result =
+        runProgram(QUORVEL_BINARY, dir.path(), "", {}, c.args);
     EXPECT_EQ(c.transcript, result.output) << c.name;
     EXPECT_EQ(c.errors, result.errors) << c.name;
     EXPECT_EQ(1, result.status) << c.name;

@@ -354,9 +354,12 @@ TEST(TerminalTest, NoWaitWhereNobodyIsAsked) {
                 run.piped())
           << c.name;
     } else {
-      EXPECT_EQ(kPrompt, run.screen().substr(
-                             run.screen().size() -
-                             std::min(run.screen().size(), kPrompt.size())))
+      // The farewell asks for no key either.
+      const std::string last =
+          "For the latest version visit https://quorvel.example/\r\n";
+      EXPECT_EQ(last,
+                run.screen().substr(run.screen().size() -
+                                    std::min(run.screen().size(), last.size())))
           << c.name;
     }
   }

@@ -13,6 +13,8 @@
 #include "program_runner.h"
 #include "survey_fixture.h"
 #include "test_util.h"
+#include "vistumbler_text.h"
+#include "zip_text.h"
 
 namespace quorvel::testing {
 namespace {
@@ -174,6 +176,50 @@ TEST(WindowsRunTest, Reports) {
             names);
 }
 
+// An airodump-ng capture's files named together, as on Linux: the networks
+// of the .csv with the positions and UTC times of the log, local times in
+// the offset given and, without it, in the zone TZ names.
+TEST(WindowsRunTest, AirodumpCapture) {
+  const std::string data = std::string(QUORVEL_TEST_DATA) + "/airodump/";
+  static const struct {
+    const char* name;
+    const char* zone;  // TZ, as the C library of the Windows build reads it
+    std::vector<std::string> options;
+  } kCases[] = {
+      {"an offset", "EST5EDT", {"--input-utc-offset=+01:00"}},
+      {"the zone", "CET-1", {}},
+  };
+  for (const auto& c : kCases) {
+    ScopedTempDir dir;
+    for (const char* name : {"drive-01.csv", "drive-01.log.csv"}) {
+      writeFile(dir.file(name), readFile(data + name));
+    }
+    writeFile(dir.file("macs.dat"), manufacturerTable());
+    ::setenv("WINEDEBUG", "-all", 1);
+    ::setenv("TZ", c.zone, 1);
+    std::vector<std::string> args = {QUORVEL_WINDOWS_BINARY, "--csv",
+                                     "--no-wait"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back("drive-01.csv");
+    args.push_back("drive-01.log.csv");
+    ProgramResult result = runProgram(QUORVEL_WINE, dir.path(), "", {}, args);
+    ::unsetenv("TZ");
+    ASSERT_EQ(0, result.status) << c.name << "\n" << result.errors;
+    const std::string csv = readFile(dir.file("drive-01-networks.csv"));
+    EXPECT_NE(
+        std::string::npos,
+        csv.find("02:00:00:00:00:01,HomeNet,,BSS,yes,"
+                 "2025-03-29T13:00:00Z,48.138254,11.578324,48,0011,6\r\n"))
+        << c.name << "\n"
+        << csv;
+    EXPECT_NE(std::string::npos,
+              csv.find("02:00:00:00:00:09,\"Say \"\"hi\"\", \\o/\",,BSS,yes,"
+                       "2025-03-29T13:00:08Z"))
+        << c.name << "\n"
+        << csv;
+  }
+}
+
 // The KML's folders wait in files the system deletes on close: the run
 // leaves the map and the pages beside its inputs, and nothing else, also
 // where a file stands at a name a folder could have taken.
@@ -225,6 +271,33 @@ TEST(WindowsRunTest, FilesMergedIntoFoldersItMakes) {
   const std::string page = readFile(dir.file("report/week/all.html"));
   EXPECT_EQ(4u, occurrences(page, "<tr>\r\n")) << page;
   EXPECT_EQ(1u, occurrences(page, "home ")) << page;
+}
+
+// A Vistumbler .vsz, inflated by the zlib the Windows build carries, and
+// the same survey as a .vs1: the same page.
+TEST(WindowsRunTest, VistumblerArchiveAndText) {
+  const std::string vs1 =
+      vs1Header() +
+      vs1Gps(1, "N 4706.0000", "W 12212.0000", "2025-03-21", "23:00:00.000") +
+      vs1AccessPointHeader() +
+      vs1AccessPoint("home", "00:06:25:00:00:01", "1,80,-50") +
+      vs1AccessPoint("cafe", "00:06:25:00:00:02", "1,30,-80", "1", "Open",
+                     "None");
+  ::setenv("WINEDEBUG", "-all", 1);
+  std::string pages[2];
+  for (int zipped = 0; zipped < 2; ++zipped) {
+    ScopedTempDir dir;
+    writeFile(dir.file("drive"),
+              zipped ? zipArchive({{"data.vs1", vs1}}) : vs1);
+    ProgramResult result =
+        runProgram(QUORVEL_WINE, dir.path(), "", {},
+                   {QUORVEL_WINDOWS_BINARY, "--no-wait", "-o", "out", "drive"});
+    EXPECT_EQ(0, result.status) << result.errors;
+    pages[zipped] = readFile(dir.file("out.html"));
+    EXPECT_EQ(2u, occurrences(pages[zipped], "  <tr>\r\n")) << pages[zipped];
+    EXPECT_NE(std::string::npos, pages[zipped].find("home ")) << zipped;
+  }
+  EXPECT_EQ(pages[0], pages[1]);
 }
 
 // quorvel-macs never writes its table over its source, however named.

@@ -10,13 +10,19 @@
 // their MACs, so that surveys can share networks.  With --wigle it writes a
 // WiGLE CSV file of OBSERVATIONS rows of NETWORKS networks, each heard as
 // often as the others, the rows of about a hundred networks at a time
-// interleaved, as a drive hears them.
+// interleaved, as a drive hears them; with --airodump-log, airodump-ng's
+// log.csv of the same drive.  With --vistumbler it writes a Vistumbler .vs1
+// of NETWORKS networks with ENTRIES history entries in all: a GPS row for
+// every tenth entry (one scan a second), each network heard in about ten
+// consecutive scans.
 //
 //   make-survey COUNT [DAYS]
 //   make-survey --log COUNT [DAYS [VERSION]]
 //   make-survey --first FIRST COUNT
 //   make-survey --table PAIRS
 //   make-survey --wigle NETWORKS OBSERVATIONS
+//   make-survey --airodump-log NETWORKS OBSERVATIONS
+//   make-survey --vistumbler NETWORKS ENTRIES
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -135,6 +141,102 @@ int writeWigle(long networks, long observations) {
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// A Vistumbler .vs1 of the same kind of drive.
+const char* const kVistumblerSecurity[] = {
+    "WPA2-Personal|CCMP", "Open|None",           "WPA2-Personal|CCMP",
+    "Open|WEP",           "WPA-Personal|TKIP",   "Open|None",
+    "WPA3-Personal|CCMP", "WPA2-Enterprise|CCMP"};
+
+int writeVistumbler(long networks, long entries) {
+  std::fputs(
+      "\xEF\xBB\xBF# Vistumbler VS1 - Detailed Export Version 4.0\r\n"
+      "# Created By: make-survey\r\n"
+      "# GpsID|Latitude|Longitude|NumOfSatalites|"
+      "HorizontalDilutionOfPrecision|Altitude(m)|"
+      "HeightOfGeoidAboveWGS84Ellipsoid(m)|Speed(km/h)|Speed(MPH)|"
+      "TrackAngle(Deg)|Date(UTC y-m-d)|Time(UTC h:m:s.ms)\r\n",
+      stdout);
+  if (networks < 1) return std::fflush(stdout) == 0 ? 0 : 1;
+  Random random;
+  const long scans = std::max(1L, entries / 10);
+  double minutes = 4707.4074;  // N 47 07.4074'
+  for (long g = 1; g <= scans; ++g) {
+    minutes += (random.below(200) - 100) * 0.0002;
+    const long seconds = 20 * 3600 + g;
+    std::printf(
+        "%ld|N %.4f|W 12207.4074|08|0.9|61.2|-17.3|40.1|24.9|90.0|"
+        "2025-03-%02ld|%02ld:%02ld:%02ld.%03ld\r\n",
+        g, random.below(20) != 0 ? minutes : 0.0, 21 + seconds / 86400,
+        seconds / 3600 % 24, seconds / 60 % 60, seconds % 60, g * 37 % 1000);
+  }
+  std::fputs(
+      "# SSID|BSSID|MANUFACTURER|Authentication|Encryption|Security Type|"
+      "Radio Type|Channel|Basic Transfer Rates|Other Transfer Rates|High "
+      "Signal|High RSSI|Network Type|Label|GID,SIGNAL,RSSI\r\n",
+      stdout);
+  const long each = std::max(1L, entries / networks);
+  char mac[32];
+  for (long n = 0; n < networks; ++n) {
+    networkMac(n, mac, sizeof mac);
+    const int channel = 1 + static_cast<int>(n % 11);
+    std::printf(
+        "%s|%s|Maker|%s|3|802.11n|%d|1 2 5.5 11|6 9 12 18 24|80|-45|"
+        "%s|unknown|",
+        kNames[n % 20], mac, kVistumblerSecurity[n % 8], channel,
+        n % 8 == 5 ? "Adhoc" : "Infrastructure");
+    const long firstScan = n * scans / networks;
+    for (long k = 0; k < each; ++k) {
+      const int rssi = -30 - random.below(65);
+      std::printf("%s%ld,%d,%d", k == 0 ? "" : "\\",
+                  (firstScan + k) % scans + 1, (rssi + 100) * 100 / 70, rssi);
+    }
+    std::fputs("\r\n", stdout);
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// airodump-ng's log.csv of the same drive as writeWigle: one row a frame,
+// GPS time and position on the rows with a fix.
+int writeAirodumpLog(long networks, long observations) {
+  std::fputs(
+      "LocalTime, GPSTime, ESSID, BSSID, Power, Security, Latitude, "
+      "Longitude, Latitude Error, Longitude Error, Type\r\n",
+      stdout);
+  if (networks < 1) return std::fflush(stdout) == 0 ? 0 : 1;
+  static const char* const kSecurity[] = {" WPA2 ", " OPN", " WEP ",
+                                          " WPA2  WPA "};
+  Random random;
+  const long each = std::max(1L, observations / networks);
+  const long window = 100;
+  double latitude = 47.1234567, longitude = -122.1234567;
+  char mac[32];
+  for (long row = 0; row < observations; ++row) {
+    const long block = row / (window * each);
+    const long network = std::min(networks - 1, block * window + row % window);
+    latitude += (random.below(200) - 100) * 0.0000037;
+    longitude += (random.below(200) - 100) * 0.0000031;
+    networkMac(network, mac, sizeof mac);
+    const long seconds = 20 * 3600 + row / 10;
+    const long local = seconds + 3600;
+    const int power = -30 - random.below(65);
+    const bool fix = random.below(20) != 0;
+    char gps[32] = "1900-01-00 00:00:00";
+    if (fix) {
+      std::snprintf(gps, sizeof gps, "2025-03-%02ld %02ld:%02ld:%02ld",
+                    21 + seconds / 86400, seconds / 3600 % 24,
+                    seconds / 60 % 60, seconds % 60);
+    }
+    std::printf(
+        "2025-03-%02ld %02ld:%02ld:%02ld,%s,%s,%s,%d,%s,%.6f,%.6f,%.3f,%.3f,"
+        "AP\r\n",
+        21 + local / 86400, local / 3600 % 24, local / 60 % 60, local % 60, gps,
+        kNames[network % 20], mac, power, kSecurity[network % 4],
+        fix ? latitude : 0.0, fix ? longitude : 0.0, fix ? 4.0 : 0.0,
+        fix ? 5.0 : 0.0);
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 // One access point as the log holds it, from the columns of its line.
@@ -193,6 +295,14 @@ int main(int argc, char** argv) {
     return writeWigle(std::strtol(argv[2], nullptr, 10),
                       std::strtol(argv[3], nullptr, 10));
   }
+  if (argc == 4 && std::string(argv[1]) == "--vistumbler") {
+    return writeVistumbler(std::strtol(argv[2], nullptr, 10),
+                           std::strtol(argv[3], nullptr, 10));
+  }
+  if (argc == 4 && std::string(argv[1]) == "--airodump-log") {
+    return writeAirodumpLog(std::strtol(argv[2], nullptr, 10),
+                            std::strtol(argv[3], nullptr, 10));
+  }
   long first = -1;
   if (argc == 4 && std::string(argv[1]) == "--first") {
     first = std::strtol(argv[2], nullptr, 10);
@@ -210,7 +320,9 @@ int main(int argc, char** argv) {
                  "       make-survey --log COUNT [DAYS [VERSION]]\n"
                  "       make-survey --first FIRST COUNT\n"
                  "       make-survey --table PAIRS\n"
-                 "       make-survey --wigle NETWORKS OBSERVATIONS\n");
+                 "       make-survey --wigle NETWORKS OBSERVATIONS\n"
+                 "       make-survey --airodump-log NETWORKS OBSERVATIONS\n"
+                 "       make-survey --vistumbler NETWORKS ENTRIES\n");
     return 1;
   }
   const long count = std::strtol(argv[1], nullptr, 10);

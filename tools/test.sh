@@ -18,6 +18,7 @@ packages=(
   chromium python3-websocket tidy  # the overview in a browser, and checked
   ieee-data                      # the README's recipe makes macs.dat from it
   g++-mingw-w64-x86-64-posix wine64 googletest  # tools/windows.sh
+  zlib1g-dev libz-mingw-w64-dev  # zlib inflates Vistumbler's .vsz
 )
 tools/install-deps.sh "${packages[@]}"
 # The tests that need a tool fail rather than skip when it is missing.

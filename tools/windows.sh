@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/install-deps.sh g++-mingw-w64-x86-64-posix wine64 googletest \
-  libgtest-dev libxml2-utils
+  libgtest-dev libxml2-utils libz-mingw-w64-dev zlib1g-dev
 jobs=$(nproc)
 
 cmake --preset windows

@@ -132,6 +132,8 @@ Status NetworkCsvWriter::add(const AccessPointRecord& record,
     char channels[kChannelListSize];
     row.append(channels, writeChannels(channels, record, " "));
   }
+  row.push_back(',');
+  row.append(securityName(record.security));
   row.append(kLineEnd);
   file_.append(row);
   // The room a row of huge texts took is not kept for the rest of the run.

@@ -106,10 +106,12 @@ TEST(NetworkCsvTest, SmallTable) {
   AccessPointRecord oddFlags =
       mapRecordWith("N 40.5", "W 75.5", "f ", "BSS", 0x0001, 3, "");
   oddFlags.flags = 0x12345;
+  AccessPointRecord transition =
+      mapRecordWith("N 40.1234567", "W 75.1234567", "linksys ", "BSS", 0x0011,
+                    30, "00000842");
+  transition.security = Security::kWpa2Wpa3;
   const Row kRows[] = {
-      {mapRecordWith("N 40.1234567", "W 75.1234567", "linksys ", "BSS", 0x0011,
-                     30, "00000842"),
-       "Linksys, Inc.", "2004-06-13"},
+      {transition, "Linksys, Inc.", "2004-06-13"},
       {mapRecordWith("N 360.0000000", "E 720.0000000", "nofix ", "BSS", 0x0001,
                      4, "zz"),
        "", "2004-06-13"},
@@ -129,15 +131,16 @@ TEST(NetworkCsvTest, SmallTable) {
   EXPECT_EQ(6, csv.rowsWritten());
   EXPECT_EQ(
       "MAC,SSID,Maker,Type,Encrypted,FirstSeen,Latitude,Longitude,SNR,Flags,"
-      "Channels\r\n"
+      "Channels,Security\r\n"
       "00:06:25:a1:b2:c3,linksys,\"Linksys, Inc.\",BSS,yes,"
-      "2004-06-13T17:05:01Z,40.1234567,-75.1234567,30,0011,1 6 11\r\n"
-      "00:06:25:a1:b2:c3,nofix,,BSS,no,2004-06-13T17:05:01Z,,,4,0001,\r\n"
-      "00:06:25:a1:b2:c3,,,ad-hoc,yes,,-33.8688,151.2093,0,0012,\r\n"
+      "2004-06-13T17:05:01Z,40.1234567,-75.1234567,30,0011,1 6 11,"
+      "WPA2/WPA3\r\n"
+      "00:06:25:a1:b2:c3,nofix,,BSS,no,2004-06-13T17:05:01Z,,,4,0001,,Open\r\n"
+      "00:06:25:a1:b2:c3,,,ad-hoc,yes,,-33.8688,151.2093,0,0012,,Encrypted\r\n"
       "00:06:25:a1:b2:c3,'=1+2,'-Evil,BSS,yes,2004-06-14T17:05:01Z,,,7,0431,"
-      "1\r\n"
-      "00:06:25:a1:b2:c3,t,,BSS,no,,40.5,-75.5,12,0001,0\r\n"
-      "00:06:25:a1:b2:c3,f,,BSS,no,,40.5,-75.5,3,12345,\r\n",
+      "1,Encrypted\r\n"
+      "00:06:25:a1:b2:c3,t,,BSS,no,,40.5,-75.5,12,0001,0,Open\r\n"
+      "00:06:25:a1:b2:c3,f,,BSS,no,,40.5,-75.5,3,12345,,Open\r\n",
       files.content("out.csv"));
 }
 

@@ -8,6 +8,7 @@
 
 #include "input/utf8.h"
 #include "record/record_texts.h"
+#include "record/security.h"
 
 namespace quorvel {
 namespace {
@@ -17,6 +18,9 @@ namespace {
 constexpr std::size_t kBufferSize = 64 * 1024 + 64;
 constexpr std::size_t kHeaderSize = 12;
 constexpr std::size_t kGpsBlockSize = 60;
+// The most bytes of an access point's information elements read: far more
+// than a beacon holds; the rest of a longer run is stepped over.
+constexpr std::size_t kMostElementBytes = 64 * 1024;
 // 1601-01-01 to 1970-01-01 in FILETIME's 100 ns units.
 constexpr std::int64_t kFileTimeOf1970 = 116444736000000000;
 constexpr std::int64_t kFileTimeUnitsPerSecond = 10000000;
@@ -282,9 +286,20 @@ bool readAccessPoint(LogBytes& in, const Layout& layout,
       record->channelMask = u64At(p);
       record->channel = channelValue(u32At(p + 8));
     }
-    const std::uint32_t ieLength =
+    std::uint32_t ieLength =
         layout.version >= 12 ? u32At(p + layout.tailSize - 4) : 0;
     in.consume(layout.tailSize);
+    // A log without elements for an access point tells only its privacy
+    // bit.
+    if (record != nullptr && ieLength > 0) {
+      const std::size_t readable =
+          std::min<std::size_t>(ieLength, kMostElementBytes);
+      if (!in.need(readable)) return false;
+      record->security =
+          securityOfElements({in.data(), readable}, record->flags);
+      in.consume(readable);
+      ieLength -= static_cast<std::uint32_t>(readable);
+    }
     if (!in.skip(ieLength)) return false;
   }
   if (record != nullptr) {

@@ -212,6 +212,67 @@ TEST(NativeLogReaderTest, FieldsOfEachVersion) {
   }
 }
 
+// "30 14 01 00" as bytes.
+std::string bytesOf(std::string_view hex) {
+  std::string bytes;
+  const auto digit = [](char c) {
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+  };
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 3) {
+    bytes.push_back(static_cast<char>(digit(hex[i]) << 4 | digit(hex[i + 1])));
+  }
+  return bytes;
+}
+
+// Version 12 tells the security by the information elements; before it, and
+// for an access point logged without elements, only the privacy bit.
+TEST(NativeLogReaderTest, SecurityOfEachVersion) {
+  // RSN with PSK; WPA with PSK.
+  const std::string rsn = bytesOf(
+      "30 14 01 00 00 0F AC 04 01 00 00 0F AC 04 01 00 00 0F AC 02 0C 00");
+  const std::string wpa = bytesOf(
+      "DD 16 00 50 F2 01 01 00 00 50 F2 02 01 00 00 50 F2 02 01 00 00 50 F2 "
+      "02");
+  const std::string ssid = bytesOf("00 04 68 6F 6D 65");
+  static const struct {
+    const char* name;
+    std::uint32_t version;
+    std::uint32_t flags;
+    std::string elements;
+    const char* security;
+  } kCases[] = {
+      {"RSN", 12, 0x0411, ssid + rsn, "WPA2"},
+      {"WPA and RSN", 12, 0x0011, ssid + wpa + rsn, "WPA/WPA2"},
+      {"privacy, neither element", 12, 0x0011, ssid, "WEP"},
+      {"no privacy, neither element", 12, 0x0001, ssid, "Open"},
+      {"no elements", 12, 0x0011, "", "Encrypted"},
+      {"no elements, no privacy", 12, 0x0001, "", "Open"},
+      {"elements that run past their end", 12, 0x0011, std::string(300, '\xdd'),
+       "WEP"},
+      {"beyond the bytes read of the elements", 12, 0x0011,
+       rsn + std::string(70000, '\0') + wpa, "WPA2"},
+      {"version 11", 11, 0x0011, "", "Encrypted"},
+      {"version 11, open", 11, 0x0001, "", "Open"},
+  };
+  for (const auto& c : kCases) {
+    LogAccessPoint ap;
+    ap.flags = c.flags;
+    ap.informationElements = c.elements;
+    LogAccessPoint after;
+    after.ssid = "after";
+    after.informationElements = wpa;
+    Walked walked = walk(nativeLog(c.version, {ap, after}));
+    ASSERT_TRUE(walked.status.isOk())
+        << c.name << ": " << walked.status.toString();
+    ASSERT_EQ(2u, walked.records.size()) << c.name;
+    EXPECT_EQ(c.security, securityName(walked.records[0].security)) << c.name;
+    EXPECT_EQ("after ", walked.records[1].ssid) << c.name;
+    EXPECT_EQ(c.version >= 12 ? "WPA" : "Encrypted",
+              securityName(walked.records[1].security))
+        << c.name;
+  }
+}
+
 // The counting pass walks every access point and sample, so a bad log is
 // refused before any page; each reason names the access point and the
 // byte where reading stopped.
@@ -372,7 +433,7 @@ std::map<std::string, std::string> convertWithMaps(const std::string& input) {
 
 // The strongest check: a log and the text export of the same access
 // points give the same pages, maps and console, byte for byte, in every
-// version.
+// version, but for the pages' footer naming the log as their source.
 TEST(NativeLogReaderTest, ConvertsAsItsTextExport) {
   std::vector<LogAccessPoint> aps;
   std::vector<std::pair<std::string, std::string>> times;

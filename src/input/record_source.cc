@@ -1,10 +1,14 @@
 #include "input/record_source.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
+#include "input/airodump_reader.h"
 #include "input/field_reader.h"
 #include "input/input_stream.h"
 #include "input/native_log_reader.h"
+#include "input/vistumbler_reader.h"
 #include "input/wigle_reader.h"
 
 namespace quorvel {
@@ -35,13 +39,21 @@ class SummarySource : public InputFileSource {
       }
       if (line.front() != '#') break;
     }
-    if (!stream_.status().isOk()) return stream_.status();
-    return Status::error(path_,
-                         "not a survey file: no \"# $Creator:\" or \"# "
-                         "$Format:\" line before its first data line");
+    // A read that fails here (or a line over the limit) is the counting
+    // pass's failure, as it is on any other line.
+    if (!stream_.status().isOk()) {
+      headerUnread_ = stream_.status();
+      return Status::ok();
+    }
+    return Status::error(path_, notASurveyFile());
   }
 
   Status count(std::int64_t* count) override {
+    if (!headerUnread_.isOk()) {
+      stream_ = InputStream::fromText("");  // closes the file
+      *count = 0;
+      return headerUnread_;
+    }
     countedLines_ = countDataLines(stream_);
     *count = countedLines_;
     Status status = stream_.status();
@@ -86,6 +98,7 @@ class SummarySource : public InputFileSource {
   std::int64_t countedLines_ = 0;
   ContentLineCounter lines_;
   std::string date_;  // of the last date header read
+  Status headerUnread_;
 };
 
 bool anyFile(std::string_view) { return true; }
@@ -103,14 +116,32 @@ Status openSummary(OpenedInput& input, std::unique_ptr<RecordSource>* source) {
 }
 
 constexpr InputFormat kInputFormats[] = {
-    {InputKind::kNativeLog, isNativeLogStart, openNativeLog},
-    {InputKind::kWigle, isWigleStart, openWigle},
-    {InputKind::kSummary, anyFile, openSummary},
+    {InputKind::kNativeLog, "a NetStumbler log (.ns1)",
+     "a NetStumbler text summary", isNativeLogStart, openNativeLog},
+    {InputKind::kWigle, "a WiGLE CSV file", "a WiGLE CSV file", isWigleStart,
+     openWigle},
+    {InputKind::kVistumbler, "a Vistumbler file (.vs1, .vsz)",
+     "a Vistumbler file", isVistumblerStart, openVistumbler},
+    {InputKind::kAirodump,
+     "an airodump-ng CSV file (-NN.csv, -NN.log.csv, -NN.kismet.csv)",
+     "an airodump-ng CSV file", isAirodumpStart, openAirodump},
+    {InputKind::kSummary,
+     "a NetStumbler text summary (with a \"# $Creator:\" line)",
+     "a NetStumbler text summary", anyFile, openSummary},
 };
 
 }  // namespace
 
 std::span<const InputFormat> inputFormats() { return kInputFormats; }
+
+std::string notASurveyFile() {
+  std::string reason = "not a survey file: it is none of ";
+  for (std::size_t i = 0; i < std::size(kInputFormats); ++i) {
+    if (i > 0) reason += i + 1 == std::size(kInputFormats) ? " or " : ", ";
+    reason += kInputFormats[i].name;
+  }
+  return reason;
+}
 
 std::size_t readUpTo(ReadableFile& file, char* out, std::size_t size) {
   std::size_t total = 0;
@@ -120,6 +151,26 @@ std::size_t readUpTo(ReadableFile& file, char* out, std::size_t size) {
     total += got;
   }
   return total;
+}
+
+std::string inputKindsInWords(const std::vector<InputKind>& kinds) {
+  std::vector<std::string_view> met;
+  for (InputKind kind : kinds) {
+    for (const InputFormat& format : kInputFormats) {
+      if (format.kind == kind &&
+          std::find(met.begin(), met.end(), format.words) == met.end()) {
+        met.push_back(format.words);
+      }
+    }
+  }
+  if (met.empty())
+    met.push_back(kInputFormats[std::size(kInputFormats) - 1].words);
+  std::string words;
+  for (std::size_t i = 0; i < met.size(); ++i) {
+    if (i > 0) words += i + 1 == met.size() ? " and " : ", ";
+    words += met[i];
+  }
+  return words;
 }
 
 bool sameInputVersion(const FileIdentity& counted, const FileIdentity& now) {
@@ -141,9 +192,23 @@ Status checkInputUnchanged(FileSystem& files, const std::string& path,
   return sameInputVersion(counted, now) ? Status::ok() : inputChanged(path);
 }
 
+Status openByLaterFormats(InputKind kind, OpenedInput& input,
+                          std::unique_ptr<RecordSource>* source) {
+  bool later = false;
+  for (const InputFormat& format : kInputFormats) {
+    if (later && format.recognises(input.head)) {
+      input.kind = format.kind;
+      return format.open(input, source);
+    }
+    later = later || format.kind == kind;
+  }
+  return Status::error(input.path, "no reader knows it");
+}
+
 Status openRecordSource(FileSystem& files, const std::string& path,
-                        std::unique_ptr<RecordSource>* source, bool named) {
-  OpenedInput input{files, path, nullptr, {}, {}, named};
+                        std::unique_ptr<RecordSource>* source, bool named,
+                        RunInputs* run, InputKind* kind) {
+  OpenedInput input{files, path, nullptr, {}, {}, named, run};
   if (Status status = files.openForReading(path, &input.file, &input.identity);
       !status.isOk()) {
     return status;
@@ -153,7 +218,12 @@ Status openRecordSource(FileSystem& files, const std::string& path,
   char head[OpenedInput::kHeadSize];
   input.head = std::string_view(head, readUpTo(*input.file, head, sizeof head));
   for (const InputFormat& format : kInputFormats) {
-    if (format.recognises(input.head)) return format.open(input, source);
+    if (format.recognises(input.head)) {
+      input.kind = format.kind;
+      Status opened = format.open(input, source);
+      if (kind != nullptr) *kind = input.kind;
+      return opened;
+    }
   }
   return Status::error(path, "no reader knows it");  // the last knows all
 }

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,6 +17,7 @@
 
 #include "input/summary_reader.h"
 #include "platform/file_system.h"
+#include "platform/local_time.h"
 #include "platform/status.h"
 #include "record/access_point_record.h"
 
@@ -142,7 +145,44 @@ class InputFileSource : public RecordSource {
 };
 
 // What an input was found to be by its content.
-enum class InputKind { kSummary, kNativeLog, kWigle };
+enum class InputKind { kSummary, kNativeLog, kWigle, kAirodump, kVistumbler };
+
+// What the inputs of one run share: the zone of the local times that
+// inputs write without one, the names of every file named together (files
+// that belong together, as the files of one airodump-ng capture, are read
+// as one input), and what the sources of such files keep for each other.
+class RunInputs {
+ public:
+  RunInputs() = default;
+  RunInputs(std::optional<std::int32_t> utcOffsetMinutes,
+            std::vector<std::string> named)
+      : utcOffsetMinutes_(utcOffsetMinutes), named_(std::move(named)) {}
+
+  // The zone of local times: the offset given, else the machine's.
+  LocalTimeZone localZone() const {
+    return utcOffsetMinutes_ ? LocalTimeZone::fixed(*utcOffsetMinutes_ * 60)
+                             : LocalTimeZone();
+  }
+  bool isNamed(const std::string& path) const {
+    for (const std::string& name : named_) {
+      if (name == path) return true;
+    }
+    return false;
+  }
+
+  // The state that the sources of `key` share, made the first time.
+  template <class T>
+  std::shared_ptr<T> shared(const std::string& key) {
+    std::shared_ptr<void>& held = shared_[key];
+    if (!held) held = std::make_shared<T>();
+    return std::static_pointer_cast<T>(held);
+  }
+
+ private:
+  std::optional<std::int32_t> utcOffsetMinutes_;
+  std::vector<std::string> named_;
+  std::map<std::string, std::shared_ptr<void>> shared_;
+};
 
 // An input file just opened for its counting pass.
 struct OpenedInput {
@@ -156,6 +196,10 @@ struct OpenedInput {
   std::string_view head;
   // Named on the command line, so it must say what it is.
   bool named = false;
+  // The run's inputs together; none for a file opened alone.
+  RunInputs* run = nullptr;
+  // The kind whose reader took it, set as it is handed on.
+  InputKind kind = InputKind::kSummary;
 };
 
 // One kind of input: how its files are recognised by their first bytes,
@@ -163,6 +207,13 @@ struct OpenedInput {
 // the input cannot be converted at all.
 struct InputFormat {
   InputKind kind;
+  // What the kind is called where a file is none of the kinds ("a WiGLE
+  // CSV file").
+  std::string_view name;
+  // What the pages' footer says the survey data came from: "a WiGLE CSV
+  // file".  The log converts as its text export would, so it is the
+  // summary's.
+  std::string_view words;
   bool (*recognises)(std::string_view head);
   Status (*open)(OpenedInput& input, std::unique_ptr<RecordSource>* source);
 };
@@ -171,17 +222,36 @@ struct InputFormat {
 // every file.
 std::span<const InputFormat> inputFormats();
 
+// The words of the kinds among `kinds`, each once, in the order first
+// met, joined ("a NetStumbler text summary and a WiGLE CSV file"); the
+// summary's words when there is none.
+std::string inputKindsInWords(const std::vector<InputKind>& kinds);
+
+// The reason a file named on the command line is refused when it is none
+// of the kinds: "not a survey file: it is none of " and their names.
+std::string notASurveyFile();
+
+// For a reader whose row recognised a file that, looked at closer, is not
+// its own: opens `input` by the first later row of inputFormats() that
+// recognises its first bytes.  `input.file` must give the file's bytes
+// after `input.head` again.
+Status openByLaterFormats(InputKind kind, OpenedInput& input,
+                          std::unique_ptr<RecordSource>* source);
+
 // Opens the input at `path` for its counting pass and picks its source by
 // the first row of inputFormats() that recognises its first bytes: "NetS"
-// is the native log, "Wigl" a WiGLE CSV file, anything else a text
-// summary, which must have a "# $Creator:" or "# $Format:" line before its
-// first data line when it was `named` on the command line.  A failure
-// means the input cannot be converted at all (it cannot be opened, it is
-// a log of a version no reader knows, a WiGLE file without a column it
-// needs, or a named file that is none of these).
+// is the native log, "Wigl" a WiGLE CSV file, an airodump-ng header one
+// of airodump-ng's CSV files, anything else a text summary, which must
+// have a "# $Creator:" or "# $Format:" line before its first data line
+// when it was `named` on the command line.  A failure means the input
+// cannot be converted at all (it cannot be opened, it is a log of a
+// version no reader knows, a WiGLE file without a column it needs, or a
+// named file that is none of these).  `run`, when given, is what the
+// run's inputs share; `kind`, when given, receives the kind found.
 Status openRecordSource(FileSystem& files, const std::string& path,
                         std::unique_ptr<RecordSource>* source,
-                        bool named = false);
+                        bool named = false, RunInputs* run = nullptr,
+                        InputKind* kind = nullptr);
 
 // Up to `size` bytes, fewer only at the end of the file or when a read
 // fails.

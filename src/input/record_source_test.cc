@@ -10,6 +10,8 @@
 #include "memory_file_system.h"
 #include "native_log_text.h"
 #include "survey_fixture.h"
+#include "vistumbler_text.h"
+#include "zip_text.h"
 
 namespace quorvel::testing {
 namespace {
@@ -38,8 +40,16 @@ std::vector<Input> inputsOfEveryKind() {
   ap.ssid = "logged";
   ap.bssid[5] = 0x01;
   ap.firstSeen = 1086393600;
+  const std::string vs1 =
+      vs1Header() +
+      vs1Gps(1, "N 4000.0000", "W 07500.0000", "2024-05-01", "17:05:01.250") +
+      vs1AccessPointHeader() +
+      vs1AccessPoint("a", "00:00:00:00:00:01", "1,50,-80") +
+      vs1AccessPoint("b", "00:00:00:00:00:02", "1,60,-70");
   return {
       {"summary", surveyText(4)},
+      {"Vistumbler", vs1},
+      {"Vistumbler zipped", zipArchive({{"data.vs1", vs1}})},
       {"log", nativeLog(12, {ap, ap})},
       {"WiGLE",
        "WigleWifi-1.6\nMAC,SSID,AuthMode,FirstSeen,RSSI\n"

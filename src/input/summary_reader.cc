@@ -139,8 +139,8 @@ void parseSummaryValues(AccessPointRecord& record) {
   record.flags = static_cast<std::int32_t>(hexValue(record.flagsText));
   record.security = securityOfFlags(record.flags);
   record.adHoc = !record.networkType.empty() && record.networkType[0] == 'a';
-  record.firstSeenTime = summaryTimeOf(record.date, record.firstSeen);
   record.surveyDay = summaryDayOf(record.date);
+  record.firstSeenTime = summaryTimeOn(record.surveyDay, record.firstSeen);
 }
 
 void ContentLineCounter::take(std::string_view text) {

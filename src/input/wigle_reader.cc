@@ -9,6 +9,7 @@
 #include "input/field_reader.h"
 #include "input/record_source.h"
 #include "record/record_texts.h"
+#include "record/security.h"
 
 namespace quorvel {
 namespace {
@@ -284,9 +285,10 @@ Status WigleSurvey::readRows(InputStream& stream) {
     if (kismet) decodeOctalEscapes(row.ssid);
     row.ssid.push_back(' ');
     row.mac = mac;
-    const std::uint16_t flags = flagsOf(rows.field(at[kAuthMode]));
+    const std::string_view authMode = rows.field(at[kAuthMode]);
+    const std::uint16_t flags = flagsOf(authMode);
     row.flags = flags;
-    row.security = securityOfFlags(flags);
+    row.security = securityOfAuthMode(authMode);
     row.adHoc = (flags & 0x0002) != 0;
     row.rssi = rssi;
     // No noise is recorded: RSSI over a floor of -95 dBm.
@@ -297,10 +299,6 @@ Status WigleSurvey::readRows(InputStream& stream) {
         channel >= 1 && channel <= 63 ? std::uint64_t{1} << channel : 0;
     row.frequency = frequency;
     row.firstSeenTime = firstSeen;
-    row.surveyDay.reset();
-    if (firstSeen) {
-      row.surveyDay = UtcTime{firstSeen->seconds - firstSeen->seconds % 86400};
-    }
     networks_.add(row, rssi, /*keepTexts=*/false);
   }
   return stream.status();
@@ -322,9 +320,24 @@ class WigleSource : public InputFileSource {
       : InputFileSource(files, std::move(path), identity),
         stream_(std::move(stream)) {}
 
-  Status start() { return survey_.readHeader(stream_, path_); }
+  // Lines 1 and 2.  A read that fails on them (or a line over the limit)
+  // is the counting pass's failure, as it is on any other line; only a
+  // header that does not fit fails here.
+  Status start() {
+    Status status = survey_.readHeader(stream_, path_);
+    if (!status.isOk() && !stream_.status().isOk()) {
+      headerUnread_ = status;
+      return Status::ok();
+    }
+    return status;
+  }
 
   Status count(std::int64_t* count) override {
+    if (!headerUnread_.isOk()) {
+      stream_ = InputStream::fromText("");  // closes the file
+      *count = 0;
+      return headerUnread_;
+    }
     Status status = survey_.readRows(stream_);
     stream_ = InputStream::fromText("");  // closes the file
     *count = static_cast<std::int64_t>(survey_.networkCount());
@@ -361,6 +374,7 @@ class WigleSource : public InputFileSource {
  private:
   InputStream stream_;
   WigleSurvey survey_;
+  Status headerUnread_;
   std::size_t next_ = 0;
   bool ended_ = false;
 };

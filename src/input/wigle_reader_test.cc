@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "memory_file_system.h"
 
@@ -173,23 +174,27 @@ TEST(WigleReaderTest, GroupsObservationsIntoRecords) {
   }
 }
 
-TEST(WigleReaderTest, PrivacyAndTypeFromAuthMode) {
+// The padlock, the type and the security of one AuthMode text agree.
+TEST(WigleReaderTest, PrivacyTypeAndSecurityFromAuthMode) {
   static const struct {
     const char* authMode;
     const char* flags;
+    const char* security;
   } kCases[] = {
-      {"[WPA2-PSK-CCMP][ESS]", "0011"},
-      {"[WEP][ESS]", "0011"},
-      {"[ESS]", "0001"},
-      {"[OPEN]", "0001"},
-      {"[IBSS]", "0002"},
-      {"[WEP][IBSS]", "0012"},
-      {"[WPA3-SAE-CCMP][ESS]", "0011"},
-      {"[RSN-OWE-CCMP][ESS]", "0011"},
-      {"[WPA2-EAP-CCMP][ESS]", "0011"},
-      {"[wpa_psk]", "0011"},
-      {"[POWERSAVE][ESS]", "0001"},
-      {"", "0001"},
+      {"[WPA2-PSK-CCMP][ESS]", "0011", "WPA2"},
+      {"[WEP][ESS]", "0011", "WEP"},
+      {"[ESS]", "0001", "Open"},
+      {"[OPEN]", "0001", "Open"},
+      {"[IBSS]", "0002", "Open"},
+      {"[WEP][IBSS]", "0012", "WEP"},
+      {"[WPA3-SAE-CCMP][ESS]", "0011", "WPA3"},
+      {"[RSN-OWE-CCMP][ESS]", "0011", "OWE"},
+      {"[WPA2-EAP-CCMP][ESS]", "0011", "WPA2-EAP"},
+      {"[wpa_psk]", "0011", "WPA"},
+      {"[EAP][ESS]", "0011", "Encrypted"},
+      {"[POWERSAVE][ESS]", "0001", "Open"},
+      {"\"[WPA-PSK-TKIP+CCMP][WPA2-PSK-TKIP+CCMP][ESS]\"", "0011", "WPA/WPA2"},
+      {"", "0001", "Open"},
   };
   for (const auto& c : kCases) {
     InputStream stream = InputStream::fromText(
@@ -204,6 +209,45 @@ TEST(WigleReaderTest, PrivacyAndTypeFromAuthMode) {
     EXPECT_EQ(record.flagsText, c.flags) << c.authMode;
     EXPECT_EQ(record.networkType, record.flags & 2 ? "ad-hoc" : "BSS")
         << c.authMode;
+    EXPECT_EQ(securityName(record.security), c.security) << c.authMode;
+  }
+}
+
+// The rows of a network that tell its security differently: the most
+// specific value, among specific ones the strongest row's.
+TEST(WigleReaderTest, SecurityOfANetworkSeenOften) {
+  struct Row {
+    const char* authMode;
+    int rssi;
+  };
+  static const struct {
+    const char* name;
+    std::vector<Row> rows;
+    const char* security;
+  } kCases[] = {
+      {"the strongest row's",
+       {{"[WPA2-PSK-CCMP]", -70}, {"[RSN-PSK+SAE-CCMP]", -50}},
+       "WPA2/WPA3"},
+      {"not a weaker row's",
+       {{"[RSN-PSK+SAE-CCMP]", -50}, {"[WPA2-PSK-CCMP]", -70}},
+       "WPA2/WPA3"},
+      {"a kind over encryption of no kind",
+       {{"[WPA2-EAP-CCMP]", -80}, {"[EAP]", -40}, {"[EAP]", -60}},
+       "WPA2-EAP"},
+  };
+  for (const auto& c : kCases) {
+    std::string text = "WigleWifi-1.4\nMAC,SSID,AuthMode,FirstSeen,RSSI\n";
+    for (const Row& row : c.rows) {
+      text += std::string("00:00:00:00:00:01,x,") + row.authMode +
+              ",2024-01-02 03:04:05," + std::to_string(row.rssi) + "\n";
+    }
+    InputStream stream = InputStream::fromText(text);
+    WigleSurvey survey;
+    ASSERT_TRUE(survey.read(stream, "a.csv").isOk()) << c.name;
+    ASSERT_EQ(survey.networkCount(), 1u) << c.name;
+    AccessPointRecord record;
+    survey.fillRecord(0, record);
+    EXPECT_EQ(securityName(record.security), c.security) << c.name;
   }
 }
 

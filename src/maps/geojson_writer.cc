@@ -70,6 +70,7 @@ Status GeoJsonWriter::writePoint(const MapPoint& point) {
   out.append(number,
              std::to_chars(number, number + sizeof number, record.snr).ptr);
   appendMember(out, "Flags", record.flagsText);
+  appendMember(out, "Security", securityName(record.security));
   out.append(",\"Channels\":[");
   char channels[kChannelListSize];
   out.append(channels, writeChannels(channels, record, ","));

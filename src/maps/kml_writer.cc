@@ -34,6 +34,8 @@ void appendPlacemark(BufferedFile& out, const MapPoint& point) {
       .xml(record.snrText)
       .raw("</value></Data><Data name=\"Flags\"><value>")
       .xml(record.flagsText)
+      .raw("</value></Data><Data name=\"Security\"><value>")
+      .raw(securityName(record.security))
       .raw("</value></Data><Data name=\"Channels\"><value>")
       .channels(record)
       .raw("</value></Data>");

@@ -24,6 +24,8 @@ struct OutputHeading {
   std::string title;                // the pages' title, markup and all
   std::vector<std::string> inputs;  // the survey files read, as named
   std::string program;              // "Quorvel 1.2.0"
+  // What the inputs were, in words: "a WiGLE CSV file".
+  std::string surveyData;
 };
 
 // One record of the page pass, with what the run knows of it.

@@ -17,10 +17,12 @@
   var makers = data.makers;
   var table = data.table, count = table.count;
   var ssids = table.ssids, channelLists = table.channels;
+  var securityNames = table.securities;
   // The rows' fields, each a typed array by row (NaN or -1: none).
   var KIND = 0, SSID = 1, MAC = 2, MAKER = 3, SNR = 4, SEEN = 5, LAT = 6,
-      LON = 7, PAGE = 8, CHANNELS = 9, LAST = 10, INPUT = 11, DAY = 12;
-  var FIELDS = 13;
+      LON = 7, PAGE = 8, CHANNELS = 9, LAST = 10, INPUT = 11, DAY = 12,
+      SECURITY = 13;
+  var FIELDS = 14;
   var packed = typeof Uint8Array.fromBase64 === 'function'
       ? Uint8Array.fromBase64(table.packed) : (function (text) {
         var binary = atob(text), bytes = new Uint8Array(binary.length);
@@ -55,6 +57,7 @@
   var lasts = unpack(LAST, new Float64Array(count), NaN);
   var inputs = unpack(INPUT, new Int32Array(count), -1);
   var days = unpack(DAY, new Float64Array(count), NaN);
+  var securityIndex = unpack(SECURITY, new Int32Array(count), -1);
   packed = null;
   // The texts no number gives: MACs not in the usual form, times without
   // a date.
@@ -104,7 +107,7 @@
     return [kinds[r], ssidOf(r), macOf(r), makerIndex[r], snrs[r], seenOf(r),
             hasPosition(r) ? Number(degreesText(lats[r])) : null,
             hasPosition(r) ? Number(degreesText(lons[r])) : null, pages[r],
-            channelsOf(r), lastOf(r), inputs[r], dayOf(r)];
+            channelsOf(r), lastOf(r), inputs[r], dayOf(r), securityOf(r)];
   }
   var KIND_NAMES = ['Encrypted', 'Open', 'Ad-hoc'];
   var STYLES = ['green', 'ltgreen', 'yellow', 'orange', 'red'];
@@ -113,7 +116,9 @@
 
   function isHidden(ssid) { return ssid.trim() === ''; }
   // The security of a row where the data tells it, else null.
-  function securityOf(r) { return null; }
+  function securityOf(r) {
+    return securityIndex[r] >= 0 ? securityNames[securityIndex[r]] : null;
+  }
   function signalClass(r) {
     var snr = snrs[r], encrypted = kinds[r] === 0, colour = 0;
     if (snr <= (encrypted ? 5 : 4)) colour = 4;
@@ -206,6 +211,7 @@
         rank = new Float64Array(count);
         for (i = 0; i < count; ++i) rank[i] = Math.abs(pages[i]);
         break;
+      case 10: rank = byTable(textRanks(securityNames), securityIndex, 0); break;
     }
     return (ranks[column] = rank);
   }
@@ -405,6 +411,10 @@
         return (' ' + list.replace(/[^0-9]+/g, ' ') + ' ').indexOf(' ' + value + ' ') >= 0;
       });
     },
+    security: function (value) {
+      var security = Number(value);
+      return function (r) { return securityIndex[r] === security; };
+    },
     maker: function (value) {
       var maker = Number(value);
       return function (r) { return makerIndex[r] === maker; };
@@ -521,13 +531,13 @@
   function spacer() {
     var tr = element('tr', undefined, 'pad');
     var td = element('td');
-    td.colSpan = 10;
+    td.colSpan = 11;
     tr.appendChild(td);
     return tr;
   }
   var above = spacer(), below = spacer();
   var drawn = [];  // the row elements, each with the row it shows in .shows
-  var CELLS = 10;
+  var CELLS = 11;
   function rowElement() {
     var tr = document.createElement('tr');
     for (var c = 0; c < CELLS; ++c) {
@@ -566,6 +576,7 @@
       a.setAttribute('href', target);
       cells[9].replaceChildren(a);
     }
+    cells[10].textContent = securityOf(r) || '';
   }
   function render() {
     var n = view.length, whole = n * rowHeight;

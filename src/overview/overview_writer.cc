@@ -17,6 +17,7 @@
 #include "overview/overview_assets.h"
 #include "overview/overview_links.h"
 #include "pages/page_icons.h"
+#include "record/security.h"
 
 namespace quorvel {
 namespace {
@@ -412,6 +413,7 @@ std::vector<std::size_t> chooseSightings(std::span<const Sighting> sightings,
 struct OverviewWriter::Counts {
   std::int64_t networks = 0;
   std::array<std::int64_t, kPointKinds> kinds{};
+  std::array<std::int64_t, kSecurityKinds> securities{};
   std::int64_t hidden = 0;
   std::int64_t withPosition = 0;
   std::int64_t makerKnown = 0;
@@ -551,6 +553,7 @@ Status OverviewWriter::writeRow(const OutputRow& row) {
   const std::int64_t number = counts.networks++;
 
   ++counts.kinds[static_cast<std::size_t>(kind)];
+  ++counts.securities[static_cast<std::size_t>(record.security)];
   if (isHidden(ssid)) ++counts.hidden;
   std::int64_t ssidIndex;
   {
@@ -733,6 +736,7 @@ Status OverviewWriter::writeRow(const OutputRow& row) {
       fields[kDayField] =
           (seconds - ((seconds % 86400) + 86400) % 86400) / 86400;
     }
+    fields[kSecurityField] = static_cast<std::int64_t>(record.security);
     for (int f = 0; f < kFields; ++f) {
       const std::int64_t value = fields[f];
       if (value == kNone) continue;
@@ -799,7 +803,9 @@ Status OverviewWriter::writeRow(const OutputRow& row) {
     }
     appendInteger(text, row.pageNumber);
     if (link) text.append("</a>");
-    text.append("</td></tr>\n");
+    text.append("</td><td>")
+        .append(securityName(record.security))
+        .append("</td></tr>\n");
     noScript_.append(text);
     if (Status status = noScript_.flushIfFull(); !status.isOk()) {
       return status;
@@ -1020,8 +1026,9 @@ void OverviewWriter::addText(std::int64_t row, Field field,
 
 Status OverviewWriter::writeTable(std::string& text) {
   // "table":{"count":rows,"widths":[bytes of each field],"lows":[the
-  // least value of each],"ssids":[...],"channels":[...],"texts":[row,
-  // field, text, ...],"packed":base64 of the rows}.  A row is its fields
+  // least value of each],"ssids":[...],"channels":[...],"securities":[the
+  // name of each Security value],"texts":[row, field, text, ...],"packed":
+  // base64 of the rows}.  A row is its fields
   // in order, each little-endian in its width: 0 for none, else the value
   // less the field's least, plus 1.
   const Counts& counts = *counts_;
@@ -1070,6 +1077,13 @@ Status OverviewWriter::writeTable(std::string& text) {
   text.append("],\"channels\":[");
   if (Status status = names(counts.channelListNames); !status.isOk()) {
     return status;
+  }
+  text.append("],\"securities\":[");
+  for (std::size_t i = 0; i < kSecurityKinds; ++i) {
+    if (i > 0) text.push_back(',');
+    text.push_back('"');
+    appendJsonText(text, securityName(static_cast<Security>(i)));
+    text.push_back('"');
   }
   text.append("],\"texts\":[");
   page_.append(text);
@@ -1299,6 +1313,18 @@ Status OverviewWriter::writePage() {
                        std::to_string(kind)});
     }
     breakdown("kind", "By kind", kinds);
+  }
+  {
+    Entries securities;
+    for (std::size_t i = 0; i < kSecurityKinds; ++i) {
+      if (counts.securities[i] > 0) {
+        std::string label;
+        appendHtml(label, securityName(static_cast<Security>(i)));
+        securities.push_back(
+            {std::move(label), counts.securities[i], std::to_string(i)});
+      }
+    }
+    breakdown("security", "By security", securities);
   }
   {
     Entries channels;
@@ -1739,10 +1765,11 @@ Status OverviewWriter::writePage() {
       "<colgroup><col class=\"c-kind\"><col class=\"c-ssid\"><col "
       "class=\"c-mac\"><col class=\"c-maker\"><col class=\"c-snr\"><col "
       "class=\"c-ch\"><col class=\"c-seen\"><col class=\"c-deg\"><col "
-      "class=\"c-deg\"><col class=\"c-page\"></colgroup>\n<thead><tr>");
+      "class=\"c-deg\"><col class=\"c-page\"><col class=\"c-sec\">"
+      "</colgroup>\n<thead><tr>");
   static constexpr const char* kColumns[] = {
-      "Kind",     "SSID",       "MAC",      "Maker",     "SNR",
-      "Channels", "First seen", "Latitude", "Longitude", "Page"};
+      "Kind",       "SSID",     "MAC",       "Maker", "SNR",     "Channels",
+      "First seen", "Latitude", "Longitude", "Page",  "Security"};
   for (std::size_t i = 0; i < std::size(kColumns); ++i) {
     text.append("<th scope=\"col\" data-column=\"");
     appendInteger(text, static_cast<std::int64_t>(i));

@@ -116,7 +116,8 @@ class OverviewWriter : public OutputSink {
     kChannelsField,  // in the table of channel lists
     kLastSeenField,
     kInputField,
-    kDayField,  // days since 1970
+    kDayField,       // days since 1970
+    kSecurityField,  // a Security value, in the table of their names
     kFields
   };
   // The map's dots by kind and size class, for one path each.

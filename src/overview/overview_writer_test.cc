@@ -24,6 +24,8 @@ struct Row {
   std::string date = "2004-06-05";
   std::int64_t page = 1;
   bool created = true;
+  // What an input told beyond the privacy bit of the flags.
+  std::optional<Security> security;
 };
 
 Row row(std::string_view ssid, std::int32_t flags = 0x0011,
@@ -50,6 +52,7 @@ AccessPointRecord read(const Row& r) {
   AccessPointRecord record = r.record;
   record.date = r.date;
   parseSummaryValues(record);
+  if (r.security) record.security = *r.security;
   return record;
 }
 
@@ -72,8 +75,8 @@ std::string overviewOf(const std::vector<Row>& rows,
 // The script's rows as the page packs them: each field of each row, none
 // where the row has none, and the texts that stand for fields.
 struct Table {
-  std::vector<std::array<std::optional<std::int64_t>, 13>> rows;
-  std::string ssids, channels, texts;  // as the page writes them
+  std::vector<std::array<std::optional<std::int64_t>, 14>> rows;
+  std::string ssids, channels, securities, texts;  // as the page writes them
 };
 Table tableOf(const std::string& page) {
   const std::size_t start = page.find("\"table\":");
@@ -124,6 +127,7 @@ Table tableOf(const std::string& page) {
   }
   table.ssids = after("ssids", ']');
   table.channels = after("channels", ']');
+  table.securities = after("securities", ']');
   table.texts = after("texts", ']');
   return table;
 }
@@ -303,6 +307,39 @@ TEST(OverviewWriterTest, HostileTextIsData) {
   }
 }
 
+// Each security value has its bar, in the order of the values, and each
+// row its value in the table.
+TEST(OverviewWriterTest, BySecurity) {
+  std::vector<Row> rows;
+  for (Security security : {Security::kWpa2, Security::kWpa3, Security::kWpa2,
+                            Security::kEncrypted, Security::kOpen}) {
+    rows.push_back(row("x"));
+    rows.back().security = security;
+  }
+  const std::string page = overviewOf(rows);
+  const std::string text = breakdownOf(page, "security");
+  std::size_t at = 0;
+  for (const char* part :
+       {"<h2>By security</h2>", "<th>Open</th><td class=\"n\">1<",
+        "<th>WPA2</th><td class=\"n\">2<", "<th>WPA3</th><td class=\"n\">1<",
+        "<th>Encrypted</th><td class=\"n\">1<"}) {
+    const std::size_t found = text.find(part, at);
+    EXPECT_NE(std::string::npos, found) << part << "\n" << text;
+    if (found != std::string::npos) at = found;
+  }
+  EXPECT_EQ(std::string::npos, text.find("WEP")) << text;
+  EXPECT_EQ(1u, occurrences(page, "<td>WPA3</td></tr>"));
+  const Table table = tableOf(page);
+  ASSERT_EQ(rows.size(), table.rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(static_cast<std::int64_t>(*rows[i].security), table.rows[i][13])
+        << "row " << i;
+  }
+  EXPECT_NE(std::string::npos, table.securities.find("\"WPA2\",\"WPA2/WPA3\""))
+      << table.securities;
+  EXPECT_NE(std::string::npos, page.find("<th scope=\"col\">Security</th>"));
+}
+
 // Without scripts the page holds the first kNoScriptRows rows; the
 // script's data holds all, with the page of each.
 TEST(OverviewWriterTest, RowsWithAndWithoutScripts) {
@@ -319,10 +356,14 @@ TEST(OverviewWriterTest, RowsWithAndWithoutScripts) {
   EXPECT_NE(std::string::npos, page.find("The first 10000 of 10002 networks"));
   EXPECT_NE(std::string::npos, page.find("<a href=\"out.htm\">1</a>"));
   EXPECT_NE(std::string::npos, page.find("<a href=\"out_2.htm\">2</a>"));
-  EXPECT_NE(std::string::npos, page.find("<td class=\"n\">3</td></tr>"));
+  EXPECT_NE(std::string::npos,
+            page.find("<td class=\"n\">3</td><td>Encrypted</td></tr>"));
   EXPECT_EQ(1, table.rows[0][8]);
   EXPECT_EQ(2, table.rows[1][8]);
   EXPECT_EQ(-3, table.rows[2][8]);
+  for (const auto& r : table.rows) {
+    EXPECT_EQ(static_cast<std::int64_t>(Security::kEncrypted), r[13]);
+  }
 }
 
 // Each row's fields as numbers, from their least value on in as few bytes
@@ -343,8 +384,9 @@ TEST(OverviewWriterTest, RowsAsPackedFields) {
   using V = std::optional<std::int64_t>;
   static const struct {
     const char* name;
-    std::array<V, 13> fields;  // kind, SSID, MAC, maker, SNR, seen, lat,
-                               // lon, page, channels, last, input, day
+    std::array<V, 14> fields;  // kind, SSID, MAC, maker, SNR, seen, lat,
+                               // lon, page, channels, last, input, day,
+                               // security
   } kCases[] = {
       {"an encrypted network with a maker",
        {0,
@@ -359,7 +401,8 @@ TEST(OverviewWriterTest, RowsAsPackedFields) {
         0,
         {},
         {},
-        12574}},
+        12574,
+        static_cast<std::int64_t>(Security::kEncrypted)}},
       {"hidden, ad-hoc, a MAC in capitals, a negative SNR",
        {2,
         1,
@@ -373,7 +416,8 @@ TEST(OverviewWriterTest, RowsAsPackedFields) {
         0,
         {},
         {},
-        12574}},
+        12574,
+        static_cast<std::int64_t>(Security::kOpen)}},
       {"southern and eastern, a malformed MAC, two channels",
        {1,
         2,
@@ -387,13 +431,27 @@ TEST(OverviewWriterTest, RowsAsPackedFields) {
         1,
         {},
         {},
-        12574}},
+        12574,
+        static_cast<std::int64_t>(Security::kOpen)}},
       {"no position, no date",
-       {0, 0, 0x000625a1b2c3, {}, 30, {}, {}, {}, 40000, 0, {}, {}, {}}},
+       {0,
+        0,
+        0x000625a1b2c3,
+        {},
+        30,
+        {},
+        {},
+        {},
+        40000,
+        0,
+        {},
+        {},
+        {},
+        static_cast<std::int64_t>(Security::kEncrypted)}},
   };
   ASSERT_EQ(std::size(kCases), table.rows.size());
   for (std::size_t i = 0; i < std::size(kCases); ++i) {
-    for (std::size_t f = 0; f < 13; ++f) {
+    for (std::size_t f = 0; f < 14; ++f) {
       EXPECT_EQ(kCases[i].fields[f], table.rows[i][f])
           << kCases[i].name << ", field " << f;
     }

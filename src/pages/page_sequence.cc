@@ -50,7 +50,8 @@ std::string pageLinkTarget(std::string_view pageName) {
 
 void writePageBreakBlock(BufferedFile& page, const PageSequence& pages,
                          std::string_view outputBase,
-                         std::string_view outputExtension) {
+                         std::string_view outputExtension,
+                         std::string_view surveyData) {
   const std::int64_t p = pages.pageNumber;
   page.append("</table>\n<p align=\"center\">Page <strong>");
   page.append(std::to_string(p));
@@ -71,7 +72,7 @@ void writePageBreakBlock(BufferedFile& page, const PageSequence& pages,
     page.append("\">Next &gt;</a>");
   }
   page.append("<br></p>\n");
-  writePageFooter(page);
+  writePageFooter(page, surveyData);
 }
 
 }  // namespace quorvel

@@ -38,10 +38,11 @@ inline bool pageBreakDue(const PageSequence& pages) {
 }
 
 // The end of a full page: the table's end, "Page p of N", the links to the
-// neighbouring pages and the footer.  The links name the neighbours by
-// pageLinkTarget.
+// neighbouring pages and the footer, which names `surveyData` as the
+// source.  The links name the neighbours by pageLinkTarget.
 void writePageBreakBlock(BufferedFile& page, const PageSequence& pages,
                          std::string_view outputBase,
-                         std::string_view outputExtension);
+                         std::string_view outputExtension,
+                         std::string_view surveyData);
 
 }  // namespace quorvel

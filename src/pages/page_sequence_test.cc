@@ -56,7 +56,7 @@ std::string numberAndLinks(std::int64_t p, std::int64_t n,
   pages.totalPages = n;
   pages.pageNumber = p;
   BufferedFile page;
-  writePageBreakBlock(page, pages, base, "htm");
+  writePageBreakBlock(page, pages, base, "htm", "a NetStumbler text summary");
   const std::string text(page.buffered());
   const std::string start = "</table>\n";
   EXPECT_EQ(start, text.substr(0, start.size()));

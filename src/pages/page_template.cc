@@ -62,7 +62,10 @@ constexpr std::string_view kTableHeader =
 constexpr std::string_view kFooterStart =
     "<p align=\"center\"><font size=\"2\">\n"
     "Made with Quorvel, the survey summary to HTML converter by OSKAVIR<br>\n"
-    "Survey data from a NetStumbler text summary<br>\n"
+    "Survey data from ";
+
+constexpr std::string_view kFooterAfterSource =
+    "<br>\n"
     "For the latest version please visit <a href=\"";
 
 constexpr std::string_view kFooterEnd =
@@ -100,18 +103,20 @@ void writePageHeadFromBanner(BufferedFile& file, std::string_view pageTitle,
   page.append(kTableHeader);
 }
 
-void writePageFooter(BufferedFile& file) {
+void writePageFooter(BufferedFile& file, std::string_view surveyData) {
   BufferedFile::Cursor page(file);
   page.append(kFooterStart);
+  page.append(surveyData);
+  page.append(kFooterAfterSource);
   page.append(kProgramAddress);
   page.append("\">");
   page.append(kProgramAddress);
   page.append(kFooterEnd);
 }
 
-void writeClosingBlock(BufferedFile& page) {
+void writeClosingBlock(BufferedFile& page, std::string_view surveyData) {
   page.append("</table>\n");
-  writePageFooter(page);
+  writePageFooter(page, surveyData);
 }
 
 }  // namespace quorvel

@@ -27,10 +27,11 @@ void writePageHeadFromBanner(BufferedFile& page, std::string_view pageTitle,
                              PageHeadKind kind);
 
 // Ends every page; the last thing written is "</html>" with no line break.
-void writePageFooter(BufferedFile& page);
+// `surveyData` completes "Survey data from ": what the inputs were.
+void writePageFooter(BufferedFile& page, std::string_view surveyData);
 
 // Ends the page that is open when the summary is exhausted: the table's
 // end and the footer, with no page number and no links.
-void writeClosingBlock(BufferedFile& page);
+void writeClosingBlock(BufferedFile& page, std::string_view surveyData);
 
 }  // namespace quorvel

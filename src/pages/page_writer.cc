@@ -58,14 +58,15 @@ Status PageWriter::abandon() { return closePage(); }
 Status PageWriter::closePage() { return page_.close(); }
 
 Status PageWriter::endPage() {
-  writePageBreakBlock(page_, pages_, names_.outputBase, names_.outputExtension);
+  writePageBreakBlock(page_, pages_, names_.outputBase, names_.outputExtension,
+                      names_.surveyData);
   Status status = closePage();
   ++pages_.pageNumber;
   return status;
 }
 
 Status PageWriter::finish() {
-  writeClosingBlock(page_);
+  writeClosingBlock(page_, names_.surveyData);
   return closePage();
 }
 

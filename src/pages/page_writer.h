@@ -27,6 +27,8 @@ struct PageNames {
   std::string outputBase;       // page file name without extension
   std::string outputExtension;  // without the dot
   std::string pageTitle;        // written into every head unchanged
+  // What the footer says the survey data came from ("a WiGLE CSV file").
+  std::string surveyData;
 };
 
 class PageWriter {

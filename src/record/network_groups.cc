@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "record/record_texts.h"
+#include "record/security.h"
 
 namespace quorvel {
 namespace {
@@ -52,7 +53,6 @@ void NetworkGroups::add(const AccessPointRecord& record, std::int32_t strength,
     net.snr = record.snr;
     net.flags = record.flags;
     net.adHoc = record.adHoc;
-    net.security = record.security;
     net.channelMask = record.channelMask;
     net.channel = record.channel;
     net.frequency = record.frequency;
@@ -67,6 +67,9 @@ void NetworkGroups::add(const AccessPointRecord& record, std::int32_t strength,
                               record.channelBits, record.lastChannel});
     }
   }
+  net.security = isNew
+                     ? record.security
+                     : mergedSecurity(net.security, record.security, stronger);
   if ((record.position &&
        (!net.hasPosition || strength > net.positionStrength)) ||
       (!record.position && !net.hasPosition && stronger)) {
@@ -117,6 +120,11 @@ void NetworkGroups::fill(std::size_t i, AccessPointRecord& record) const {
   record.surveyDay.reset();
   if (net.hasDay) record.surveyDay = UtcTime{net.surveyDay};
   if (net.texts == nullptr) {
+    // Texts made by the rule: the survey date is the first seen's.
+    record.surveyDay.reset();
+    if (net.hasTime) {
+      record.surveyDay = UtcTime{net.firstSeen - net.firstSeen % 86400};
+    }
     makeTexts(record);
     return;
   }

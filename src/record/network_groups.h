@@ -8,6 +8,8 @@
 //  - The strongest record with a position gives the position; a network
 //    never seen with one shows its strongest record's position texts.
 //  - The earliest first seen wins; a record without a time never does.
+//  - The security is the most specific one told (an encrypted kind over
+//    kEncrypted), else the strongest record's (mergedSecurity()).
 // Only what a network needs is held, so memory grows with the networks,
 // not the records.
 #pragma once
@@ -27,7 +29,8 @@ class NetworkGroups {
   // Adds one record; `excluded` marks its network to be left out, whichever
   // of its records it was.  With `keepTexts` the record's texts are kept to
   // be handed on as they were (a summary's own); without, fill() makes them
-  // from the values, and only the SSID text of the record is taken.
+  // from the values (the survey date that of the first seen), and only the
+  // SSID text of the record is taken.
   void add(const AccessPointRecord& record, std::int32_t strength,
            bool keepTexts, bool excluded = false);
 

@@ -74,7 +74,6 @@ double asWritten(double value) {
                             std::chars_format::fixed, 7)
                   .ptr;
   double read = 0;
-  std::from_chars(text, end, read, std::chars_format::fixed);
   if (std::fabs(value) < 1e8) {
     std::uint64_t mantissa = 0;
     for (const char* c = text; c != end; ++c) {
@@ -82,6 +81,8 @@ double asWritten(double value) {
         mantissa = mantissa * 10 + static_cast<std::uint64_t>(*c - '0');
     }
     read = static_cast<double>(mantissa) / 1e7;
+  } else {
+    std::from_chars(text, end, read, std::chars_format::fixed);
   }
   return value < 0 ? -read : read;
 }
@@ -138,7 +139,11 @@ std::optional<UtcTime> summaryDayOf(std::string_view date) {
 
 std::optional<UtcTime> summaryTimeOf(std::string_view date,
                                      std::string_view firstSeen) {
-  const std::optional<UtcTime> day = summaryDayOf(date);
+  return summaryTimeOn(summaryDayOf(date), firstSeen);
+}
+
+std::optional<UtcTime> summaryTimeOn(const std::optional<UtcTime>& day,
+                                     std::string_view firstSeen) {
   if (!day) return std::nullopt;
   firstSeen = trimmed(firstSeen);
   if (firstSeen.size() < 8 || firstSeen[2] != ':' || firstSeen[5] != ':') {

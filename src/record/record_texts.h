@@ -36,6 +36,9 @@ std::optional<UtcTime> summaryTimeOf(std::string_view date,
                                      std::string_view firstSeen);
 // Midnight of a summary's survey date, or nothing.
 std::optional<UtcTime> summaryDayOf(std::string_view date);
+// summaryTimeOf of the date whose summaryDayOf is `day`.
+std::optional<UtcTime> summaryTimeOn(const std::optional<UtcTime>& day,
+                                     std::string_view firstSeen);
 
 // "2004-06-13T17:05:01Z" into room for kIsoTimeSize bytes; returns the end.
 inline constexpr std::size_t kIsoTimeSize = 20;

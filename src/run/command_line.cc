@@ -1,7 +1,9 @@
 #include "run/command_line.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -15,10 +17,10 @@ namespace {
 constexpr std::string_view kUsageBeforeOutputs =
     "Usage: quorvel [OPTION]... [FILE]...\n"
     "Converts Wi-Fi survey files into linked HTML pages, with the makers of\n"
-    "the radios from macs.dat.  Each FILE is a NetStumbler text summary or a\n"
-    "WiGLE CSV file; their rows make one report.  Without a FILE, the summary\n"
-    "named in quorvel.ini is converted, and the pages are written where it\n"
-    "says.\n"
+    "the radios from macs.dat.  Each FILE is a NetStumbler text summary, a\n"
+    "NetStumbler log (.ns1) or a WiGLE CSV file; their rows make one report.\n"
+    "Without a FILE, the summary named in quorvel.ini is converted, and the\n"
+    "pages are written where it says.\n"
     "\n"
     "  -C, --directory=DIR  run in DIR: quorvel.ini, the FILEs, macs.dat\n"
     "                         and the pages are all taken relative to it\n"
@@ -29,13 +31,15 @@ constexpr std::string_view kUsageBeforeOutputs =
     "      --rows=N         rows per page (default: 25)\n"
     "      --title=TEXT     the pages' title (default: the base's name)\n"
     "      --merge          one row per network across and within the FILEs\n"
+    "      --input-utc-offset=+HH:MM  the zone of the local times in the\n"
+    "                         FILEs (airodump-ng's; default: this machine's)\n"
     "      --exclude-near=LAT,LON,METRES  leave out the networks within\n"
     "                         METRES of a place (signed degrees)\n"
     "      --exclude-ssid=TEXT   leave out the networks of this SSID\n"
     "      --exclude-bssid=MAC   leave out the network of this MAC\n"
     "      --exclude-from=FILE   the rules of FILE, one a line: near LAT,LON,\n"
     "                         METRES; ssid TEXT; bssid MAC\n"
-    "      --no-wait        end without waiting for a key\n";
+    "      --no-wait        end without asking for a key or waiting for one\n";
 // The lines of the outputs stand here, in the order of their table.
 constexpr std::string_view kUsageAfterOutputs =
     "      --icons          also write the page icons beside the pages (and\n"
@@ -71,6 +75,24 @@ void addRule(CommandLine& c, const char* option, const Status& added) {
   if (!added.isOk()) {
     c = failure("option '--" + std::string(option) + "': " + added.reason());
   }
+}
+
+// "+HH:MM" or "-HH:MM" as minutes east of UTC, up to 14 hours either way.
+std::optional<std::int32_t> utcOffsetMinutes(std::string_view text) {
+  const auto digit = [&](std::size_t i) {
+    return text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1;
+  };
+  if (text.size() != 6 || (text[0] != '+' && text[0] != '-') ||
+      text[3] != ':') {
+    return std::nullopt;
+  }
+  for (std::size_t i : {1, 2, 4, 5}) {
+    if (digit(i) < 0) return std::nullopt;
+  }
+  const int hours = digit(1) * 10 + digit(2);
+  const int minutes = digit(4) * 10 + digit(5);
+  if (minutes > 59 || hours * 60 + minutes > 14 * 60) return std::nullopt;
+  return (text[0] == '-' ? -1 : 1) * (hours * 60 + minutes);
 }
 
 enum class Argument { kNone, kRequired, kOptional };
@@ -122,6 +144,14 @@ constexpr Option kOptions[] = {
     {"exclude-bssid", '\0', Argument::kRequired,
      [](CommandLine& c, const std::string& mac) {
        addRule(c, "exclude-bssid", c.options.exclusions.addBssid(mac));
+     }},
+    {"input-utc-offset", '\0', Argument::kRequired,
+     [](CommandLine& c, const std::string& offset) {
+       c.options.inputUtcOffsetMinutes = utcOffsetMinutes(offset);
+       if (!c.options.inputUtcOffsetMinutes) {
+         c = failure("option '--input-utc-offset': \"" + offset +
+                     "\" is not +HH:MM or -HH:MM");
+       }
      }},
     {"exclude-from", '\0', Argument::kRequired,
      [](CommandLine& c, const std::string& file) {

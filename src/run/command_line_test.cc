@@ -218,6 +218,17 @@ TEST(CommandLineTest, HelpVersionAndErrors) {
        {"--no-wait=yes"},
        CommandAction::kError,
        "quorvel: option '--no-wait' doesn't allow an argument" + tryHelp},
+      {"an offset that is not +HH:MM",
+       {"--input-utc-offset=1"},
+       CommandAction::kError,
+       "quorvel: option '--input-utc-offset': \"1\" is not +HH:MM or -HH:MM" +
+           tryHelp},
+      {"an offset beyond 14 hours",
+       {"--input-utc-offset=+14:30"},
+       CommandAction::kError,
+       "quorvel: option '--input-utc-offset': \"+14:30\" is not +HH:MM or "
+       "-HH:MM" +
+           tryHelp},
       {"a value for --help",
        {"--help=all"},
        CommandAction::kError,
@@ -290,6 +301,23 @@ TEST(CommandLineTest, FilesAndSettings) {
   EXPECT_FALSE(rules.options.exclusions.empty());
 }
 
+TEST(CommandLineTest, InputUtcOffset) {
+  static const struct {
+    const char* text;
+    std::optional<std::int32_t> minutes;
+  } kCases[] = {
+      {"+01:00", 60},  {"-05:30", -330}, {"+00:00", 0},
+      {"+14:00", 840}, {"-14:00", -840},
+  };
+  for (const auto& c : kCases) {
+    const CommandLine command =
+        parseCommandLine({"--input-utc-offset=" + std::string(c.text)});
+    EXPECT_EQ(CommandAction::kRun, command.action) << c.text;
+    EXPECT_EQ(c.minutes, command.options.inputUtcOffsetMinutes) << c.text;
+  }
+  EXPECT_EQ(std::nullopt, parseCommandLine({}).options.inputUtcOffsetMinutes);
+}
+
 TEST(CommandLineTest, HelpFitsATerminal) {
   const std::string usage = parseCommandLine({"--help"}).message;
   for (const char* option :
@@ -299,6 +327,11 @@ TEST(CommandLineTest, HelpFitsATerminal) {
         "--title=TEXT", "--merge", "--exclude-near=LAT,LON,METRES",
         "--exclude-ssid=TEXT", "--exclude-bssid=MAC", "--exclude-from=FILE"}) {
     EXPECT_NE(std::string::npos, usage.find(option)) << option;
+  }
+  // Every kind of input it reads.
+  for (const char* kind :
+       {"NetStumbler text summary", "NetStumbler log (.ns1)", "WiGLE CSV"}) {
+    EXPECT_NE(std::string::npos, usage.find(kind)) << kind;
   }
   std::size_t start = 0;
   for (std::size_t end; (end = usage.find('\n', start)) != std::string::npos;

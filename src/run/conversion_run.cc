@@ -63,7 +63,9 @@ struct RunState {
 
   // The inputs, opened and counted.
   std::vector<RunOptions::Input> inputs;
+  RunInputs together;
   std::vector<std::unique_ptr<RecordSource>> sources;
+  std::vector<InputKind> kinds;  // of the inputs opened, in order
   std::vector<std::string> leftOutLines;
   NetworkGroups merge;
   std::int64_t counted = 0;
@@ -102,13 +104,20 @@ std::string_view progressLine(std::int64_t count,
 }
 
 // The last part of `path` without its final extension: the default base
-// and title of a run on files.
+// of a run on files.
 std::string nameOf(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   const std::size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
   return name.empty() ? "survey" : name;
+}
+
+// The name after the last folder of a base: the default title.
+std::string lastPartOf(const std::string& base) {
+  const std::size_t slash = base.find_last_of("/\\");
+  if (slash == std::string::npos || slash + 1 == base.size()) return base;
+  return base.substr(slash + 1);
 }
 
 // Digits only, within the range they are read in.
@@ -154,21 +163,26 @@ StepEnd mergeSettings(RunState& run) {
     settings.outputBase = nameOf(options.inputs.front().path);
     settings.outputExtension = "html";
     settings.recordsPerPage = "25";
-    settings.pageTitle = settings.outputBase;
   }
   if (options.outputBase) settings.outputBase = *options.outputBase;
   if (options.outputExtension) {
     settings.outputExtension = *options.outputExtension;
   }
   if (options.recordsPerPage) settings.recordsPerPage = *options.recordsPerPage;
-  if (options.pageTitle) settings.pageTitle = *options.pageTitle;
+  if (options.pageTitle) {
+    settings.pageTitle = *options.pageTitle;
+  } else if (run.onFiles && !haveSettings) {
+    settings.pageTitle = lastPartOf(settings.outputBase);
+  }
 
   run.rowsPerPage = decimalValue(settings.recordsPerPage);
   if (run.rowsPerPage < 1) {
-    return fail(run.console, RunError::kRecordsPerPage,
-                Status::error(kSettingsFile, "records per page is \"" +
-                                                 settings.recordsPerPage +
-                                                 "\", not a number from 1"));
+    // Named after where the value came from: the option or the file.
+    return fail(
+        run.console, RunError::kRecordsPerPage,
+        Status::error(run.options.recordsPerPage ? "--rows" : kSettingsFile,
+                      "records per page is \"" + settings.recordsPerPage +
+                          "\", not a whole number of 1 or more"));
   }
   if (!isPlainNumber(settings.recordsPerPage)) {
     run.console.writeError("quorvel: records per page \"" +
@@ -190,6 +204,11 @@ StepEnd mergeSettings(RunState& run) {
   run.excluding = !run.exclusions.empty();
   run.inputs = options.inputs;
   if (!run.onFiles) run.inputs.push_back({run.settings.inputPath, ""});
+  std::vector<std::string> named;
+  for (const RunOptions::Input& input : options.inputs) {
+    named.push_back(input.path);
+  }
+  run.together = RunInputs(options.inputUtcOffsetMinutes, std::move(named));
   return std::nullopt;
 }
 
@@ -197,7 +216,10 @@ StepEnd mergeSettings(RunState& run) {
 // meant as an output's says how to write that.
 Status openInput(RunState& run, const RunOptions::Input& input,
                  std::unique_ptr<RecordSource>* source) {
-  Status opened = openRecordSource(run.files, input.path, source, run.onFiles);
+  InputKind kind = InputKind::kSummary;
+  Status opened = openRecordSource(run.files, input.path, source, run.onFiles,
+                                   &run.together, &kind);
+  run.kinds.push_back(kind);
   if (!opened.isOk() && !input.afterOption.empty()) {
     opened = Status::error(opened.path(),
                            opened.reason() + " (to name the output, write " +
@@ -303,7 +325,8 @@ StepEnd makeOutputs(RunState& run) {
                         settings.outputExtension,
                         settings.pageTitle,
                         {},
-                        "Quorvel " + std::string(kVersion)};
+                        "Quorvel " + std::string(kVersion),
+                        inputKindsInWords(run.kinds)};
   for (const RunOptions::Input& input : run.inputs) {
     heading.inputs.push_back(input.path);
   }
@@ -469,9 +492,11 @@ ExitStatus farewell(RunState& run) {
   console.write("Thanks for using Quorvel\n");
   console.write("For the latest version visit " + std::string(kProgramAddress) +
                 "\n");
-  console.write("\n");
-  console.write("Press any key to continue.\n");
-  if (run.options.waitForKey) console.waitForKey();
+  if (run.options.waitForKey) {
+    console.write("\n");
+    console.write("Press any key to continue.\n");
+    console.waitForKey();
+  }
   return run.pages->pageMissing() ? ExitStatus::kPagesMissing
                                   : ExitStatus::kComplete;
 }

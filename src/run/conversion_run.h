@@ -57,6 +57,9 @@ struct RunOptions {
   std::optional<std::string> pageTitle;
   // One row per network across all inputs.
   bool merge = false;
+  // Minutes east of UTC of the local times inputs write without a zone
+  // (airodump-ng's); none: the machine's zone.
+  std::optional<std::int32_t> inputUtcOffsetMinutes;
   // The privacy rules given as options, and the files of more of them.
   Exclusions exclusions;
   std::vector<std::string> exclusionFiles;

@@ -473,22 +473,24 @@ TEST(ConversionRunTest, ProgressOnATerminalIsThinnedOut) {
   EXPECT_EQ(kGreeting + clear + "1 Access Points Processed" + clear +
                 "25 Access Points Processed Next File\n" + clear +
                 "50 Access Points Processed Next File\n" + clear +
-                "60 Access Points Processed" + clear + kFarewell,
+                "60 Access Points Processed" + clear + kFarewellNoWait,
             console.transcript());
 }
 
-// The farewell asks for a key either way; the run takes one only on a
-// terminal and without --no-wait.
+// The farewell asks for a key unless --no-wait says not to; the run takes
+// one only on a terminal and without --no-wait.
 TEST(ConversionRunTest, FinalWait) {
   static const struct {
     const char* name;
     ConsoleKind kind;
     bool waitForKey;
     const char* left;  // the keyboard's input afterwards
+    const std::string& farewell;
   } kCases[] = {
-      {"terminal", ConsoleKind::kTerminal, true, "k"},
-      {"terminal, no wait", ConsoleKind::kTerminal, false, "ok"},
-      {"log", ConsoleKind::kFile, true, "ok"},
+      {"terminal", ConsoleKind::kTerminal, true, "k", kFarewell},
+      {"terminal, no wait", ConsoleKind::kTerminal, false, "ok",
+       kFarewellNoWait},
+      {"log", ConsoleKind::kFile, true, "ok", kFarewell},
   };
   for (const auto& c : kCases) {
     MemoryFileSystem files;
@@ -500,8 +502,8 @@ TEST(ConversionRunTest, FinalWait) {
         << c.name;
     EXPECT_EQ(c.left, console.unreadInput()) << c.name;
     const std::string& t = console.transcript();
-    EXPECT_EQ(kFarewell,
-              t.substr(t.size() - std::min(t.size(), kFarewell.size())))
+    EXPECT_EQ(c.farewell,
+              t.substr(t.size() - std::min(t.size(), c.farewell.size())))
         << c.name;
   }
 }
@@ -1330,7 +1332,8 @@ TEST(ConversionRunTest, NoLinkToAPageNotCreated) {
   const std::string text = files.content("out-overview.html");
   EXPECT_NE(std::string::npos, text.find("<a href=\"out_3.htm\">3</a>"));
   EXPECT_EQ(std::string::npos, text.find("<a href=\"out_2.htm\">"));
-  EXPECT_NE(std::string::npos, text.find("<td class=\"n\">2</td></tr>"));
+  EXPECT_NE(std::string::npos,
+            text.find("<td class=\"n\">2</td><td>Open</td></tr>"));
   // The script's rows: negative for a page without a file, so the least
   // page (the ninth field) is -2.
   const std::size_t lows = text.find("\"lows\":[");
@@ -1338,6 +1341,32 @@ TEST(ConversionRunTest, NoLinkToAPageNotCreated) {
   std::string field = text.substr(lows + 8, text.find(']', lows) - lows - 8);
   for (int f = 0; f < 8; ++f) field.erase(0, field.find(',') + 1);
   EXPECT_EQ("-2", field.substr(0, field.find(',')));
+}
+
+// With --merge a network keeps the most specific security its files tell:
+// a WiGLE file's kind over a summary's privacy bit, even from a weaker
+// sighting; but a summary's open network stays open where it was heard
+// loudest, as its padlock does.
+TEST(ConversionRunTest, MergedSecurity) {
+  MemoryFileSystem files;
+  // 00:06:25:00:00:00 encrypted at SNR 3, 00:09:5b:07:0d:01 open at SNR 5.
+  files.addFile("s.txt", surveyText(2));
+  files.addFile(
+      "w.csv",
+      "WigleWifi-1.4\nMAC,SSID,AuthMode,FirstSeen,RSSI\n"
+      "00:06:25:00:00:00,linksys,[WPA2-PSK-CCMP][ESS],2004-06-05 14:00:00,-94\n"
+      "00:09:5b:07:0d:01,x,[WPA2-PSK-CCMP][ESS],2004-06-05 14:00:01,-94\n");
+  RunOptions options;
+  options.waitForKey = false;
+  options.inputs = {{"s.txt", ""}, {"w.csv", ""}};
+  options.merge = true;
+  options.outputs["csv"] = "out.csv";
+  RunResult result = convert(files, options);
+  ASSERT_EQ(ExitStatus::kComplete, result.status) << result.errors;
+  const std::string csv = files.content("out.csv");
+  EXPECT_NE(std::string::npos, csv.find("00:06:25:00:00:00,linksys,"));
+  EXPECT_NE(std::string::npos, csv.find(",0011,6,WPA2\r\n")) << csv;
+  EXPECT_NE(std::string::npos, csv.find(",0001,6,Open\r\n")) << csv;
 }
 
 }  // namespace

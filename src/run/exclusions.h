@@ -5,9 +5,13 @@
 // lines that begin with "#" are passed over).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "input/input_stream.h"
@@ -23,6 +27,13 @@ inline constexpr double kEarthRadiusMetres = 6371008.8;
 double greatCircleMetres(double latitude1, double longitude1, double latitude2,
                          double longitude2);
 
+// Each rule costs next to nothing per record: the SSIDs and MACs are
+// looked up in sets, each behind a filter of 8 bits a rule that tells most
+// of those in no rule from one cache line (a set of a million takes two
+// cache misses for each); the places are found through a grid of cells of
+// 1/32 degree, each cell listing the places that reach into it, and a
+// place that reaches more than three cells across (near a pole, or a few
+// kilometres wide) stands in a short list checked place by place.
 class Exclusions {
  public:
   // "LAT,LON,METRES": signed decimal degrees and a distance of at least 0.
@@ -36,7 +47,7 @@ class Exclusions {
   Status addFrom(InputStream& stream, const std::string& name);
 
   bool empty() const {
-    return near_.empty() && ssids_.empty() && bssids_.empty();
+    return places_.empty() && ssids_.empty() && bssids_.empty();
   }
 
   // True when one of the rules takes `record`: it lies within a place
@@ -50,9 +61,25 @@ class Exclusions {
     double longitude;
     double metres;
   };
-  std::vector<Place> near_;
-  std::vector<std::string> ssids_;
-  std::vector<std::uint64_t> bssids_;  // as parseMacAddress gives them
+  // Hashes a text and a view of one alike, for lookups by a view.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>()(text);
+    }
+  };
+
+  bool nearPlace(std::size_t place, double latitude, double longitude) const;
+
+  std::vector<Place> places_;
+  // Cell (see the .cc) to the places that reach into it.
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells_;
+  std::vector<std::uint32_t> widePlaces_;
+  std::unordered_set<std::string, TextHash, std::equal_to<>> ssids_;
+  std::unordered_set<std::uint64_t> bssids_;  // as parseMacAddress gives them
+  // The filters of the two sets (see the .cc).
+  std::vector<std::uint64_t> ssidFilter_;
+  std::vector<std::uint64_t> bssidFilter_;
 };
 
 }  // namespace quorvel

@@ -13,9 +13,9 @@ PageOutput::PageOutput(OutputGuard& guard, Console& console,
       totalPages_(totalPages) {}
 
 Status PageOutput::begin(const OutputHeading& heading) {
-  pages_.emplace(
-      PageNames{heading.outputBase, heading.outputExtension, heading.title},
-      rowsPerPage_, totalPages_);
+  pages_.emplace(PageNames{heading.outputBase, heading.outputExtension,
+                           heading.title, heading.surveyData},
+                 rowsPerPage_, totalPages_);
   std::unique_ptr<WritableFile> file;
   Status status =
       guard_.createPage(pages_->pageName(), pages_->pageNumber(), &file);

@@ -455,7 +455,8 @@ def check_breakdown_filters(browser, name):
     total = shown_count(browser)
     sections = browser.evaluate("""[...document.querySelectorAll(
         '.breakdown.filters')].map(s => s.dataset.breakdown)""")
-    check(set(sections) >= {"kind", "channel", "maker", "day", "ssid"},
+    check(set(sections) >= {"kind", "security", "channel", "maker", "day",
+                            "ssid"},
           f"{name}: the breakdowns filter ({sections})")
     for breakdown in sections:
         expected = browser.evaluate("""(() => {
@@ -475,6 +476,23 @@ def check_breakdown_filters(browser, name):
         browser.evaluate("document.querySelector('#chips .chip').click()")
         check(shown_count(browser) == total,
               f"{name}: its chip removes the {breakdown} filter")
+    # A security bar keeps the rows of its security, which the table's
+    # column and the selected network's details name.
+    label = browser.evaluate("""(() => {
+        const tr = document.querySelector(
+            '[data-breakdown=security] tr[data-value]');
+        tr.click();
+        return tr.cells[0].textContent; })()""")
+    shown = browser.evaluate(SHOWN_ROWS)
+    check(shown and all(r[10] == label for r in shown),
+          f"{name}: the {label} bar shows its rows, Security {label}")
+    browser.evaluate("document.querySelector('#rows tr:not(.pad)').click()")
+    security = browser.evaluate("""(() => {
+        const dt = [...document.querySelectorAll('#details-list dt')]
+            .find(d => d.textContent === 'Security');
+        return dt ? dt.nextSibling.textContent : null; })()""")
+    check(security == label, f"{name}: the details name {label} ({security})")
+    browser.evaluate("document.querySelector('#chips .chip').click()")
     # Two breakdowns and a text at once, by AND.
     both = browser.evaluate("""(() => {
         document.querySelector('[data-breakdown=kind] tr[data-value]').click();
