@@ -5,10 +5,13 @@ DevTools driver:
     overview_bench.py PAGE [RUNS]
 
 Prints, for RUNS openings (5 unless given): the median time from the
-navigation's start to its load event; then, in the last opened page, the
-time of a sort by SNR (both ways) and of each keystroke of a filter text,
-each measured until the browser has drawn the next frame.  Figures are
-milliseconds.
+navigation's start to its load event; then, in the last opened page, each
+measured until the browser has drawn the next frame: three zoom steps
+(the + button), five frames of a drag across the map, the selection of a
+network (a click on a row of the table), a sort by SNR (both ways) and
+each keystroke of a filter text.  Each line is a name, the figure that
+counts (the median of the loads, the slowest of the others) and the
+figures it comes from.  Figures are milliseconds.
 """
 import os
 import statistics
@@ -21,11 +24,34 @@ from overview_test import Browser  # noqa: E402
 
 # Runs `action` in the page and waits for the frame after it.
 TIMED = """(async () => {
+  %s
   const start = performance.now();
   %s;
   await new Promise(r => requestAnimationFrame(() => setTimeout(r, 0)));
   return performance.now() - start;
 })()"""
+
+# A drag across the map: a press in its middle, then moves of 40 pixels.
+PRESS = """const svg = document.getElementById('chart');
+  svg.scrollIntoView({block: 'center'});
+  const box = svg.getBoundingClientRect();
+  const x = box.left + box.width / 2, y = box.top + box.height / 2;
+  if (window.__dragged === undefined) {
+    window.__dragged = 0;
+    svg.dispatchEvent(new MouseEvent('mousedown',
+        {button: 0, clientX: x, clientY: y, bubbles: true}));
+  }
+  window.__dragged += 40;"""
+MOVE = """window.dispatchEvent(new MouseEvent('mousemove',
+      {clientX: x + window.__dragged, clientY: y, bubbles: true}))"""
+
+
+def timed(browser, action, setup=""):
+    return browser.evaluate(TIMED % (setup, action))
+
+
+def line(name, figure, parts):
+    print(f"{name} {figure:.0f} ({' '.join(f'{t:.0f}' for t in parts)})")
 
 
 def main():
@@ -41,24 +67,37 @@ def main():
                     "(() => { const n = performance.getEntriesByType("
                     "'navigation')[0]; return n.loadEventStart - n.startTime;"
                     " })()"))
-            sort = [browser.evaluate(TIMED % "document.querySelector("
-                                     "'th[data-column=\"4\"]').click()")
+            has_map = browser.evaluate(
+                "document.getElementById('zoom-in') !== null")
+            zooms, pans = [], []
+            if has_map:
+                zooms = [timed(browser, "document.getElementById("
+                               "'zoom-in').click()") for _ in range(3)]
+                pans = [timed(browser, MOVE, PRESS) for _ in range(5)]
+                browser.evaluate("window.dispatchEvent(new MouseEvent("
+                                 "'mouseup', {bubbles: true}))")
+            select = timed(browser, "document.querySelector("
+                           "'#rows tr:not(.pad)').click()")
+            sort = [timed(browser, "document.querySelector("
+                          "'th[data-column=\"4\"]').click()")
                     for _ in range(2)]
             keys = []
             text = ""
             for letter in "link":
                 text += letter
-                keys.append(browser.evaluate(TIMED % (
+                keys.append(timed(browser, (
                     "const f = document.getElementById('filter');"
                     f"f.value = '{text}';"
                     "f.dispatchEvent(new Event('input'))")))
         finally:
             browser.close()
-    print(f"load {statistics.median(loads):.0f} "
-          f"(runs: {' '.join(f'{t:.0f}' for t in loads)})")
-    print(f"sort {max(sort):.0f} (up {sort[0]:.0f}, down {sort[1]:.0f})")
-    print(f"keystroke {max(keys):.0f} "
-          f"(each: {' '.join(f'{t:.0f}' for t in keys)})")
+    line("load", statistics.median(loads), loads)
+    if zooms:
+        line("zoom", max(zooms), zooms)
+        line("pan", max(pans), pans)
+    line("select", select, [select])
+    line("sort", max(sort), sort)
+    line("keystroke", max(keys), keys)
 
 
 if __name__ == "__main__":

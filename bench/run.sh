@@ -18,9 +18,12 @@
 # the exit status, wall time and peak resident memory of a run on each
 # (overlong lines, devices, a UTF-16 survey, ...), against the 16 MiB
 # target; last, the overview of 100,000 access points: the run's peak
-# memory with it, its size against all the pages, and in headless
-# Chromium the time to open it (median of RUNS), to sort it by SNR and to
-# filter it at a keystroke (bench/overview_bench.py).
+# memory with it; the writer handed 64 sightings a network and a track
+# (quorvel_overview_bench): its file against all the pages plus 12 bytes a
+# sighting and its peak memory; in headless Chromium the time to open it
+# (median of RUNS), a zoom step, a frame of a drag, a selection, a sort by
+# SNR and a filter keystroke (bench/overview_bench.py); then the same for
+# 1,000,000 networks of one sighting each: size, opening, sort, keystroke.
 #
 # Between the maps and the lookup: a NetStumbler log of 100,000 access
 # points with 10 samples each against its text summary, in turns.
@@ -266,9 +269,12 @@ report() {  # one line of the table; leaves the median in $seconds
     "$(calc "$peak / 1024")"
 }
 # The overview of 100,000 access points: the run with it against the run
-# without, in turns; the file against all the pages; the page in Chromium.
+# without, in turns; then the writer handed 64 sightings a network and a
+# track of 3,000 points (quorvel_overview_bench), its file against all
+# the pages and its peak memory; the page in Chromium.  Then 1,000,000
+# networks of one sighting each.
 overview() {
-  local count=100000 peak pages size
+  local count=100000 peak pages size sightings bound
   echo
   echo "overview of $count access points"
   "$build/make-survey" "$count" 5 > survey.txt
@@ -286,30 +292,55 @@ overview() {
   peak=$(sort -n overview.memory | tail -1)
   printf 'peak memory with --overview: %.2f MiB (target under 32 MiB: %s)\n' \
     "$(calc "$peak / 1024")" "$(verdict "$peak < 32 * 1024")"
-  size=$(stat -c %s pages/out-overview.html)
   pages=$(cat pages/out*.htm | wc -c)
-  printf 'overview %.1f MiB, all %d pages %.1f MiB: %.2f times (target at most 1.5: %s)\n' \
-    "$(calc "$size / 1048576")" "$(ls pages/out*.htm | wc -l)" \
-    "$(calc "$pages / 1048576")" "$(calc "$size / $pages")" \
-    "$(verdict "$size <= 1.5 * $pages")"
+  "$build/quorvel_overview_bench" survey.txt macs.dat big.html 64 3000 > writer.txt
+  size=$(stat -c %s big.html)
+  sightings=$(awk '$1 == "sightings" { print $2 }' writer.txt)
+  bound=$(calc "2 * $pages + 12 * $sightings")
+  printf 'overview with 64 sightings a network and a track of %d points: %.1f MiB, all %d pages %.1f MiB, %d sightings kept\n' \
+    "$(awk '$1 == "track" { print $2 }' writer.txt)" "$(calc "$size / 1048576")" \
+    "$(ls pages/out*.htm | wc -l)" "$(calc "$pages / 1048576")" "$sightings"
+  printf '  its size against 2 times the pages plus 12 bytes a sighting: %.2f (target at most 1: %s)\n' \
+    "$(calc "$size / $bound")" "$(verdict "$size <= $bound")"
+  peak=$(awk '$1 == "peak_kib" { print $2 }' writer.txt)
+  printf '  peak memory of the writer: %.2f MiB (target under 64 MiB: %s)\n' \
+    "$(calc "$peak / 1024")" "$(verdict "$peak < 64 * 1024")"
+  rm -rf pages
   if ! command -v chromium > /dev/null; then
     echo "Chromium: skipped (chromium is not installed)"
     return
   fi
-  /usr/bin/python3 "$root/bench/overview_bench.py" "$PWD/pages/out-overview.html" \
-    "$runs" > browser.txt
-  local load sort key
-  load=$(awk '$1 == "load" { print $2 }' browser.txt)
-  sort=$(awk '$1 == "sort" { print $2 }' browser.txt)
-  key=$(awk '$1 == "keystroke" { print $2 }' browser.txt)
-  printf 'Chromium, navigation start to load event: median %d ms %s (target under 3 s: %s)\n' \
-    "$load" "$(awk '$1 == "load" { $1 = $2 = ""; print substr($0, 3) }' browser.txt)" \
-    "$(verdict "$load < 3000")"
-  printf 'Chromium, sort by SNR: %d ms, the slower way (target under 0.5 s: %s)\n' \
-    "$sort" "$(verdict "$sort < 500")"
-  printf 'Chromium, a filter keystroke: %d ms, the slowest of 4 (target under 0.2 s: %s)\n' \
-    "$key" "$(verdict "$key < 200")"
-  rm -rf pages
+  browser() {  # PAGE NAME TARGET-MS: the line NAME of the browser's figures
+    local figure
+    figure=$(awk -v n="$2" '$1 == n { print $2 }' browser.txt)
+    printf '  %-10s %6d ms %s (target under %d ms: %s)\n' "$2" "$figure" \
+      "$(awk -v n="$2" '$1 == n { $1 = $2 = ""; print substr($0, 3) }' browser.txt)" \
+      "$3" "$(verdict "$figure < $3")"
+  }
+  echo "Chromium, $count networks with their sightings (load: median of $runs, the others the slowest):"
+  /usr/bin/python3 "$root/bench/overview_bench.py" "$PWD/big.html" "$runs" > browser.txt
+  browser big.html load 3000
+  browser big.html zoom 50
+  browser big.html pan 50
+  browser big.html select 100
+  browser big.html sort 500
+  browser big.html keystroke 200
+
+  count=1000000
+  echo
+  echo "overview of $count networks, one sighting each"
+  "$build/make-survey" "$count" 5 > survey.txt
+  "$build/quorvel_overview_bench" survey.txt macs.dat big.html 1 3000 > writer.txt
+  size=$(stat -c %s big.html)
+  printf 'overview %.1f MB (target at most 60 MB: %s), written in %.2f s\n' \
+    "$(calc "$size / 1000000")" "$(verdict "$size <= 60000000")" \
+    "$(awk '$1 == "seconds" { print $2 }' writer.txt)"
+  echo "Chromium, $count networks:"
+  /usr/bin/python3 "$root/bench/overview_bench.py" "$PWD/big.html" "$runs" > browser.txt
+  browser big.html load 5000
+  browser big.html sort 1000
+  browser big.html keystroke 500
+  rm -f big.html writer.txt browser.txt
 }
 
 # Files named on the command line: WiGLE CSV against the summary, and

@@ -803,6 +803,9 @@ TEST(FilesTest, DatabasesGiveTheOutputsOfTheSameNetworks) {
     const auto& made = outputs[dir->path()];
     for (const auto& [name, content] : wigle) {
       ASSERT_TRUE(made.count(name)) << dir->path() << " " << name;
+      // The overview tells each input's span of time, which a database
+      // holds more of (its last seen) than the CSV file.
+      if (name.ends_with("-overview.html")) continue;
       EXPECT_EQ(content, made.at(name)) << dir->path() << " " << name;
     }
     EXPECT_EQ(wigle.size(), made.size()) << dir->path();

@@ -38,6 +38,9 @@ struct OutputRow {
   std::int64_t pageNumber = 0;  // the page that holds its row
   bool pageCreated = false;     // whether that page's file was created
   bool withMakers = true;       // false: the run has no manufacturer table
+  // The index of the input it came from among the run's inputs; -1 when
+  // it is made of several (merged).
+  std::int32_t input = -1;
 };
 
 class OutputSink {

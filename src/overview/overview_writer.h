@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,27 @@ struct OverviewSetup {
   std::string pageAfter;
 };
 
+// A stretch of the drive as the input recorded it, drawn under the
+// networks; `input` is the index of its file among the run's inputs, or -1.
+struct TrackPiece {
+  std::int32_t input = -1;
+  std::vector<Position> points;
+};
+
+// One sighting as the page holds it: 12 bytes, little-endian: latitude and
+// longitude in units of 1e-7 degrees (INT32_MIN: no fix), the time as a
+// count of the network's time unit since its base time in 24 bits
+// (0xFFFFFF: no time), and the signal in dBm (-128: none).
+constexpr std::size_t kPackedSightingSize = 12;
+
+// The sightings kept of a network that has `sightings`: none for one or
+// none; all of them up to `most`; else the strongest, and for each of
+// most - 1 equal slices of its time from first to last the one nearest the
+// slice's middle (each kept once), in order of time.  Indexes into
+// `sightings`.
+std::vector<std::size_t> chooseSightings(std::span<const Sighting> sightings,
+                                         std::size_t most);
+
 // The calls the run makes, as for every output: begin once, add for each
 // record in file order, finish once.  After a failure every later call
 // returns that failure and writes nothing more; the page is complete only
@@ -64,8 +86,40 @@ class OverviewWriter : public OutputSink {
   // Writes the page from the counts and the temporary files, and closes it.
   Status finish() override;
 
+  // A piece of the drive's track, any time between begin and finish.
+  Status addTrack(TrackPiece piece);
+  // The sightings of the network added as the `network`th (from 0), any
+  // time between begin and finish; a network given none has none.
+  Status addSightings(std::int64_t network,
+                      std::span<const Sighting> sightings);
+
+  // The most sightings a network keeps and the most the page holds in
+  // all; past the total, the networks with most sightings keep fewer.
+  static constexpr std::size_t kSightingsPerNetwork = 64;
+  static constexpr std::int64_t kSightingsInAll = 4000000;
+  // A smaller total, for tests.
+  void setSightingsInAll(std::int64_t most) { sightingsInAll_ = most; }
+
  private:
   struct Counts;
+  // The fields of the script's rows.
+  enum Field {
+    kKindField,
+    kSsidField,   // in the table of SSIDs
+    kMacField,    // 48 bits
+    kMakerField,  // in the table of makers
+    kSnrField,
+    kSeenField,      // seconds since 1970
+    kLatitudeField,  // in units of 1e-7 degree
+    kLongitudeField,
+    kPageField,      // negative: not created
+    kChannelsField,  // in the table of channel lists
+    kLastSeenField,
+    kInputField,
+    kDayField,       // days since 1970
+    kSecurityField,  // a Security value, in the table of their names
+    kFields
+  };
   // The map's dots by kind and size class, for one path each.
   static constexpr int kDotSizes = 4;
   static constexpr int kDotClasses = 3 * kDotSizes;
@@ -73,6 +127,12 @@ class OverviewWriter : public OutputSink {
   Status writeRow(const OutputRow& row);
   Status writePage();
   Status copyIn(BufferedFile& part);
+  Status writeTable(std::string& text);
+  void addText(std::int64_t row, Field field, std::string_view text);
+  Status writeSightings(std::string& text);
+  std::size_t sightingsCap() const;
+  Status writeTrack(std::string& text, double cosine, double left, double top,
+                    double scale);
 
   enum class State { kNew, kBegun, kFinished, kFailed };
   Status settle(Status status, State next);
@@ -82,11 +142,26 @@ class OverviewWriter : public OutputSink {
   OverviewSetup setup_;
   std::unique_ptr<Counts> counts_;
   BufferedFile page_;
-  BufferedFile rows_;      // the rows as the script's data
+  // The script's rows: each field of each row as 8 bytes, until finish
+  // knows how few bytes each field needs; and the texts that no field's
+  // number gives (a MAC not in its usual form, a time seen without a date).
+  BufferedFile rows_;
+  BufferedFile texts_;
+  bool anyText_ = false;
   BufferedFile noScript_;  // the first kNoScriptRows rows as table rows
   // The positions of each class of dots, each made at its first dot.
   std::array<BufferedFile, kDotClasses> dots_;
   std::array<bool, kDotClasses> dotsMade_{};
+  // The sightings kept, each network's as its header and packed records.
+  BufferedFile sightings_;
+  bool sightingsMade_ = false;
+  struct KeptSightings {
+    std::uint32_t network;
+    std::uint8_t kept;
+  };
+  std::vector<KeptSightings> kept_;
+  std::int64_t sightingsInAll_ = kSightingsInAll;
+  std::vector<TrackPiece> track_;
   State state_ = State::kNew;
   bool created_ = false;  // the page's file was created by this writer
   Status failure_;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +72,66 @@ std::string overviewOf(const std::vector<Row>& rows,
   return files.content("o.html");
 }
 
+// The script's rows as the page packs them: each field of each row, none
+// where the row has none, and the texts that stand for fields.
+struct Table {
+  std::vector<std::array<std::optional<std::int64_t>, 14>> rows;
+  std::string ssids, channels, securities, texts;  // as the page writes them
+};
+Table tableOf(const std::string& page) {
+  const std::size_t start = page.find("\"table\":");
+  const auto after = [&](const std::string& key, char end) {
+    const std::size_t at =
+        page.find("\"" + key + "\":", start) + key.size() + 4;
+    return page.substr(at, page.find(end, at) - at);
+  };
+  const auto numbers = [](const std::string& list) {
+    std::vector<std::int64_t> values;
+    for (std::size_t at = 0; at < list.size();) {
+      std::size_t end = list.find(',', at);
+      if (end == std::string::npos) end = list.size();
+      values.push_back(std::stoll(list.substr(at, end - at)));
+      at = end + 1;
+    }
+    return values;
+  };
+  const std::vector<std::int64_t> widths = numbers(after("widths", ']'));
+  const std::vector<std::int64_t> lows = numbers(after("lows", ']'));
+  std::string bytes;
+  std::uint32_t bits = 0;
+  int held = 0;
+  for (char c : after("packed", '"')) {
+    const char* digits =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const char* at = std::strchr(digits, c);
+    if (c == '=' || at == nullptr) break;
+    bits = bits << 6 | static_cast<std::uint32_t>(at - digits);
+    held += 6;
+    if (held >= 8) {
+      held -= 8;
+      bytes.push_back(static_cast<char>(bits >> held));
+    }
+  }
+  Table table;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    auto& row = table.rows.emplace_back();
+    for (std::size_t f = 0; f < row.size(); ++f) {
+      std::uint64_t value = 0;
+      for (std::int64_t b = 0; b < widths[f]; ++b) {
+        value |= std::uint64_t{static_cast<unsigned char>(bytes[at++])}
+                 << (8 * b);
+      }
+      if (value != 0) row[f] = static_cast<std::int64_t>(value) - 1 + lows[f];
+    }
+  }
+  table.ssids = after("ssids", ']');
+  table.channels = after("channels", ']');
+  table.securities = after("securities", ']');
+  table.texts = after("texts", ']');
+  return table;
+}
+
 // The text of the breakdown `id` from its heading to its end.
 std::string breakdownOf(const std::string& page, const std::string& id) {
   const std::size_t at = page.find("id=\"by-" + id + "\"");
@@ -133,7 +196,7 @@ TEST(OverviewWriterTest, TotalsAndBreakdowns) {
         "no date</th><td class=\"n\">1<"}},
       {"ssid",
        {"<th>s0</th><td class=\"n\">17<", "<th>s14</th>",
-        "other SSIDs</th><td class=\"n\">7<", "hidden</th><td class=\"n\">2<"}},
+        "other SSIDs</th><td class=\"n\">9</td><td class=\"bar\"></td>"}},
   };
   for (const auto& c : kBreakdowns) {
     const std::string text = breakdownOf(page, c.id);
@@ -266,7 +329,14 @@ TEST(OverviewWriterTest, BySecurity) {
   }
   EXPECT_EQ(std::string::npos, text.find("WEP")) << text;
   EXPECT_EQ(1u, occurrences(page, "<td>WPA3</td></tr>"));
-  EXPECT_EQ(1u, occurrences(page, ",\"WPA3\"]"));
+  const Table table = tableOf(page);
+  ASSERT_EQ(rows.size(), table.rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(static_cast<std::int64_t>(*rows[i].security), table.rows[i][13])
+        << "row " << i;
+  }
+  EXPECT_NE(std::string::npos, table.securities.find("\"WPA2\",\"WPA2/WPA3\""))
+      << table.securities;
   EXPECT_NE(std::string::npos, page.find("<th scope=\"col\">Security</th>"));
 }
 
@@ -280,14 +350,116 @@ TEST(OverviewWriterTest, RowsWithAndWithoutScripts) {
   const std::string page = overviewOf(rows);
   EXPECT_EQ(static_cast<std::size_t>(OverviewWriter::kNoScriptRows),
             occurrences(page, "<tr><td><i class=\"i-wgreen\">"));
-  EXPECT_EQ(rows.size(), occurrences(page, "[0,\"x\",\"00:06:25:a1:b2:c3\""));
+  const Table table = tableOf(page);
+  ASSERT_EQ(rows.size(), table.rows.size());
+  for (const auto& r : table.rows) EXPECT_EQ(0x000625a1b2c3, r[2]);
   EXPECT_NE(std::string::npos, page.find("The first 10000 of 10002 networks"));
   EXPECT_NE(std::string::npos, page.find("<a href=\"out.htm\">1</a>"));
   EXPECT_NE(std::string::npos, page.find("<a href=\"out_2.htm\">2</a>"));
   EXPECT_NE(std::string::npos,
             page.find("<td class=\"n\">3</td><td>Encrypted</td></tr>"));
-  EXPECT_NE(std::string::npos, page.find(",2,\"6\",\"Encrypted\"]"));
-  EXPECT_NE(std::string::npos, page.find(",-3,\"6\",\"Encrypted\"]"));
+  EXPECT_EQ(1, table.rows[0][8]);
+  EXPECT_EQ(2, table.rows[1][8]);
+  EXPECT_EQ(-3, table.rows[2][8]);
+  for (const auto& r : table.rows) {
+    EXPECT_EQ(static_cast<std::int64_t>(Security::kEncrypted), r[13]);
+  }
+}
+
+// Each row's fields as numbers, from their least value on in as few bytes
+// as they need; the texts no number gives stand apart.
+TEST(OverviewWriterTest, RowsAsPackedFields) {
+  std::vector<Row> rows = {
+      row("home"), row("", 0x0002, "ad-hoc"),
+      row("caf\xC3\xA9", 0x0001, "BSS", "S 33.8688", "E 151.2093"),
+      row("home", 0x0011, "BSS", "N 0.0", "E 0.0")};
+  rows[0].maker = "m0";
+  rows[1].record.macOctets = {"00", "06", "25", "A1", "B2", "C3"};
+  rows[1].record.snrText = "-5";
+  rows[2].record.macOctets = {"zz", "1"};
+  rows[2].record.channelBits = "00000802";  // 1 and 11
+  rows[3].date = "";  // no date: the time is only its text
+  rows[3].page = 40000;
+  const Table table = tableOf(overviewOf(rows));
+  using V = std::optional<std::int64_t>;
+  static const struct {
+    const char* name;
+    std::array<V, 14> fields;  // kind, SSID, MAC, maker, SNR, seen, lat,
+                               // lon, page, channels, last, input, day,
+                               // security
+  } kCases[] = {
+      {"an encrypted network with a maker",
+       {0,
+        0,
+        0x000625a1b2c3,
+        0,
+        30,
+        1086444207,
+        401000000,
+        -751000000,
+        1,
+        0,
+        {},
+        {},
+        12574,
+        static_cast<std::int64_t>(Security::kEncrypted)}},
+      {"hidden, ad-hoc, a MAC in capitals, a negative SNR",
+       {2,
+        1,
+        {},
+        {},
+        -5,
+        1086444207,
+        401000000,
+        -751000000,
+        1,
+        0,
+        {},
+        {},
+        12574,
+        static_cast<std::int64_t>(Security::kOpen)}},
+      {"southern and eastern, a malformed MAC, two channels",
+       {1,
+        2,
+        {},
+        {},
+        30,
+        1086444207,
+        -338688000,
+        1512093000,
+        1,
+        1,
+        {},
+        {},
+        12574,
+        static_cast<std::int64_t>(Security::kOpen)}},
+      {"no position, no date",
+       {0,
+        0,
+        0x000625a1b2c3,
+        {},
+        30,
+        {},
+        {},
+        {},
+        40000,
+        0,
+        {},
+        {},
+        {},
+        static_cast<std::int64_t>(Security::kEncrypted)}},
+  };
+  ASSERT_EQ(std::size(kCases), table.rows.size());
+  for (std::size_t i = 0; i < std::size(kCases); ++i) {
+    for (std::size_t f = 0; f < 14; ++f) {
+      EXPECT_EQ(kCases[i].fields[f], table.rows[i][f])
+          << kCases[i].name << ", field " << f;
+    }
+  }
+  EXPECT_EQ("\"home\",\"\",\"caf\xC3\xA9\"", table.ssids);
+  EXPECT_EQ("\"6\",\"1, 11\"", table.channels);
+  EXPECT_EQ("1,2,\"00:06:25:A1:B2:C3\",2,2,\"zz:1::::\",3,5,\"14:03:27 (GMT)\"",
+            table.texts);
 }
 
 // The map is a few paths, one per kind and dot size, with every point
@@ -301,12 +473,13 @@ TEST(OverviewWriterTest, MapPaths) {
   }
   std::string page = overviewOf(rows);
   EXPECT_EQ(2u, occurrences(page, "<path class=\"k"));
-  EXPECT_EQ(50u, occurrences(page, "h0"));
+  EXPECT_EQ(
+      50u, occurrences(page.substr(0, page.find("<g class=\"scale\">")), "h0"));
   EXPECT_NE(std::string::npos, page.find("<g class=\"scale\">"));
   EXPECT_NE(std::string::npos, page.find("Every network has a position."));
 
   page = overviewOf({row("x", 0x0011, "BSS", "N 0.0", "E 0.0")});
-  EXPECT_EQ(std::string::npos, page.find("<svg"));
+  EXPECT_EQ(std::string::npos, page.find("<svg id=\"chart\""));
   EXPECT_NE(std::string::npos, page.find("No network has a position."));
   EXPECT_NE(std::string::npos, page.find("\"map\":null"));
 }
@@ -350,6 +523,175 @@ TEST(OverviewWriterTest, FailuresLeaveAnIncompletePage) {
     EXPECT_EQ(0u, files.temporariesHeld()) << c.name;
     EXPECT_TRUE(files.openForWriting().empty()) << c.name;
   }
+}
+
+}  // namespace
+}  // namespace quorvel::testing
+
+namespace quorvel::testing {
+namespace {
+
+// "hidden" ranks among the SSIDs by its count; the bars are scaled to the
+// largest shown, and the rest is a total line without a bar.
+TEST(OverviewWriterTest, HiddenRanksAmongSsids) {
+  std::vector<Row> rows = {row("a"), row(""),  row("b"),
+                           row(""),  row("b"), row("")};
+  for (int i = 0; i < 15; ++i) rows.push_back(row("z" + std::to_string(i)));
+  const std::string text = breakdownOf(overviewOf(rows), "ssid");
+  const std::size_t hidden =
+      text.find("<em>hidden</em></th><td class=\"n\">3<");
+  const std::size_t b = text.find("<th>b</th><td class=\"n\">2<");
+  EXPECT_NE(std::string::npos, hidden) << text;
+  EXPECT_LT(hidden, b) << text;
+  EXPECT_NE(std::string::npos, text.find("data-value=\"\"")) << text;
+  EXPECT_NE(std::string::npos, text.find("width:100%")) << text;
+  EXPECT_NE(std::string::npos, text.find("width:66.7%")) << text;
+  EXPECT_NE(std::string::npos,
+            text.find("class=\"total\"><th>other SSIDs</th><td "
+                      "class=\"n\">3</td><td class=\"bar\"></td>"))
+      << text;
+}
+
+Sighting sightingAt(std::int64_t seconds, std::int32_t dBm) {
+  Sighting s;
+  s.time = UtcTime{1086444000 + seconds};
+  s.dBm = dBm;
+  s.position = Position{40 + static_cast<double>(seconds) * 1e-5, -75};
+  return s;
+}
+
+// A network keeps every sighting up to the most, else the strongest and
+// the one nearest the middle of each slice of its time, each once.
+TEST(OverviewWriterTest, ChooseSightings) {
+  static const struct {
+    const char* name;
+    int count;      // sightings, a second apart
+    int strongest;  // the one of -40 dBm, the others -80
+    bool timed;
+    std::size_t kept;
+  } kCases[] = {
+      {"one sighting: none", 1, 0, true, 0},
+      {"up to the most: all", 64, 10, true, 64},
+      {"more: the most", 1000, 500, true, 64},
+      {"more, strongest at the end", 1000, 999, true, 64},
+      {"more without times", 1000, 3, false, 64},
+  };
+  for (const auto& c : kCases) {
+    std::vector<Sighting> sightings;
+    for (int i = 0; i < c.count; ++i) {
+      sightings.push_back(sightingAt(i, i == c.strongest ? -40 : -80));
+      if (!c.timed) sightings.back().time.reset();
+    }
+    const std::vector<std::size_t> chosen = chooseSightings(sightings, 64);
+    EXPECT_EQ(c.kept, chosen.size()) << c.name;
+    if (chosen.empty()) continue;
+    EXPECT_NE(chosen.end(), std::find(chosen.begin(), chosen.end(),
+                                      static_cast<std::size_t>(c.strongest)))
+        << c.name;
+    EXPECT_TRUE(std::is_sorted(chosen.begin(), chosen.end())) << c.name;
+    EXPECT_EQ(chosen.end(), std::adjacent_find(chosen.begin(), chosen.end()))
+        << c.name;
+    if (c.timed && c.count > 64) {
+      // Slices of 999/63 seconds: the first middle is near 8, the last
+      // near 991.
+      EXPECT_LE(chosen.front(), 9u) << c.name;
+      EXPECT_GE(chosen[chosen.size() - 1], 990u) << c.name;
+    }
+  }
+}
+
+// Sightings are packed 12 bytes each into base64 beside an index; past
+// the total the networks with most keep fewer, and the page says so.
+TEST(OverviewWriterTest, SightingsPackedAndCapped) {
+  MemoryFileSystem files;
+  OverviewWriter writer(files, "o.html");
+  writer.setSightingsInAll(30);
+  ASSERT_TRUE(writer.begin(setup()).isOk());
+  for (int i = 0; i < 3; ++i) {
+    const Row r = row("n" + std::to_string(i));
+    ASSERT_TRUE(
+        writer.add({read(r), r.maker, r.date, r.page, r.created}).isOk());
+  }
+  std::vector<Sighting> many, few, one;
+  for (int i = 0; i < 100; ++i) many.push_back(sightingAt(i, -50 - i % 40));
+  for (int i = 0; i < 10; ++i) few.push_back(sightingAt(i, -60));
+  few[3].position.reset();
+  few[4].dBm.reset();
+  one.push_back(sightingAt(0, -60));
+  ASSERT_TRUE(writer.addSightings(2, many).isOk());
+  ASSERT_TRUE(writer.addSightings(0, few).isOk());
+  ASSERT_TRUE(writer.addSightings(1, one).isOk());
+  ASSERT_TRUE(writer.finish().isOk());
+  const std::string page = files.content("o.html");
+  // 10 + 20 = 30: the network of 100 keeps 20.
+  EXPECT_NE(std::string::npos, page.find("\"cap\":20,\"fewer\":1,")) << page;
+  EXPECT_NE(std::string::npos,
+            page.find("\"index\":[2,0,20,100,1086444000,1,0,20,10,10,"
+                      "1086444000,1]"));
+  const std::size_t packed = page.find("\"packed\":\"") + 10;
+  EXPECT_EQ(30u * 16, page.find('"', packed) - packed);
+  // The first record of network 0 (after 20 of network 2): 40.00000 N,
+  // 75 W, time 0, -60 dBm: 00 84 d7 17 | 80 e8 4b d3 | 00 00 00 | c4.
+  EXPECT_EQ("AITXF4DoS9MAAADE", page.substr(packed + 20 * 16, 16));
+  EXPECT_NE(std::string::npos,
+            page.find("1 networks with most sightings keep at most 20"));
+  EXPECT_EQ(std::string::npos, page.find("\"fewer\":1,\"packed\":\"\""));
+}
+
+// The track is drawn under the networks, and gives each input file its
+// distance; a network is new to the run in the first file that has it;
+// channel congestion counts overlapping 2.4 GHz channels by SNR.
+TEST(OverviewWriterTest, TrackInputsAndCongestion) {
+  MemoryFileSystem files;
+  OverviewWriter writer(files, "o.html");
+  OverviewSetup s = setup();
+  s.inputs = {"a.txt", "b.txt"};
+  ASSERT_TRUE(writer.begin(std::move(s)).isOk());
+  for (int input : {0, 0, 1}) {
+    Row r = row("x");
+    if (input == 0 &&
+        writer.addTrack({0, {{40.1, -75.1}, {40.109, -75.1}}}).isOk() ==
+            false) {
+      FAIL();
+    }
+    const AccessPointRecord record = read(r);
+    OutputRow out{record, r.maker, r.date, r.page, r.created, true, input};
+    ASSERT_TRUE(writer.add(out).isOk());
+  }
+  ASSERT_TRUE(writer.finish().isOk());
+  const std::string page = files.content("o.html");
+  const std::size_t track =
+      page.find("<path class=\"track\" data-kind=\"track\" d=\"M");
+  ASSERT_NE(std::string::npos, track);
+  const std::string path = page.substr(track, page.find("/>", track) - track);
+  EXPECT_EQ(2u, occurrences(path, "M")) << path;
+  EXPECT_EQ(2u, occurrences(path, "L")) << path;
+  const std::string inputs =
+      page.substr(page.find("id=\"inputs\""),
+                  page.find("</table>", page.find("id=\"inputs\"")) -
+                      page.find("id=\"inputs\""));
+  // Row 1: 2 networks, 1 new (the same MAC twice), 2 km; row 2: none new.
+  EXPECT_NE(std::string::npos,
+            inputs.find("<td class=\"n\">2</td><td class=\"n\">1</td><td "
+                        "class=\"n\">2 km</td><td class=\"n\">0.5</td>"))
+      << inputs;
+  EXPECT_NE(std::string::npos,
+            inputs.find("<td class=\"n\">1</td><td class=\"n\">0</td><td "
+                        "class=\"n\"></td><td class=\"n\"></td>"))
+      << inputs;
+  // Three networks on channel 6 with SNR 30: 90 on channels 4 to 8.
+  for (const char* channel : {"4", "5", "7", "8"}) {
+    EXPECT_NE(std::string::npos,
+              page.find(std::string("<tr data-channel=\"") + channel +
+                        "\"><th>" + channel +
+                        "</th><td class=\"n\">0</td><td class=\"n\">3</td><td "
+                        "class=\"n\">90</td>"))
+        << channel;
+  }
+  EXPECT_NE(
+      std::string::npos,
+      page.find("<tr data-channel=\"6\"><th>6</th><td class=\"n\">3</td>"));
+  EXPECT_EQ(std::string::npos, page.find("data-channel=\"3\""));
 }
 
 }  // namespace

@@ -90,6 +90,7 @@ struct RunState {
   std::optional<PageOutput> pages;
   std::vector<MadeOutput> outputs;
   AccessPointRecord record;
+  std::int32_t recordInput = -1;  // the input `record` came from; -1: merged
   std::array<char, 48> progress;
 };
 
@@ -462,9 +463,9 @@ StepEnd writeRecord(RunState& run) {
     }
     return fail(run.console, RunError::kTable, lookup);
   }
-  const OutputRow row{run.record,          maker,
-                      run.record.date,     pages.pageNumber(),
-                      pages.pageCreated(), !run.noMakers};
+  const OutputRow row{
+      run.record,          maker,         run.record.date, pages.pageNumber(),
+      pages.pageCreated(), !run.noMakers, run.recordInput};
   if (Status written = pages.add(row); !written.isOk()) {
     return fail(run.console, RunError::kPageWrite, written);
   }
@@ -509,6 +510,7 @@ StepEnd pagePass(RunState& run) {
   const bool severalFiles = run.sources.size() >= 2;
   for (std::size_t i = 0; i < run.sources.size(); ++i) {
     std::unique_ptr<RecordSource>& source = run.sources[i];
+    run.recordInput = static_cast<std::int32_t>(i);
     while (source->next(run.record)) {
       if (run.excluding && run.exclusions.excludes(run.record)) continue;
       if (severalFiles && run.record.mac) noteFileOfMac(run, i);

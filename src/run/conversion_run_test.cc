@@ -1455,8 +1455,13 @@ TEST(ConversionRunTest, NoLinkToAPageNotCreated) {
   EXPECT_EQ(std::string::npos, text.find("<a href=\"out_2.htm\">"));
   EXPECT_NE(std::string::npos,
             text.find("<td class=\"n\">2</td><td>Open</td></tr>"));
-  // The script's rows: negative for a page without a file.
-  EXPECT_NE(std::string::npos, text.find(",-2,\""));
+  // The script's rows: negative for a page without a file, so the least
+  // page (the ninth field) is -2.
+  const std::size_t lows = text.find("\"lows\":[");
+  ASSERT_NE(std::string::npos, lows);
+  std::string field = text.substr(lows + 8, text.find(']', lows) - lows - 8);
+  for (int f = 0; f < 8; ++f) field.erase(0, field.find(',') + 1);
+  EXPECT_EQ("-2", field.substr(0, field.find(',')));
 }
 
 // With --merge a network keeps the most specific security its files tell:

@@ -28,6 +28,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 import urllib.request
 
 SKIP = 77
@@ -96,6 +97,12 @@ def make_folder(out_dir, name, source_dir):
     if name == "example":
         for f in ("survey.txt", "quorvel.ini", "macs.dat"):
             shutil.copy(os.path.join(examples, f), folder)
+    elif name == "dense":
+        with open(os.path.join(folder, "survey.txt"), "wb") as f:
+            f.write(dense_survey())
+        with open(os.path.join(folder, "quorvel.ini"), "wb") as f:
+            f.write(b"survey.txt\nsurvey\nhtm\n25\nDense\n")
+        shutil.copy(os.path.join(examples, "macs.dat"), folder)
     else:
         with open(os.path.join(folder, "survey.txt"), "wb") as f:
             f.write(hostile_survey())
@@ -275,15 +282,16 @@ def check_page(browser, overview, folder, name, out_dir):
     check(browser.evaluate("document.getElementById('shown').textContent")
           == f"{len(lines)} networks", f"{name}: every network in the table")
 
-    # Sorting by SNR, up and then down.
+    # Sorting by SNR, a number: largest first, then smallest first.
     snrs = sorted(int(l.split(b"\t")[6].split()[1]) for l in lines)
     browser.evaluate("document.querySelector('th[data-column=\"4\"]').click()")
     shown = browser.evaluate(SHOWN_ROWS)
-    check([int(r[4]) for r in shown] == snrs[:len(shown)],
-          f"{name}: sorted by SNR, lowest first")
+    check([int(r[4]) for r in shown] == snrs[::-1][:len(shown)],
+          f"{name}: sorted by SNR, highest first at the first click")
     browser.evaluate("document.querySelector('th[data-column=\"4\"]').click()")
     shown = browser.evaluate(SHOWN_ROWS)
-    check(int(shown[0][4]) == snrs[-1], f"{name}: then highest first")
+    check([int(r[4]) for r in shown] == snrs[:len(shown)],
+          f"{name}: then lowest first")
 
     # Filtering by a text, then by kind.
     text = "linksys" if name == "example" else "onerror"
@@ -306,10 +314,14 @@ def check_page(browser, overview, folder, name, out_dir):
           f"{name}: the ad-hoc button shows only ad-hoc networks")
     browser.evaluate("document.querySelector('button[data-kind=\"-1\"]').click()")
 
-    # A click on a map point shows its details.
+    # A click on a map point shows its details and sets the address.
     point = browser.evaluate("""(() => {
-        const data = %s;
-        const row = data.rows.find(r => r[6] !== null), m = data.map;
+        const data = %s, o = window.quorvelOverview;
+        let row = null;
+        for (let r = 0; r < o.count && row === null; ++r) {
+          if (o.row(r)[6] !== null) row = o.row(r);
+        }
+        const m = data.map;
         const svg = document.getElementById('chart');
         svg.scrollIntoView({block: 'center'});
         const p = svg.createSVGPoint();
@@ -319,20 +331,27 @@ def check_page(browser, overview, folder, name, out_dir):
         return {x: s.x, y: s.y, mac: row[2]};
       })()""" % data)
     browser.click(point["x"], point["y"])
-    popup = browser.wait_until("""(() => { const p = document.getElementById('popup');
+    details = browser.wait_until("""(() => { const p = document.getElementById('details');
         return p.hidden ? null : p.textContent; })()""")
-    check(popup is not None and point["mac"] in popup,
+    check(details is not None and point["mac"] in details,
           f"{name}: a click on a map point shows its details")
+    check(browser.evaluate("location.hash") ==
+          "#mac=" + urllib.parse.quote(point["mac"], safe=""),
+          f"{name}: the address names the selection")
+    check(browser.evaluate("document.getElementById('mark') !== null"),
+          f"{name}: the selection is marked on the map")
     if name == "hostile":
-        ssids = browser.evaluate(data + ".rows.map(r => r[1])")
+        ssids = browser.evaluate(data + ".table.ssids")
         check("a\u2028b\u2029c" in ssids and "caf\u00e9 \u00ff\u00fe" in ssids
               and "ctl\ufffd\ufffd\ufffd[31m" in ssids,
               f"{name}: U+2028, Windows-1252 and control bytes read as text")
         title = browser.evaluate("document.querySelector('h1').textContent")
         check(title == HOSTILE_TITLE.decode(), f"{name}: the title as text")
+    if name == "hostile":
+        check_hostile_details(browser)
+    check_table_rules(browser, name)
+    check_breakdown_filters(browser, name)
     # The whole page, as far as 2,400 px down.
-    browser.evaluate("""document.getElementById('popup').hidden = true;
-        document.getElementById('mark').setAttribute('cx', -50)""")
     height = browser.evaluate("document.documentElement.scrollHeight")
     browser.call("Emulation.setDeviceMetricsOverride", width=1280,
                  height=min(height, 2400), deviceScaleFactor=1, mobile=False)
@@ -368,6 +387,356 @@ def check_page(browser, overview, folder, name, out_dir):
     check(wide[0] <= wide[1], f"{name}: no sideways scrolling at 390 px {wide}")
     browser.screenshot(os.path.join(out_dir, f"overview-{name}-phone.png"))
 
+def dense_survey(count=3000):
+    """`count` networks on a grid of a few kilometres, every third one
+    encrypted, with a few of them far out to the east."""
+    lines = [b"# $Creator: Network Stumbler Version 0.4.0",
+             b"# $Format: wi-scan summary with extensions",
+             b"# $DateGMT: 2004-06-05"]
+    for i in range(count):
+        lat = 40.1 + (i % 60) * 0.0005
+        lon = 75.1 - (i // 60) * 0.0007
+        flags = [b"0011", b"0001", b"0011"][i % 3]
+        lines.append(b"\t".join([
+            b"N %.7f" % lat, b"W %.7f" % lon, b"( net%d )" % i, b"BSS",
+            b"( 00:0c:41:%02x:%02x:%02x )" % (i >> 16, (i >> 8) & 255, i & 255),
+            b"14:%02d:%02d (GMT)" % (i // 60 % 60, i % 60),
+            b"[ %d -60 -95 ]" % (5 + i % 40), b"# (  )", flags,
+            b"00000842", b"100", b"110", b"%d" % (1 + i % 11)]))
+    return b"\r\n".join(lines) + b"\r\n"
+
+
+def set_filter(browser, text):
+    browser.evaluate("""(() => { const f = document.getElementById('filter');
+        f.value = %s; f.dispatchEvent(new Event('input')); })()"""
+                     % json.dumps(text))
+
+
+def shown_count(browser):
+    text = browser.evaluate("document.getElementById('shown').textContent")
+    return int(text.split()[0])
+
+
+def check_table_rules(browser, name):
+    """The filter by any form of MAC and without case or accents, and no
+    cut cell at 1,280 px."""
+    mac = browser.evaluate("document.querySelector('#rows tr:not(.pad)')"
+                           ".cells[2].textContent")
+    digits = mac.replace(":", "")
+    for form in (mac.upper(), mac.replace(":", "-"), digits,
+                 ".".join(digits[i:i + 4] for i in (0, 4, 8))):
+        set_filter(browser, form)
+        shown = browser.evaluate(SHOWN_ROWS)
+        check(shown and all(r[2].lower() == mac.lower() for r in shown),
+              f"{name}: the MAC written {form!r} finds it")
+    if name == "example":
+        for text, found in (("CAFE", "café libre"), ("cafe libre", "café libre")):
+            set_filter(browser, text)
+            shown = browser.evaluate(SHOWN_ROWS)
+            check(shown and all(found in r[1].lower() for r in shown),
+                  f"{name}: {text!r} finds {found!r}")
+    set_filter(browser, "")
+    # A longitude of three digits and every other cell whole at 1,280 px.
+    cut = browser.evaluate("""(() => {
+        const tr = document.querySelector('#rows tr:not(.pad)');
+        tr.cells[8].textContent = '-122.1234567';
+        tr.cells[7].textContent = '-33.1234567';
+        tr.cells[6].textContent = '2004-06-05 14:03:27';
+        return [...tr.cells].filter((td, i) => i >= 4 && i <= 9 &&
+            td.scrollWidth > td.clientWidth).map(td => td.textContent);
+      })()""")
+    check(cut == [], f"{name}: no number cut at 1,280 px ({cut})")
+    browser.evaluate("document.querySelector('#rows tr:not(.pad)').shows = -1")
+
+
+def check_breakdown_filters(browser, name):
+    """Each breakdown's first bar filters the table to its count, the
+    filters combine, and each chip removes its own."""
+    total = shown_count(browser)
+    sections = browser.evaluate("""[...document.querySelectorAll(
+        '.breakdown.filters')].map(s => s.dataset.breakdown)""")
+    check(set(sections) >= {"kind", "security", "channel", "maker", "day",
+                            "ssid"},
+          f"{name}: the breakdowns filter ({sections})")
+    for breakdown in sections:
+        expected = browser.evaluate("""(() => {
+            const tr = document.querySelector(
+                '[data-breakdown=%s] tr[data-value]');
+            tr.click();
+            return Number(tr.cells[1].textContent); })()""" % breakdown)
+        if breakdown != "channel":  # a network may be on several
+            check(shown_count(browser) == expected,
+                  f"{name}: the first bar of {breakdown} shows {expected}")
+        else:
+            check(shown_count(browser) >= expected,
+                  f"{name}: the first bar of channel shows its networks")
+        chips = browser.evaluate(
+            "[...document.querySelectorAll('#chips .chip')].length")
+        check(chips == 1, f"{name}: one chip for {breakdown}")
+        browser.evaluate("document.querySelector('#chips .chip').click()")
+        check(shown_count(browser) == total,
+              f"{name}: its chip removes the {breakdown} filter")
+    # A security bar keeps the rows of its security, which the table's
+    # column and the selected network's details name.
+    label = browser.evaluate("""(() => {
+        const tr = document.querySelector(
+            '[data-breakdown=security] tr[data-value]');
+        tr.click();
+        return tr.cells[0].textContent; })()""")
+    shown = browser.evaluate(SHOWN_ROWS)
+    check(shown and all(r[10] == label for r in shown),
+          f"{name}: the {label} bar shows its rows, Security {label}")
+    browser.evaluate("document.querySelector('#rows tr:not(.pad)').click()")
+    security = browser.evaluate("""(() => {
+        const dt = [...document.querySelectorAll('#details-list dt')]
+            .find(d => d.textContent === 'Security');
+        return dt ? dt.nextSibling.textContent : null; })()""")
+    check(security == label, f"{name}: the details name {label} ({security})")
+    browser.evaluate("document.querySelector('#chips .chip').click()")
+    # Two breakdowns and a text at once, by AND.
+    both = browser.evaluate("""(() => {
+        document.querySelector('[data-breakdown=kind] tr[data-value]').click();
+        document.querySelector('[data-breakdown=day] tr[data-value]').click();
+        return document.querySelectorAll('#chips .chip').length; })()""")
+    shown = browser.evaluate(SHOWN_ROWS)
+    check(both == 2 and shown and all(r[0] == "Encrypted" for r in shown),
+          f"{name}: kind and day filters at once ({len(shown)} rows)")
+    map_count = browser.evaluate(
+        "document.getElementById('inview').textContent")
+    check(map_count.split()[0] == str(shown_count(browser)),
+          f"{name}: the map shows the filtered networks ({map_count})")
+    browser.evaluate("""while (document.querySelector('#chips .chip'))
+        document.querySelector('#chips .chip').click()""")
+    check(shown_count(browser) == total, f"{name}: every filter removed")
+
+
+def check_hostile_details(browser):
+    """Each hostile SSID in the details and the signal chart stays text."""
+    for ssid in HOSTILE_SSIDS[:2] + HOSTILE_SSIDS[6:]:
+        text = ssid.decode()
+        set_filter(browser, text)
+        browser.evaluate("document.querySelector('#rows tr:not(.pad)').click()")
+        shown = browser.evaluate("""(() => {
+            const list = document.getElementById('details-list');
+            return [list.querySelector('dd').textContent,
+                    list.querySelectorAll('img,script,svg,b').length]; })()""")
+        check(shown == [text, 0], f"hostile: {text!r} in the details as text")
+    set_filter(browser, "")
+    check(browser.evaluate("window.__pwned") is None,
+          "hostile: no script from the details ran")
+
+
+def navigate(browser, url):
+    """Opens `url` afresh, even where only its fragment changes."""
+    for target in ("about:blank", url):
+        browser.events = []
+        browser.call("Page.navigate", url=target)
+        browser.wait_for("Page.loadEventFired")
+
+
+def check_address(browser, overview, name):
+    """Opening with #mac= in any form selects the first row of that MAC;
+    an unknown or malformed value is a notice, shown as text."""
+    url = "file://" + os.path.abspath(overview)
+    first = browser.evaluate("""(() => { const tr = document.querySelector(
+        '#rows tr:not(.pad)'); return tr.cells[2].textContent; })()""")
+    for form in (first.upper().replace(":", "-"), first.replace(":", "")):
+        navigate(browser, url + "#mac=" + form)
+        details = browser.evaluate("""document.getElementById('details')
+            .hidden ? null : document.querySelector('#details-list dd:nth-of-type(2)')
+            .textContent""")
+        check(details == first, f"{name}: #mac={form} selects {first}")
+    for value, words in (("00:11:22:33:44:55", "No network"),
+                         ("<img src=x onerror=window.__pwned=5>", "not a MAC")):
+        navigate(browser, url + "#mac=" + urllib.parse.quote(value))
+        notice = browser.evaluate("""(() => { const n =
+            document.getElementById('notice'); return n.hidden ? null :
+            [n.textContent, n.children.length]; })()""")
+        check(notice is not None and words in notice[0] and value in notice[0]
+              and notice[1] == 0 and
+              browser.evaluate("document.getElementById('details').hidden"),
+              f"{name}: #mac={value} is a notice as text, nothing selected")
+    check(browser.evaluate("window.__pwned") is None,
+          f"{name}: no script from the address ran")
+
+
+VIEW_BOX = "document.getElementById('chart').viewBox.baseVal"
+
+
+def view_box(browser):
+    return browser.evaluate(f"(b => [b.x, b.y, b.width, b.height])({VIEW_BOX})")
+
+
+def map_centre(browser):
+    return browser.evaluate("""(() => {
+        const svg = document.getElementById('chart');
+        svg.scrollIntoView({block: 'center'});
+        const r = svg.getBoundingClientRect();
+        return [r.left + r.width / 2, r.top + r.height / 2]; })()""")
+
+
+def check_map(browser, overview, out_dir):
+    """Zoom by wheel, buttons, double-click and pinch, drag, reset; the
+    density far out and the points close in; the track; a selection."""
+    browser.open(overview, 1280, 900)
+    mode = "document.getElementById('networks-layer').dataset.mode"
+    check(browser.evaluate(mode) == "density",
+          "dense: 3000 networks in view are drawn as a density")
+    check(browser.evaluate("!document.getElementById('density-legend').hidden"),
+          "dense: the density has its legend")
+    check(browser.evaluate("""(() => { const t = document.querySelector(
+        '#chart [data-kind=track]'), l = document.getElementById(
+        'networks-layer'); return t !== null && (t.compareDocumentPosition(l)
+        & Node.DOCUMENT_POSITION_FOLLOWING) !== 0; })()"""),
+          "dense: the track is drawn under the networks")
+    shots = []
+    x, y = map_centre(browser)
+    whole = view_box(browser)
+    scale = browser.evaluate("document.querySelector('#chart .scale text')"
+                             ".textContent")
+    browser.call("Input.dispatchMouseEvent", type="mouseWheel", x=x, y=y,
+                 deltaX=0, deltaY=-500)
+    browser.wait_until(f"{VIEW_BOX}.width < {whole[2]}")
+    wheel = view_box(browser)
+    check(wheel[2] < whole[2], f"dense: the wheel zooms in ({wheel[2]:.0f})")
+    browser.evaluate("document.getElementById('zoom-in').click()")
+    browser.wait_until(f"{VIEW_BOX}.width < {wheel[2] * 0.6}")
+    check(abs(view_box(browser)[2] - wheel[2] / 2) < 1e-6,
+          "dense: the + button zooms in twice")
+    browser.evaluate("document.getElementById('zoom-out').click()")
+    browser.wait_until(f"{VIEW_BOX}.width > {wheel[2] * 0.9}")
+    check(abs(view_box(browser)[2] - wheel[2]) < 1e-6,
+          "dense: the - button zooms out")
+    before = view_box(browser)
+    browser.call("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y,
+                 button="left", clickCount=1)
+    for step in range(1, 6):
+        browser.call("Input.dispatchMouseEvent", type="mouseMoved",
+                     x=x + 20 * step, y=y + 10 * step, button="left")
+    browser.call("Input.dispatchMouseEvent", type="mouseReleased",
+                 x=x + 100, y=y + 50, button="left", clickCount=1)
+    browser.wait_until(f"{VIEW_BOX}.x < {before[0]}")
+    after = view_box(browser)
+    check(after[0] < before[0] and after[1] < before[1] and
+          after[2] == before[2], "dense: a drag pans")
+    for _ in range(4):
+        browser.call("Input.dispatchMouseEvent", type="mousePressed", x=x,
+                     y=y, button="left", clickCount=2)
+        browser.call("Input.dispatchMouseEvent", type="mouseReleased", x=x,
+                     y=y, button="left", clickCount=2)
+    browser.wait_until(f"{VIEW_BOX}.width < {after[2] / 4}")
+    check(view_box(browser)[2] < after[2] / 4, "dense: a double-click zooms in")
+    browser.wait_until(f"{mode} === 'points'")
+    check(browser.evaluate(mode) == "points",
+          "dense: close in, the networks are points")
+    check(browser.evaluate("document.querySelector('#chart .scale text')"
+                           ".textContent") != scale,
+          "dense: the scale bar follows the zoom")
+    # Points keep their size in pixels.
+    widths = browser.evaluate("""[...document.querySelectorAll(
+        '#networks-layer path')].map(p => getComputedStyle(p).vectorEffect)""")
+    check(widths and all(w == "non-scaling-stroke" for w in widths),
+          "dense: the points keep their size in pixels")
+    # A click on the point nearest the centre selects it.
+    browser.click(x, y)
+    browser.wait_until("!document.getElementById('details').hidden")
+    check(browser.evaluate("location.hash").startswith("#mac="),
+          "dense: a click close in selects a network")
+    browser.call("Emulation.setDeviceMetricsOverride", width=1280, height=900,
+                 deviceScaleFactor=1, mobile=False)
+    browser.screenshot(os.path.join(out_dir, "overview-dense-zoomed-in.png"))
+    browser.evaluate("document.getElementById('zoom-reset').click()")
+    browser.wait_until(f"{VIEW_BOX}.width === {whole[2]}")
+    check(view_box(browser) == whole, "dense: the reset shows everything")
+    browser.wait_until(f"{mode} === 'density'")
+    browser.screenshot(os.path.join(out_dir, "overview-dense-zoomed-out.png"))
+    shots.append("desktop")
+
+    # On a phone: pinch zooms, one finger pans, the page does not zoom.
+    browser.open(overview, 390, 844, mobile=True)
+    browser.call("Emulation.setTouchEmulationEnabled", enabled=True,
+                 maxTouchPoints=2)
+    x, y = map_centre(browser)
+    start = view_box(browser)
+
+    def touch(kind, points):
+        browser.call("Input.dispatchTouchEvent", type=kind, touchPoints=[
+            {"x": px, "y": py, "id": i} for i, (px, py) in enumerate(points)])
+    touch("touchStart", [(x - 20, y), (x + 20, y)])
+    for step in range(1, 6):
+        touch("touchMove", [(x - 20 - 15 * step, y), (x + 20 + 15 * step, y)])
+    touch("touchEnd", [])
+    browser.wait_until(f"{VIEW_BOX}.width < {start[2] * 0.8}")
+    pinched = view_box(browser)
+    check(pinched[2] < start[2] * 0.8, f"phone: a pinch zooms in "
+          f"({start[2]:.0f} to {pinched[2]:.0f})")
+    touch("touchStart", [(x, y)])
+    for step in range(1, 6):
+        touch("touchMove", [(x - 12 * step, y)])
+    touch("touchEnd", [])
+    browser.wait_until(f"{VIEW_BOX}.x > {pinched[0]}")
+    check(view_box(browser)[0] > pinched[0], "phone: one finger pans")
+    check(browser.evaluate("window.visualViewport.scale") == 1,
+          "phone: the page itself did not zoom")
+    browser.evaluate("document.querySelector('#rows tr:not(.pad)').click()")
+    browser.evaluate("document.getElementById('chart').scrollIntoView()")
+    browser.screenshot(os.path.join(out_dir, "overview-dense-phone.png"))
+    browser.call("Emulation.setTouchEmulationEnabled", enabled=False)
+
+
+def check_table_window(browser, overview, profile_script):
+    """With a small largest box the table still reaches its last row, and
+    its height does not grow with the count; the sort is exact over
+    5,000,000 made-up keys with missing values."""
+    browser.call("Page.addScriptToEvaluateOnNewDocument",
+                 source=profile_script)
+    browser.open(overview, 1280, 900)
+    result = browser.evaluate("""(async () => {
+        const box = document.getElementById('tablebox');
+        box.scrollTop = box.scrollHeight;
+        await new Promise(r => requestAnimationFrame(() => setTimeout(r, 0)));
+        await new Promise(r => requestAnimationFrame(() => setTimeout(r, 0)));
+        const drawn = [...document.querySelectorAll('#rows tr:not(.pad)')];
+        const last = drawn[drawn.length - 1];
+        const boxRect = box.getBoundingClientRect();
+        const rect = last.getBoundingClientRect();
+        return {height: box.scrollHeight, ssid: last.cells[1].textContent,
+                inside: rect.bottom <= boxRect.bottom + 1};
+      })()""")
+    check(result["height"] <= 2000 + 100,
+          f"window: the box stays at most its largest height ({result})")
+    check(result["ssid"] == "net2999" and result["inside"],
+          f"window: the last row is reached at the end ({result['ssid']})")
+    sorted_ok = browser.evaluate("""(() => {
+        const n = 5000000, rank = new Float64Array(n);
+        let seed = 12345;
+        for (let i = 0; i < n; ++i) {
+          seed = (seed * 1103515245 + 12345) % 2147483648;
+          rank[i] = i % 7 === 3 ? NaN : (seed % 1800000001) - 900000000;
+        }
+        const check = down => {
+          const order = window.quorvelOverview.sortedOrder(rank, down);
+          if (order.length !== n) return false;
+          const seen = new Uint8Array(n);
+          for (let k = 0; k < n; ++k) {
+            const r = order[k];
+            if (seen[r]) return false;
+            seen[r] = 1;
+            if (k === 0) continue;
+            const p = order[k - 1], a = rank[p], b = rank[r];
+            if (a !== a) { if (b === b || p > r) return false; continue; }
+            if (b !== b) continue;
+            if (down ? a < b : a > b) return false;
+            if (a === b && p > r) return false;
+          }
+          return true;
+        };
+        return check(false) && check(true);
+      })()""")
+    check(sorted_ok, "window: 5,000,000 keys with missing ones sorted exactly"
+                     " both ways")
+
+
 
 def main():
     mode, quorvel, source_dir, out_dir = sys.argv[1:5]
@@ -379,7 +748,7 @@ def main():
         need("chromium", "chromium")
         need("websocket", "python3-websocket", module=True)
     pages = {}
-    for name in ("example", "hostile"):
+    for name in ("example", "hostile", "dense"):
         folder = make_folder(out_dir, name, source_dir)
         pages[name] = (run_quorvel(quorvel, folder), folder)
     if mode == "tidy":
@@ -393,8 +762,14 @@ def main():
     with tempfile.TemporaryDirectory() as profile:
         browser = Browser(profile)
         try:
-            for name, (overview, folder) in pages.items():
+            for name in ("example", "hostile"):
+                overview, folder = pages[name]
                 check_page(browser, overview, folder, name, out_dir)
+                browser.open(overview, 1280, 900)
+                check_address(browser, overview, name)
+            check_map(browser, pages["dense"][0], out_dir)
+            check_table_window(browser, pages["dense"][0],
+                               "window.quorvelLargestBox = 2000;")
         finally:
             browser.close()
 
