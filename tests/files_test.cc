@@ -803,8 +803,8 @@ TEST(FilesTest, DatabasesGiveTheOutputsOfTheSameNetworks) {
     const auto& made = outputs[dir->path()];
     for (const auto& [name, content] : wigle) {
       ASSERT_TRUE(made.count(name)) << dir->path() << " " << name;
-      // The overview tells each input's span of time, which a database
-      // holds more of (its last seen) than the CSV file.
+      // The overview shows more of each network than the other outputs
+      // (its last seen among them), which the kinds of input differ in.
       if (name.ends_with("-overview.html")) continue;
       EXPECT_EQ(content, made.at(name)) << dir->path() << " " << name;
     }
