@@ -275,6 +275,61 @@ TEST(WindowsRunTest, FilesMergedIntoFoldersItMakes) {
   EXPECT_EQ(1u, occurrences(page, "home ")) << page;
 }
 
+// A Kismet log with the hot journal of a write in progress, and the WiGLE
+// app's database: the build's own SQLite reads them, the log from a copy
+// in the temporary folder, nothing beside them.
+TEST(WindowsRunTest, SurveyDatabases) {
+  ScopedTempDir dir;
+  KismetDevice home;
+  home.mac = "00:06:25:00:00:01";
+  home.ssid = "home";
+  KismetDevice uncommitted = home;
+  uncommitted.ssid = "uncommitted";
+  std::string many;
+  for (int i = 0; i < 100; ++i) {
+    uncommitted.mac[16] = "0123456789"[i % 10];
+    uncommitted.mac[15] = "0123456789"[i / 10];
+    many += kismetDeviceSql(uncommitted, 9);
+  }
+  const CrashedDatabase crashed = crashedDatabase(
+      kismetSchemaSql(9) + kismetDeviceSql(home, 9) +
+          kismetPacketSql(9, home.mac, 1750000000, 47.1, -122.2, -50),
+      many);
+  writeFile(dir.file("drive.kismet"), crashed.database);
+  writeFile(dir.file("drive.kismet-journal"), crashed.journal);
+  writeFile(dir.file("phone.sqlite"),
+            databaseBytes("CREATE TABLE network (bssid, ssid, frequency, "
+                          "capabilities, lasttime, lastlat, lastlon, type);"
+                          "CREATE TABLE location (bssid, level, lat, lon, "
+                          "altitude, accuracy, time);"
+                          "INSERT INTO network VALUES ('00:06:25:00:00:02', "
+                          "'cafe', 2412, '[ESS]', 1750000000000, 47.3, -122.4, "
+                          "'W');"));
+  ::setenv("WINEDEBUG", "-all", 1);
+  ProgramResult version = runProgram(QUORVEL_WINE, dir.path(), "", {},
+                                     {QUORVEL_WINDOWS_BINARY, "--version"});
+  EXPECT_NE(std::string::npos, version.output.find("\r\nSQLite 3."))
+      << version.output;
+  ProgramResult result =
+      runProgram(QUORVEL_WINE, dir.path(), "", {},
+                 {QUORVEL_WINDOWS_BINARY, "--no-wait", "--csv=all.csv", "-o",
+                  "all", "drive.kismet", "phone.sqlite"});
+  EXPECT_EQ(0, result.status) << result.errors;
+  EXPECT_NE(std::string::npos,
+            result.output.find("drive.kismet has a journal of a write in "
+                               "progress"))
+      << result.output;
+  const std::string csv = readFile(dir.file("all.csv"));
+  EXPECT_NE(std::string::npos, csv.find("00:06:25:00:00:01,home,")) << csv;
+  EXPECT_NE(std::string::npos, csv.find("00:06:25:00:00:02,cafe,")) << csv;
+  EXPECT_EQ(std::string::npos, csv.find("uncommitted")) << csv;
+  EXPECT_EQ(crashed.database, readFile(dir.file("drive.kismet")));
+  EXPECT_EQ(crashed.journal, readFile(dir.file("drive.kismet-journal")));
+  EXPECT_EQ((std::vector<std::string>{"all.csv", "all.html", "drive.kismet",
+                                      "drive.kismet-journal", "phone.sqlite"}),
+            fileNames(dir.path()));
+}
+
 // A Vistumbler .vsz, inflated by the zlib the Windows build carries, and
 // the same survey as a .vs1: the same page.
 TEST(WindowsRunTest, VistumblerArchiveAndText) {
@@ -300,82 +355,27 @@ TEST(WindowsRunTest, VistumblerArchiveAndText) {
     EXPECT_NE(std::string::npos, pages[zipped].find("home ")) << zipped;
   }
   EXPECT_EQ(pages[0], pages[1]);
-  // A Kismet log with the hot journal of a write in progress, and the WiGLE
-  // app's database: the build's own SQLite reads them, the log from a copy
-  // in the temporary folder, nothing beside them.
-  TEST(WindowsRunTest, SurveyDatabases) {
+}
+
+// quorvel-macs never writes its table over its source, however named.
+TEST(WindowsRunTest, MacsRefusesItsSource) {
+  const std::string registry =
+      "Registry,Assignment,Organization Name,Organization Address\r\n"
+      "MA-L,000625,New Maker,1 Road\r\n";
+  for (const char* output : {"oui.csv", ".\\oui.csv", "OUI.CSV"}) {
     ScopedTempDir dir;
-    KismetDevice home;
-    home.mac = "00:06:25:00:00:01";
-    home.ssid = "home";
-    KismetDevice uncommitted = home;
-    uncommitted.ssid = "uncommitted";
-    std::string many;
-    for (int i = 0; i < 100; ++i) {
-      uncommitted.mac[16] = "0123456789"[i % 10];
-      uncommitted.mac[15] = "0123456789"[i / 10];
-      many += kismetDeviceSql(uncommitted, 9);
-    }
-    const CrashedDatabase crashed = crashedDatabase(
-        kismetSchemaSql(9) + kismetDeviceSql(home, 9) +
-            kismetPacketSql(9, home.mac, 1750000000, 47.1, -122.2, -50),
-        many);
-    writeFile(dir.file("drive.kismet"), crashed.database);
-    writeFile(dir.file("drive.kismet-journal"), crashed.journal);
-    writeFile(
-        dir.file("phone.sqlite"),
-        databaseBytes("CREATE TABLE network (bssid, ssid, frequency, "
-                      "capabilities, lasttime, lastlat, lastlon, type);"
-                      "CREATE TABLE location (bssid, level, lat, lon, "
-                      "altitude, accuracy, time);"
-                      "INSERT INTO network VALUES ('00:06:25:00:00:02', "
-                      "'cafe', 2412, '[ESS]', 1750000000000, 47.3, -122.4, "
-                      "'W');"));
+    writeFile(dir.file("oui.csv"), registry);
     ::setenv("WINEDEBUG", "-all", 1);
-    ProgramResult version = runProgram(QUORVEL_WINE, dir.path(), "", {},
-                                       {QUORVEL_WINDOWS_BINARY, "--version"});
-    EXPECT_NE(std::string::npos, version.output.find("\r\nSQLite 3."))
-        << version.output;
     ProgramResult result =
         runProgram(QUORVEL_WINE, dir.path(), "", {},
-                   {QUORVEL_WINDOWS_BINARY, "--no-wait", "--csv=all.csv", "-o",
-                    "all", "drive.kismet", "phone.sqlite"});
-    EXPECT_EQ(0, result.status) << result.errors;
+                   {QUORVEL_WINDOWS_MACS_BINARY, "oui.csv", output});
+    EXPECT_EQ(1, result.status) << output;
     EXPECT_NE(std::string::npos,
-              result.output.find("drive.kismet has a journal of a write in "
-                                 "progress"))
-        << result.output;
-    const std::string csv = readFile(dir.file("all.csv"));
-    EXPECT_NE(std::string::npos, csv.find("00:06:25:00:00:01,home,")) << csv;
-    EXPECT_NE(std::string::npos, csv.find("00:06:25:00:00:02,cafe,")) << csv;
-    EXPECT_EQ(std::string::npos, csv.find("uncommitted")) << csv;
-    EXPECT_EQ(crashed.database, readFile(dir.file("drive.kismet")));
-    EXPECT_EQ(crashed.journal, readFile(dir.file("drive.kismet-journal")));
-    EXPECT_EQ(
-        (std::vector<std::string>{"all.csv", "all.html", "drive.kismet",
-                                  "drive.kismet-journal", "phone.sqlite"}),
-        fileNames(dir.path()));
+              result.errors.find("refused: it is the source"))
+        << output << ": " << result.errors;
+    EXPECT_EQ(registry, readFile(dir.file("oui.csv"))) << output;
   }
-
-  // quorvel-macs never writes its table over its source, however named.
-  TEST(WindowsRunTest, MacsRefusesItsSource) {
-    const std::string registry =
-        "Registry,Assignment,Organization Name,Organization Address\r\n"
-        "MA-L,000625,New Maker,1 Road\r\n";
-    for (const char* output : {"oui.csv", ".\\oui.csv", "OUI.CSV"}) {
-      ScopedTempDir dir;
-      writeFile(dir.file("oui.csv"), registry);
-      ::setenv("WINEDEBUG", "-all", 1);
-      ProgramResult result =
-          runProgram(QUORVEL_WINE, dir.path(), "", {},
-                     {QUORVEL_WINDOWS_MACS_BINARY, "oui.csv", output});
-      EXPECT_EQ(1, result.status) << output;
-      EXPECT_NE(std::string::npos,
-                result.errors.find("refused: it is the source"))
-          << output << ": " << result.errors;
-      EXPECT_EQ(registry, readFile(dir.file("oui.csv"))) << output;
-    }
-  }
+}
 
 }  // namespace
 }  // namespace quorvel::testing
