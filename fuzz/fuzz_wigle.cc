@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     const std::string& date = record.date;
     for (const std::string* field :
          {&record.latitude, &record.longitude, &record.firstSeen,
-          &record.snrText, &record.flagsText, &record.channelBits, &date}) {
+          &record.snrText, &record.flagsText, &record.channelBits,
+          &record.date}) {
       if (field->find('\n') != std::string::npos) __builtin_trap();
     }
     // A network seen only at times that are not real has none.
