@@ -1095,7 +1095,21 @@ Status openAirodump(OpenedInput& input, std::unique_ptr<RecordSource>* source) {
   const AirodumpFile kind = readAirodumpHeader(stream, &firstLine);
   if (!stream.status().isOk()) return stream.status();
   if (kind == AirodumpFile::kNone) {
-    return Status::error(input.path, notASurveyFile());
+    // Not one of airodump-ng's after all: the later kinds look at it from
+    // its start (a summary from quorvel.ini may begin so).
+    std::unique_ptr<ReadableFile> again;
+    FileIdentity identity;
+    if (Status status =
+            input.files.openForReading(input.path, &again, &identity);
+        !status.isOk()) {
+      return status;
+    }
+    char held[OpenedInput::kStoredSize];
+    if (readUpTo(*again, held, input.stored.size()) != input.stored.size()) {
+      return Status::error(input.path, notASurveyFile());
+    }
+    input.file = std::move(again);
+    return openByLaterFormats(InputKind::kAirodump, input, source);
   }
   const LocalTimeZone zone =
       input.run != nullptr ? input.run->localZone() : LocalTimeZone();
