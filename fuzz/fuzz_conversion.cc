@@ -260,11 +260,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       quorvel::runConversion(files, console, options);
   const std::string& transcript = console.transcript();
   if (status == quorvel::ExitStatus::kFailed) {
-    // Only the records-per-page check, a native log and a WiGLE file (whose
-    // header may name no column it needs) may end the run.
-    const std::string_view start = parts[3].substr(0, 4);
-    if (transcript.find("Error 4:") == std::string::npos && start != "NetS" &&
-        start != "Wigl") {
+    // Only the records-per-page check and an input of a kind with a header
+    // of its own (a native log, a WiGLE file whose header may name no
+    // column it needs, a zip, an SQLite database, a Vistumbler file, each
+    // perhaps behind a byte order mark) may end the run.
+    std::string_view text = parts[3];
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    const bool wide =
+        text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF");
+    const std::string_view start = text.substr(0, 4);
+    if (transcript.find("Error 4:") == std::string::npos && !wide &&
+        start != "NetS" && start != "Wigl" && start != "PK\x03\x04" &&
+        start != "SQLi" && start != "# Vi") {
       __builtin_trap();
     }
     return 0;
