@@ -96,6 +96,12 @@ struct AccessPointRecord {
   std::optional<UtcTime> surveyDay;      // midnight of the survey date
   // Open or kEncrypted by the privacy bit unless the input tells more.
   Security security = Security::kOpen;
+  // How many times the network was heard, as far as the input tells; 0
+  // when it holds no sighting of it.
+  std::int64_t sightingCount = 0;
+  // Whether `position` is the estimate from every sighting with a fix
+  // rather than the fix of the strongest sighting.
+  bool positionEstimated = false;
 
   // The texts, as a text summary holds them.  The SSID is kept as the
   // summary reads it, with its trailing space; ssid() is the name itself.
