@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -260,18 +261,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       quorvel::runConversion(files, console, options);
   const std::string& transcript = console.transcript();
   if (status == quorvel::ExitStatus::kFailed) {
-    // Only the records-per-page check and an input of a kind with a header
-    // of its own (a native log, a WiGLE file whose header may name no
-    // column it needs, a zip, an SQLite database, a Vistumbler file, each
-    // perhaps behind a byte order mark) may end the run.
+    // Only the records-per-page check, a UTF-16 text that does not decode,
+    // and an input of a kind with a header of its own (every kind but the
+    // summary and airodump-ng's, which hands a file that only begins like
+    // one of its own on to the summary) may end the run.
+    quorvel::InputKind kind = quorvel::InputKind::kSummary;
+    std::unique_ptr<quorvel::RecordSource> source;
+    (void)quorvel::openRecordSource(files, "in.txt", &source, false, nullptr,
+                                    &kind);
     std::string_view text = parts[3];
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     const bool wide =
         text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF");
-    const std::string_view start = text.substr(0, 4);
+    const bool ownHeader = kind != quorvel::InputKind::kSummary &&
+                           kind != quorvel::InputKind::kAirodump;
     if (transcript.find("Error 4:") == std::string::npos && !wide &&
-        start != "NetS" && start != "Wigl" && start != "PK\x03\x04" &&
-        start != "SQLi" && start != "# Vi") {
+        !ownHeader) {
       __builtin_trap();
     }
     return 0;
