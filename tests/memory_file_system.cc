@@ -510,4 +510,10 @@ Status MemoryFileSystem::remove(const std::string& path) {
   return Status::ok();
 }
 
+Status MemoryFileSystem::programFolder(std::string* folder) {
+  *folder = programFolder_;
+  if (programFolder_.empty()) return FileSystem::programFolder(folder);
+  return Status::ok();
+}
+
 }  // namespace quorvel::testing

@@ -85,6 +85,11 @@ class MemoryFileSystem : public FileSystem {
   void failTemporaryClose(const std::string& path,
                           std::string reason = "Input/output error");
 
+  // The folder programFolder() names ("/usr/bin/"); empty: it fails.
+  void setProgramFolder(std::string folder) {
+    programFolder_ = std::move(folder);
+  }
+
   // Reads hand out at most this many bytes at a time.
   void setReadChunk(std::size_t bytes) { readChunk_ = bytes; }
 
@@ -110,6 +115,7 @@ class MemoryFileSystem : public FileSystem {
   Status replace(const std::string& from, const std::string& to) override;
   Status remove(const std::string& path) override;
   Status createDirectory(const std::string& path, bool* created) override;
+  Status programFolder(std::string* folder) override;
 
   struct Node {
     FileKind kind = FileKind::kRegular;
@@ -151,6 +157,7 @@ class MemoryFileSystem : public FileSystem {
   std::uint64_t nextInode_ = 1;
   std::int64_t clock_ = 0;
   std::size_t readChunk_ = 64 * 1024;
+  std::string programFolder_;
 };
 
 }  // namespace quorvel::testing

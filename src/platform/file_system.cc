@@ -31,4 +31,19 @@ Status FileSystem::createNew(const std::string& path,
   return createIfAbsent(path, file, &identity, created);
 }
 
+Status readWholeFile(FileSystem& files, const std::string& path,
+                     std::string& text, FileIdentity* identity) {
+  std::unique_ptr<ReadableFile> file;
+  Status status = files.openForReading(path, &file, identity);
+  if (!status.isOk()) return status;
+  std::string buffer(1 << 16, '\0');
+  for (;;) {
+    std::size_t got = 0;
+    status = file->read(buffer.data(), buffer.size(), &got);
+    if (!status.isOk()) return status;
+    if (got == 0) return Status::ok();
+    text.append(buffer.data(), got);
+  }
+}
+
 }  // namespace quorvel

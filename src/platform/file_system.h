@@ -204,7 +204,20 @@ class FileSystem : public OutputFiles {
     *created = false;
     return Status::error(path, "cannot create a folder here");
   }
+
+  // The folder the running program's file is in, ending in its separator
+  // ("/usr/bin/", "C:\\Quorvel\\"), where the program's own files are
+  // found from.  A file system that cannot tell fails (the default).
+  virtual Status programFolder(std::string* folder) {
+    folder->clear();
+    return Status::error("the program", "its folder is not known");
+  }
 };
+
+// The whole content of the regular file `path`, appended to `text`;
+// `identity`, when given, receives what was opened.
+Status readWholeFile(FileSystem& files, const std::string& path,
+                     std::string& text, FileIdentity* identity = nullptr);
 
 // The disk, relative to the working directory.
 class SystemFileSystem : public FileSystem {
@@ -225,6 +238,7 @@ class SystemFileSystem : public FileSystem {
   Status replace(const std::string& from, const std::string& to) override;
   Status remove(const std::string& path) override;
   Status createDirectory(const std::string& path, bool* created) override;
+  Status programFolder(std::string* folder) override;
 };
 
 }  // namespace quorvel

@@ -337,4 +337,22 @@ Status SystemFileSystem::createDirectory(const std::string& path,
   return systemError(path, error);
 }
 
+Status SystemFileSystem::programFolder(std::string* folder) {
+  folder->clear();
+  // Linux names the program's file here, whatever folder the run is in.
+  std::vector<char> buffer(static_cast<std::size_t>(PATH_MAX) + 1);
+  const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+  if (n < 0) return systemError("/proc/self/exe", errno);
+  if (static_cast<std::size_t>(n) >= buffer.size()) {
+    return systemError("/proc/self/exe", ENAMETOOLONG);
+  }
+  const std::string path(buffer.data(), static_cast<std::size_t>(n));
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    return Status::error("/proc/self/exe", "not a path: " + path);
+  }
+  *folder = path.substr(0, slash + 1);
+  return Status::ok();
+}
+
 }  // namespace quorvel

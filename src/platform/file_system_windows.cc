@@ -379,4 +379,27 @@ Status SystemFileSystem::createDirectory(const std::string& path,
   return failed;
 }
 
+Status SystemFileSystem::programFolder(std::string* folder) {
+  folder->clear();
+  // In the ANSI code page, as every other name the program uses.
+  std::string path(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameA(nullptr, path.data(),
+                                            static_cast<DWORD>(path.size()));
+    if (length == 0) return lastError("the program");
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    if (path.size() >= 32768) return lastError("the program");
+    path.resize(path.size() * 2);
+  }
+  const std::size_t slash = path.find_last_of("\\/");
+  if (slash == std::string::npos) {
+    return Status::error("the program", "not a path: " + path);
+  }
+  *folder = path.substr(0, slash + 1);
+  return Status::ok();
+}
+
 }  // namespace quorvel
