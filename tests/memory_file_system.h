@@ -94,7 +94,8 @@ class MemoryFileSystem : public FileSystem {
   void setReadChunk(std::size_t bytes) { readChunk_ = bytes; }
 
   // Called at the start of every operation with its name ("open",
-  // "create", "temporary", "identity", "replace", "remove") and the path, so a
+  // "create", "temporary", "name", "identity", "replace", "remove") and the
+  // path, so a
   // test can change the files between two steps of a run.
   std::function<void(const std::string& operation, const std::string& path)>
       onAccess;
@@ -138,6 +139,9 @@ class MemoryFileSystem : public FileSystem {
   Status openNode(const std::string& path, std::shared_ptr<Node> node,
                   std::unique_ptr<WritableFile>* file, FileIdentity* identity);
   std::shared_ptr<Node> newNode(FileKind kind);
+  // Gives a temporary file's node the name `path` where nothing stands.
+  Status nameNode(const std::string& path, std::shared_ptr<Node> node,
+                  bool* named);
   void touch(Node& node);
   void access(const char* operation, const std::string& path);
 

@@ -96,6 +96,15 @@ class WritableFile {
     (void)reader;
     return Status::error("file", "cannot be read back");
   }
+  // For a file of createTemporary, once it is whole: gives it the name
+  // `path` when nothing at all is at that name (not even a link to
+  // nothing), in one step, and sets `*named`; when `*named` is false and
+  // the status is OK, the name is taken and nothing was changed.  A file
+  // the system cannot name so fails (the default): write it another way.
+  virtual Status nameIfAbsent(const std::string& path, bool* named) {
+    *named = false;
+    return Status::error(path, "a temporary file cannot be named here");
+  }
 };
 
 // What a writer of outputs may do with files, and no more: create a file,
@@ -127,6 +136,13 @@ class OutputFiles {
   // when it is closed, and with the process, however that ends.
   virtual Status createTemporary(const std::string& besidePath,
                                  std::unique_ptr<WritableFile>* file) = 0;
+
+  // Gives the whole temporary file `temporary` (of createTemporary) the
+  // name `path` where nothing stands (WritableFile::nameIfAbsent).
+  virtual Status nameTemporary(WritableFile& temporary, const std::string& path,
+                               bool* named) {
+    return temporary.nameIfAbsent(path, named);
+  }
 };
 
 class FileSystem : public OutputFiles {

@@ -95,8 +95,9 @@ class PosixReadableFile : public ReadableFile {
 
 class PosixWritableFile : public WritableFile {
  public:
-  PosixWritableFile(std::string path, int fd)
-      : path_(std::move(path)), fd_(fd) {}
+  // `unnamed`: a file of O_TMPFILE, which nameIfAbsent can link in.
+  PosixWritableFile(std::string path, int fd, bool unnamed = false)
+      : path_(std::move(path)), fd_(fd), unnamed_(unnamed) {}
   ~PosixWritableFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -142,9 +143,34 @@ class PosixWritableFile : public WritableFile {
 
   Status readBack(std::unique_ptr<ReadableFile>* reader) override;
 
+  Status nameIfAbsent(const std::string& path, bool* named) override {
+    *named = false;
+    if (!unnamed_ || fd_ < 0) return WritableFile::nameIfAbsent(path, named);
+    // The rights of any new file (0666 less the umask), not the 0600 of a
+    // temporary one; the umask is read by setting it back.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(fd_, 0666 & ~mask) != 0) return systemError(path, errno);
+    // The descriptor's own entry reaches the file; a link never replaces
+    // what stands at the name.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    int result;
+    do {
+      result = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(),
+                        AT_SYMLINK_FOLLOW);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) {
+      *named = true;
+      unnamed_ = false;
+      return Status::ok();
+    }
+    return errno == EEXIST ? Status::ok() : systemError(path, errno);
+  }
+
  private:
   std::string path_;
   int fd_;
+  bool unnamed_;
 };
 
 Status PosixWritableFile::readBack(std::unique_ptr<ReadableFile>* reader) {
@@ -255,7 +281,11 @@ Status SystemFileSystem::createTemporary(const std::string& besidePath,
     return systemError(folder, errno);
   }
 #endif
-  if (fd < 0) {
+  if (fd >= 0) {
+    *file = std::make_unique<PosixWritableFile>(besidePath, fd, true);
+    return Status::ok();
+  }
+  {
     std::string name = folder + "/.quorvel-XXXXXX";
     fd = ::mkstemp(name.data());
     if (fd < 0) return systemError(folder, errno);

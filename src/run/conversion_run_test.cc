@@ -1443,20 +1443,39 @@ TEST(ConversionRunTest, MakerTableOfARunOnFiles) {
   }
 }
 
+// An icon that cannot be written ends the run with Error 8, the pages
+// whole; a full disk leaves no icon half written at its name.
 TEST(ConversionRunTest, IconThatCannotBeWrittenIsError8) {
-  MemoryFileSystem files;
-  addSurvey(files, 3);
-  files.failCreate("wred.gif");
-  RunOptions options;
-  options.writeIcons = true;
-  RunResult result = convert(files, options);
-  EXPECT_EQ(ExitStatus::kFailed, result.status);
-  EXPECT_TRUE(
-      result.transcript.ends_with("Error 8: Unable to write report file!\n"))
-      << result.transcript;
-  EXPECT_EQ("quorvel: wred.gif: Permission denied\n", result.errors);
-  EXPECT_EQ("</html>", files.content("out.htm").substr(
-                           files.content("out.htm").size() - 7));
+  const struct {
+    const char* name;
+    void (*fault)(MemoryFileSystem&);
+    const char* errors;
+  } kCases[] = {
+      {"its name cannot be made",
+       [](MemoryFileSystem& f) { f.failCreate("wred.gif"); },
+       "quorvel: wred.gif: Permission denied\n"},
+      {"a full disk",
+       [](MemoryFileSystem& f) { f.failTemporaryWritesAfter("wred.gif", 10); },
+       "quorvel: wred.gif: No space left on device\n"},
+  };
+  for (const auto& c : kCases) {
+    MemoryFileSystem files;
+    addSurvey(files, 3);
+    c.fault(files);
+    RunOptions options;
+    options.writeIcons = true;
+    RunResult result = convert(files, options);
+    EXPECT_EQ(ExitStatus::kFailed, result.status) << c.name;
+    EXPECT_TRUE(
+        result.transcript.ends_with("Error 8: Unable to write report file!\n"))
+        << result.transcript;
+    EXPECT_EQ(c.errors, result.errors) << c.name;
+    EXPECT_EQ("</html>", files.content("out.htm").substr(
+                             files.content("out.htm").size() - 7))
+        << c.name;
+    EXPECT_FALSE(files.exists("wred.gif")) << c.name;
+    EXPECT_EQ(0u, files.temporariesHeld()) << c.name;
+  }
 }
 
 // The options of `--csv[=FILE] --geojson[=FILE]`; null: no such option.

@@ -241,6 +241,22 @@ Status OutputGuard::createTemporary(const std::string& besidePath,
   return files_.createTemporary(besidePath, file);
 }
 
+Status OutputGuard::nameTemporary(WritableFile& temporary,
+                                  const std::string& path,
+                                  const std::string& what, bool* named) {
+  *named = false;
+  if (std::optional<std::string> why = nameRefusal(path)) {
+    return Status::error(path, *why);
+  }
+  if (Status status = files_.nameTemporary(temporary, path, named);
+      !status.isOk() || !*named) {
+    return status;
+  }
+  FileIdentity id;
+  if (files_.identityOf(path, &id).isOk()) outputs_.insert({keyOf(id), what});
+  return Status::ok();
+}
+
 namespace {
 
 // What OutputGuard::filesFor gives: every file through the guard.
@@ -260,6 +276,10 @@ class GuardedFiles : public OutputFiles {
   Status createTemporary(const std::string& besidePath,
                          std::unique_ptr<WritableFile>* file) override {
     return guard_.createTemporary(besidePath, file);
+  }
+  Status nameTemporary(WritableFile& temporary, const std::string& path,
+                       bool* named) override {
+    return guard_.nameTemporary(temporary, path, what_, named);
   }
 
  private:

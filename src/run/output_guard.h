@@ -79,10 +79,16 @@ class OutputGuard {
   Status createTemporary(const std::string& besidePath,
                          std::unique_ptr<WritableFile>* file);
 
+  // Names the whole temporary file `temporary` `path`, an output named
+  // `what`, only where nothing at all stands (OutputFiles::nameTemporary),
+  // so a file half written never has the name.
+  Status nameTemporary(WritableFile& temporary, const std::string& path,
+                       const std::string& what, bool* named);
+
   // The files as one writer sees them (a map's writer, for one): each file
   // it creates goes through create() or createIfAbsent() as `what`,
-  // temporaries through createTemporary().  They must not outlive the
-  // guard.
+  // temporaries through createTemporary() and nameTemporary().  They must not
+  // outlive the guard.
   std::unique_ptr<OutputFiles> filesFor(std::string what);
 
   // Why `target` may not be written, or nothing.
