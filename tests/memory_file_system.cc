@@ -424,6 +424,17 @@ Status MemoryFileSystem::openForOutput(const std::string& path,
   return openNode(path, std::move(node), file, identity);
 }
 
+Status MemoryFileSystem::openExistingForOutput(
+    const std::string& path, std::unique_ptr<WritableFile>* file,
+    FileIdentity* identity) {
+  std::optional<std::string> name = followLinks(path);
+  if (!name || !find(*name)) {
+    access("open", path);
+    return notFound(path);
+  }
+  return openForOutput(path, file, identity);
+}
+
 Status MemoryFileSystem::createIfAbsent(const std::string& path,
                                         std::unique_ptr<WritableFile>* file,
                                         FileIdentity* identity, bool* created) {

@@ -106,6 +106,11 @@ class MemoryFileSystem : public FileSystem {
   Status openForOutput(const std::string& path,
                        std::unique_ptr<WritableFile>* file,
                        FileIdentity* identity) override;
+  // openForOutput where something stands; not found, creating nothing,
+  // where nothing does.
+  Status openExistingForOutput(const std::string& path,
+                               std::unique_ptr<WritableFile>* file,
+                               FileIdentity* identity) override;
   Status createIfAbsent(const std::string& path,
                         std::unique_ptr<WritableFile>* file,
                         FileIdentity* identity, bool* created) override;

@@ -24,6 +24,16 @@ Status FileSystem::createForWriting(const std::string& path,
   return Status::ok();
 }
 
+Status FileSystem::openExistingForOutput(const std::string& path,
+                                         std::unique_ptr<WritableFile>* file,
+                                         FileIdentity* identity) {
+  FileIdentity standing;
+  if (Status status = identityOf(path, &standing); !status.isOk()) {
+    return status;
+  }
+  return openForOutput(path, file, identity);
+}
+
 Status FileSystem::createNew(const std::string& path,
                              std::unique_ptr<WritableFile>* file,
                              bool* created) {

@@ -167,6 +167,14 @@ class FileSystem : public OutputFiles {
                                std::unique_ptr<WritableFile>* file,
                                FileIdentity* identity) = 0;
 
+  // openForOutput of what stands at `path` only: where nothing is there
+  // (a link to nothing included) it fails as not found and creates
+  // nothing.  The default asks identityOf first, which a file system that
+  // can open without creating does in one step instead.
+  virtual Status openExistingForOutput(const std::string& path,
+                                       std::unique_ptr<WritableFile>* file,
+                                       FileIdentity* identity);
+
   // openForOutput, refusing anything but a regular file and emptying it:
   // for files no run guards (quorvel-macs, tests).
   Status createForWriting(const std::string& path,
@@ -244,6 +252,9 @@ class SystemFileSystem : public FileSystem {
   Status openForOutput(const std::string& path,
                        std::unique_ptr<WritableFile>* file,
                        FileIdentity* identity) override;
+  Status openExistingForOutput(const std::string& path,
+                               std::unique_ptr<WritableFile>* file,
+                               FileIdentity* identity) override;
   Status createIfAbsent(const std::string& path,
                         std::unique_ptr<WritableFile>* file,
                         FileIdentity* identity, bool* created) override;

@@ -210,13 +210,16 @@ Status SystemFileSystem::openForReading(const std::string& path,
   return Status::ok();
 }
 
-Status SystemFileSystem::openForOutput(const std::string& path,
-                                       std::unique_ptr<WritableFile>* file,
-                                       FileIdentity* identity) {
+namespace {
+
+// Opens `path` for writing as it stands (with O_CREAT in `flags`, or a new
+// empty file where nothing is), and gives its identity from the open file.
+Status openOutput(const std::string& path, int flags,
+                  std::unique_ptr<WritableFile>* file, FileIdentity* identity) {
   // Never O_TRUNC: opening a device or a FIFO that way could already
   // change it, and the caller empties a regular file only once it knows
   // which file it is.
-  int fd = openName(path, O_WRONLY | O_CREAT | O_NOCTTY, 0666);
+  int fd = openName(path, O_WRONLY | O_NOCTTY | flags, 0666);
   if (fd < 0) {
     // A FIFO nobody reads cannot be opened without blocking; say what it
     // is rather than "No such device or address".
@@ -239,6 +242,22 @@ Status SystemFileSystem::openForOutput(const std::string& path,
   // and writes, and any other kind of file is not written.
   *file = std::make_unique<PosixWritableFile>(path, fd);
   return Status::ok();
+}
+
+}  // namespace
+
+Status SystemFileSystem::openForOutput(const std::string& path,
+                                       std::unique_ptr<WritableFile>* file,
+                                       FileIdentity* identity) {
+  return openOutput(path, O_CREAT, file, identity);
+}
+
+Status SystemFileSystem::openExistingForOutput(
+    const std::string& path, std::unique_ptr<WritableFile>* file,
+    FileIdentity* identity) {
+  // Without O_CREAT nothing is made where nothing stands, a link to
+  // nothing included (ENOENT).
+  return openOutput(path, 0, file, identity);
 }
 
 Status SystemFileSystem::createIfAbsent(const std::string& path,

@@ -1081,15 +1081,17 @@ TEST(ConversionRunTest, OutputFailures) {
 
 // An output is judged by the file its open reached, not by what its name
 // reached a moment before: a name that becomes an input or another output
-// of the run just before the open (left from an earlier run, then swapped)
-// is refused, and nothing is emptied.
+// of the run just before the open (left from an earlier run, then swapped;
+// or absent when judged, then made to stand before it is created) is
+// refused, and nothing is emptied.
 TEST(ConversionRunTest, NameSwappedBeforeTheOpenIsRefused) {
   static const struct {
     const char* name;
-    const char* output;  // left from an earlier run, swapped at its open
+    const char* output;  // swapped at its open
     const char* becomes;
     ExitStatus status;
     const char* errors;
+    bool earlier = true;  // left from an earlier run; else absent
   } kCases[] = {
       {"page 1 becomes the summary", "out.htm", "survey.txt",
        ExitStatus::kFailed,
@@ -1100,13 +1102,14 @@ TEST(ConversionRunTest, NameSwappedBeforeTheOpenIsRefused) {
       {"page 2 becomes the settings file", "out_2.htm", "quorvel.ini",
        ExitStatus::kPagesMissing,
        "quorvel: out_2.htm: refused: it is the settings file\n"},
-      {"the kml becomes page 1", "out.kml", "out.htm", ExitStatus::kFailed,
-       "quorvel: out.kml: refused: it is page 1 of this run\n"},
+      {"an absent kml appears as page 1", "out.kml", "out.htm",
+       ExitStatus::kFailed,
+       "quorvel: out.kml: refused: it is page 1 of this run\n", false},
   };
   for (const auto& c : kCases) {
     MemoryFileSystem files;
     addSurvey(files, 30);
-    files.addFile(c.output, "an earlier run's file\n");
+    if (c.earlier) files.addFile(c.output, "an earlier run's file\n");
     const std::string settings = files.content("quorvel.ini");
     files.onAccess = [&](const std::string& operation,
                          const std::string& path) {
@@ -1127,6 +1130,30 @@ TEST(ConversionRunTest, NameSwappedBeforeTheOpenIsRefused) {
           << c.name << ": page 1 keeps its rows";
     }
   }
+}
+
+// An output that stands is opened when the outputs are judged, and that
+// file is the one emptied and written: a name turned into an input between
+// the judgement and the writing leaves the input alone.
+TEST(ConversionRunTest, StandingOutputWrittenInTheFileJudged) {
+  MemoryFileSystem files;
+  addSurvey(files, 30);
+  files.addFile("out.kml", "an earlier run's map\n");
+  bool swapped = false;
+  files.onAccess = [&](const std::string& operation, const std::string& path) {
+    // Page 1 is made after every output was judged.
+    if (!swapped && operation == "create" && path == "out.htm") {
+      swapped = true;
+      files.removeName("out.kml");
+      files.link("out.kml", "survey.txt");
+    }
+  };
+  RunResult result = convert(files, mapOptions("", nullptr));
+  files.onAccess = nullptr;
+  EXPECT_TRUE(swapped);
+  EXPECT_EQ(ExitStatus::kComplete, result.status) << result.errors;
+  EXPECT_EQ(withCrlf(surveyText(30)), files.content("survey.txt"));
+  EXPECT_EQ(0u, files.openForWriting().size());
 }
 
 // The KML keeps its folders in files without a name, so whatever stands at
