@@ -14,7 +14,7 @@
 # writing only the KML from the same points; then the lookup
 # micro-benchmark with a small and a full-size manufacturer table; then
 # what memory grows with (bytes a pair of the maker table, bytes a page,
-# bytes a network of --merge);
+# bytes a network of --merge, ten WiGLE files with and without it);
 # then the hostile inputs, each converted with both maps (--kml --gpx):
 # the exit status, wall time and peak resident memory of a run on each
 # (overlong lines, devices, a UTF-16 survey, ...), against the 16 MiB
@@ -234,6 +234,29 @@ memoryGrowth() {
   merged=$(calc "(${peaks[5]} - ${peaks[4]}) * 1024 / ($many - $few)")
   printf -- '--merge: %.0f bytes a network besides the SSID'"'"'s heap (target at most 200: %s)\n' \
     "$merged" "$(verdict "$merged <= 200")"
+
+  # Ten WiGLE drives of the same 20,000 networks: each grouped table is
+  # kept to its page pass without --merge, let go once walked with it.
+  local drives=()
+  for k in 0 1 2 3 4 5 6 7 8 9; do
+    "$build/make-survey" --wigle 20000 100000 > "growth/w$k.csv"
+    drives+=("w$k.csv")
+  done
+  wiglePeak() {  # LABEL ARGS...: one run in growth/, its peak into peaks
+    local label=$1
+    shift
+    (cd growth && /usr/bin/time -f '%M' -o ../rss.txt "$build/quorvel" \
+      --no-wait --no-icons --rows=10000 -o w "$@" < /dev/null > /dev/null 2>&1)
+    peaks+=("$(tail -1 rss.txt)")
+    printf '%-34s %12s %10.2f\n' "$label" "" "$(calc "${peaks[-1]} / 1024")"
+    rm -f growth/w*.html
+  }
+  wiglePeak "one WiGLE file" w0.csv
+  wiglePeak "ten WiGLE files" "${drives[@]}"
+  wiglePeak "ten WiGLE files, --merge" --merge "${drives[@]}"
+  printf 'ten WiGLE files: %.0f bytes a network of each kept table; with --merge %+.2f MiB over one file\n' \
+    "$(calc "(${peaks[7]} - ${peaks[6]}) * 1024 / (9 * 20000)")" \
+    "$(calc "(${peaks[8]} - ${peaks[6]}) / 1024")"
   rm -rf growth
 }
 case "${1:-}" in
