@@ -13,7 +13,8 @@
 # GeoJSON (--csv --geojson) against the run without them, and GPSBabel
 # writing only the KML from the same points; then the lookup
 # micro-benchmark with a small and a full-size manufacturer table; then
-# what memory grows with (bytes a pair of the maker table, bytes a page);
+# what memory grows with (bytes a pair of the maker table, bytes a page,
+# bytes a network of --merge, ten WiGLE files with and without it);
 # then the hostile inputs, each converted with both maps (--kml --gpx):
 # the exit status, wall time and peak resident memory of a run on each
 # (overlong lines, devices, a UTF-16 survey, ...), against the 16 MiB
@@ -210,6 +211,52 @@ memoryGrowth() {
   peakOf "$many pages of one access point" survey.txt
   printf 'the pages of a run: %.0f bytes a page\n' \
     "$(calc "(${peaks[3]} - ${peaks[2]}) * 1024 / ($many - $few)")"
+  rm -f growth/out*.htm
+
+  # --merge holds every network to the end: 100,000 against 1,000,000 of
+  # them (SSIDs short enough to need no heap), 10,000 rows a page so that
+  # the pages count for little.
+  few=100000 many=1000000
+  mergePeak() {  # COUNT: one --merge run in growth/, its peak into peaks
+    "$build/make-survey" "$1" 5 > growth/survey.txt
+    (cd growth && /usr/bin/time -f '%M' -o ../rss.txt "$build/quorvel" \
+      --no-wait --no-icons --merge --rows=10000 -o m survey.txt \
+      < /dev/null > /dev/null)
+    peaks+=("$(tail -1 rss.txt)")
+    printf '%-34s %12.1f %10.2f\n' "--merge of $1 networks" \
+      "$(calc "$(stat -c %s growth/survey.txt) / 1000000")" \
+      "$(calc "${peaks[-1]} / 1024")"
+    rm -f growth/m*.html
+  }
+  mergePeak "$few"
+  mergePeak "$many"
+  local merged
+  merged=$(calc "(${peaks[5]} - ${peaks[4]}) * 1024 / ($many - $few)")
+  printf -- '--merge: %.0f bytes a network besides the SSID'"'"'s heap (target at most 200: %s)\n' \
+    "$merged" "$(verdict "$merged <= 200")"
+
+  # Ten WiGLE drives of the same 20,000 networks: each grouped table is
+  # kept to its page pass without --merge, let go once walked with it.
+  local drives=()
+  for k in 0 1 2 3 4 5 6 7 8 9; do
+    "$build/make-survey" --wigle 20000 100000 > "growth/w$k.csv"
+    drives+=("w$k.csv")
+  done
+  wiglePeak() {  # LABEL ARGS...: one run in growth/, its peak into peaks
+    local label=$1
+    shift
+    (cd growth && /usr/bin/time -f '%M' -o ../rss.txt "$build/quorvel" \
+      --no-wait --no-icons --rows=10000 -o w "$@" < /dev/null > /dev/null 2>&1)
+    peaks+=("$(tail -1 rss.txt)")
+    printf '%-34s %12s %10.2f\n' "$label" "" "$(calc "${peaks[-1]} / 1024")"
+    rm -f growth/w*.html
+  }
+  wiglePeak "one WiGLE file" w0.csv
+  wiglePeak "ten WiGLE files" "${drives[@]}"
+  wiglePeak "ten WiGLE files, --merge" --merge "${drives[@]}"
+  printf 'ten WiGLE files: %.0f bytes a network of each kept table; with --merge %+.2f MiB over one file\n' \
+    "$(calc "(${peaks[7]} - ${peaks[6]}) * 1024 / (9 * 20000)")" \
+    "$(calc "(${peaks[8]} - ${peaks[6]}) / 1024")"
   rm -rf growth
 }
 case "${1:-}" in

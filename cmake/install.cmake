@@ -30,6 +30,13 @@ if(WIN32)
     file(WRITE ${CMAKE_BINARY_DIR}/package/${stem}.txt "${text}")
   endforeach()
   install(TARGETS quorvel quorvel-macs RUNTIME DESTINATION .)
+  # The maker table a run on files finds beside quorvel.exe, made by the
+  # native build's quorvel-macs (the preset names it); none without one.
+  set(QUORVEL_MAKER_TABLE "" CACHE FILEPATH
+    "A macs.dat made from the IEEE registry, to go beside quorvel.exe")
+  if(QUORVEL_MAKER_TABLE)
+    install(FILES ${QUORVEL_MAKER_TABLE} DESTINATION . OPTIONAL)
+  endif()
   install(FILES ${QUORVEL_ICONS} DESTINATION icons)
   install(FILES ${QUORVEL_EXAMPLE_FILES} DESTINATION examples)
   install(FILES ${CMAKE_BINARY_DIR}/package/README.txt
@@ -98,6 +105,26 @@ else()
       endif()")
   endif()
   install(FILES ${QUORVEL_ICONS} DESTINATION ${CMAKE_INSTALL_DATADIR}/quorvel)
+  # The maker table a run on files finds in the share folder, made from the
+  # IEEE registry of the building machine (package ieee-data) when it has
+  # one; an install from a build that did not make it goes without.
+  set(QUORVEL_OUI_REGISTRY /usr/share/ieee-data/oui.txt CACHE FILEPATH
+    "The IEEE registry the package's macs.dat is made from")
+  if(EXISTS ${QUORVEL_OUI_REGISTRY})
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/package/macs.dat
+      COMMAND quorvel-macs ${QUORVEL_OUI_REGISTRY}
+              ${CMAKE_BINARY_DIR}/package/macs.dat
+      DEPENDS quorvel-macs ${QUORVEL_OUI_REGISTRY}
+      COMMENT "Making the package's macs.dat from ${QUORVEL_OUI_REGISTRY}"
+      VERBATIM)
+    add_custom_target(quorvel_maker_table ALL
+      DEPENDS ${CMAKE_BINARY_DIR}/package/macs.dat)
+    install(FILES ${CMAKE_BINARY_DIR}/package/macs.dat
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/quorvel OPTIONAL)
+  else()
+    message(STATUS "No ${QUORVEL_OUI_REGISTRY}: the package will hold no "
+      "maker table (install ieee-data to have one)")
+  endif()
   install(FILES ${CMAKE_BINARY_DIR}/package/quorvel.1.gz
                 ${CMAKE_BINARY_DIR}/package/quorvel-macs.1.gz
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

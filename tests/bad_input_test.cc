@@ -604,6 +604,22 @@ TEST(BadInputTest, Table) {
          EXPECT_FALSE(std::filesystem::exists(d.file("macs.dat")));
        }},
 
+      {"a CSV named as the maker table beside the first file",
+       [](Files&) {},
+       1,
+       "Error 8: Unable to write report file!\n",
+       nullptr,
+       [](const ScopedTempDir& d) {
+         std::filesystem::create_directory(d.file("d"));
+         writeFile(d.file("d/s.txt"), surveyText(3));
+       },
+       0,
+       {"-o", "out", "--ext=htm", "--csv=d/macs.dat", "d/s.txt"},
+       [](const ScopedTempDir& d) {
+         EXPECT_FALSE(std::filesystem::exists(d.file("d/macs.dat")));
+         EXPECT_EQ(std::vector<std::string>{"s.txt"}, fileNames(d.file("d")));
+       }},
+
       // Every output is judged before any is created or emptied: an
       // earlier run's overview and page stay whole when the CSV clashes.
       {"a CSV named as the input, after the overview",

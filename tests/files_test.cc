@@ -264,6 +264,18 @@ TEST(FilesTest, RunsOnFiles) {
       "// settings\nnot-used.txt\nini-base\nhtm\n25\nFrom the ini\n";
   const std::string two = surveyText(2);
   const std::string three = surveyText(3);
+  // Without macs.dat the run reads the system's IEEE registry where it is
+  // installed, and warns of no makers only where it is not.
+  const bool haveRegistry = fileExists("/usr/share/ieee-data/oui.txt");
+  const std::string noTableConsole =
+      haveRegistry ? "Makers from /usr/share/ieee-data/oui.txt (the IEEE "
+                     "registry)\n"
+                   : "";
+  const std::string noTableWarning =
+      haveRegistry ? ""
+                   : "quorvel: macs.dat: No such file or directory: the "
+                     "Manufacturer cells are left empty (make one with: "
+                     "quorvel-macs /usr/share/ieee-data/oui.txt)\n";
   const struct Case {
     const char* name;
     std::map<std::string, std::string> files;
@@ -287,10 +299,8 @@ TEST(FilesTest, RunsOnFiles) {
        {{"s.txt", two}, {"quorvel.ini", settings}},
        {"s.txt"},
        0,
-       {"2 Access Points Processed"},
-       "quorvel: macs.dat: No such file or directory: the Manufacturer cells "
-       "are left empty (make one with: quorvel-macs "
-       "/usr/share/ieee-data/oui.txt)\n",
+       {"2 Access Points Processed", noTableConsole},
+       noTableWarning,
        {{"ini-base.htm", 3}, {"s.htm", 0}},
        "ini-base.htm|From the ini"},
       {"options over quorvel.ini; files in order, twice",
@@ -298,12 +308,10 @@ TEST(FilesTest, RunsOnFiles) {
        {"--base=x", "--ext=html", "--rows", "3", "--title=Opt", "s.txt",
         "s.txt"},
        0,
-       {"4 Access Points Processed"},
-       "quorvel: macs.dat: No such file or directory: the Manufacturer cells "
-       "are left empty (make one with: quorvel-macs "
-       "/usr/share/ieee-data/oui.txt)\n"
-       "quorvel: 2 networks are in more than one file; --merge gives one row "
-       "per network\n",
+       {"4 Access Points Processed", noTableConsole},
+       noTableWarning +
+           "quorvel: 2 networks are in more than one file; --merge gives one "
+           "row per network\n",
        {{"x.html", 4}, {"x_2.html", 2}},
        "x_2.html|Opt"},
       {"the folders of --base created",

@@ -105,8 +105,18 @@ class MemoryWritableFile : public WritableFile {
     return Status::ok();
   }
 
+  // Gives the node a name, as MemoryFileSystem::nameTemporaryNode does.
+  using Namer = std::function<Status(const std::string& path,
+                                     std::shared_ptr<Node> node, bool* named)>;
+  Status nameIfAbsent(const std::string& path, bool* named) override {
+    *named = false;
+    if (!temporary_ || !namer_) return WritableFile::nameIfAbsent(path, named);
+    return namer_(path, node_, named);
+  }
+
   // Shown as `openName` among the files open for writing.
-  void markTemporary(std::string openName) {
+  void markTemporary(std::string openName, Namer namer) {
+    namer_ = std::move(namer);
     temporary_ = true;
     open_.erase(open_.find(normal(path_)));
     openName_ = std::move(openName);
@@ -128,6 +138,7 @@ class MemoryWritableFile : public WritableFile {
   std::multiset<std::string>& open_;
   bool closed_ = false;
   bool temporary_ = false;
+  Namer namer_;
 };
 
 Status notFound(const std::string& path) {
@@ -413,6 +424,17 @@ Status MemoryFileSystem::openForOutput(const std::string& path,
   return openNode(path, std::move(node), file, identity);
 }
 
+Status MemoryFileSystem::openExistingForOutput(
+    const std::string& path, std::unique_ptr<WritableFile>* file,
+    FileIdentity* identity) {
+  std::optional<std::string> name = followLinks(path);
+  if (!name || !find(*name)) {
+    access("open", path);
+    return notFound(path);
+  }
+  return openForOutput(path, file, identity);
+}
+
 Status MemoryFileSystem::createIfAbsent(const std::string& path,
                                         std::unique_ptr<WritableFile>* file,
                                         FileIdentity* identity, bool* created) {
@@ -429,6 +451,25 @@ Status MemoryFileSystem::createIfAbsent(const std::string& path,
   names_[normal(path)] = node;
   *created = true;
   return openNode(path, std::move(node), file, identity);
+}
+
+Status MemoryFileSystem::nameNode(const std::string& path,
+                                  std::shared_ptr<Node> node, bool* named) {
+  *named = false;
+  access("name", path);
+  if (const std::string* reason = failure("create", path)) {
+    return Status::error(path, *reason);
+  }
+  if (names_.count(normal(path)) != 0 || symlinks_.count(normal(path)) != 0) {
+    return Status::ok();
+  }
+  // A named file is no longer a temporary one.
+  for (std::weak_ptr<Node>& held : temporaries_) {
+    if (held.lock() == node) held.reset();
+  }
+  names_[normal(path)] = std::move(node);
+  *named = true;
+  return Status::ok();
 }
 
 Status MemoryFileSystem::createTemporary(const std::string& besidePath,
@@ -452,7 +493,10 @@ Status MemoryFileSystem::createTemporary(const std::string& besidePath,
   auto written = std::make_unique<MemoryWritableFile>(
       besidePath, node, [this](Node& n) { touch(n); }, appendSizes_[name],
       openForWriting_);
-  written->markTemporary(name);
+  written->markTemporary(name, [this](const std::string& path,
+                                      std::shared_ptr<Node> named, bool* done) {
+    return nameNode(path, std::move(named), done);
+  });
   *file = std::move(written);
   return Status::ok();
 }
@@ -507,6 +551,12 @@ Status MemoryFileSystem::remove(const std::string& path) {
   if (!find(path) && symlinks_.count(normal(path)) == 0) return notFound(path);
   names_.erase(normal(path));
   symlinks_.erase(normal(path));
+  return Status::ok();
+}
+
+Status MemoryFileSystem::programFolder(std::string* folder) {
+  *folder = programFolder_;
+  if (programFolder_.empty()) return FileSystem::programFolder(folder);
   return Status::ok();
 }
 

@@ -85,11 +85,17 @@ class MemoryFileSystem : public FileSystem {
   void failTemporaryClose(const std::string& path,
                           std::string reason = "Input/output error");
 
+  // The folder programFolder() names ("/usr/bin/"); empty: it fails.
+  void setProgramFolder(std::string folder) {
+    programFolder_ = std::move(folder);
+  }
+
   // Reads hand out at most this many bytes at a time.
   void setReadChunk(std::size_t bytes) { readChunk_ = bytes; }
 
   // Called at the start of every operation with its name ("open",
-  // "create", "temporary", "identity", "replace", "remove") and the path, so a
+  // "create", "temporary", "name", "identity", "replace", "remove") and the
+  // path, so a
   // test can change the files between two steps of a run.
   std::function<void(const std::string& operation, const std::string& path)>
       onAccess;
@@ -100,6 +106,11 @@ class MemoryFileSystem : public FileSystem {
   Status openForOutput(const std::string& path,
                        std::unique_ptr<WritableFile>* file,
                        FileIdentity* identity) override;
+  // openForOutput where something stands; not found, creating nothing,
+  // where nothing does.
+  Status openExistingForOutput(const std::string& path,
+                               std::unique_ptr<WritableFile>* file,
+                               FileIdentity* identity) override;
   Status createIfAbsent(const std::string& path,
                         std::unique_ptr<WritableFile>* file,
                         FileIdentity* identity, bool* created) override;
@@ -110,6 +121,7 @@ class MemoryFileSystem : public FileSystem {
   Status replace(const std::string& from, const std::string& to) override;
   Status remove(const std::string& path) override;
   Status createDirectory(const std::string& path, bool* created) override;
+  Status programFolder(std::string* folder) override;
 
   struct Node {
     FileKind kind = FileKind::kRegular;
@@ -132,6 +144,9 @@ class MemoryFileSystem : public FileSystem {
   Status openNode(const std::string& path, std::shared_ptr<Node> node,
                   std::unique_ptr<WritableFile>* file, FileIdentity* identity);
   std::shared_ptr<Node> newNode(FileKind kind);
+  // Gives a temporary file's node the name `path` where nothing stands.
+  Status nameNode(const std::string& path, std::shared_ptr<Node> node,
+                  bool* named);
   void touch(Node& node);
   void access(const char* operation, const std::string& path);
 
@@ -151,6 +166,7 @@ class MemoryFileSystem : public FileSystem {
   std::uint64_t nextInode_ = 1;
   std::int64_t clock_ = 0;
   std::size_t readChunk_ = 64 * 1024;
+  std::string programFolder_;
 };
 
 }  // namespace quorvel::testing

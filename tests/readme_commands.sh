@@ -232,6 +232,14 @@ for icon in "$src"/assets/*.gif; do
     fail "the recipe left no $(basename "$icon") as assets/ has it beside the pages"
 done
 [ -s "$drive/phone/drive.html" ] || fail "the recipe made no ~/drive/phone/drive.html"
+# A run on files finds a maker table (the example's, beside the file) and
+# writes the icons beside its pages.
+grep -q 'Linksys Group' "$drive/phone/drive.html" ||
+  fail "the recipe's ~/drive/phone/drive.html shows no maker"
+for icon in "$src"/assets/*.gif; do
+  cmp -s "$icon" "$drive/phone/$(basename "$icon")" ||
+    fail "the recipe left no $(basename "$icon") beside ~/drive/phone/drive.html"
+done
 for page in kismet/all.html phone/app.html; do
   grep -q 'home' "$drive/$page" 2> /dev/null ||
     fail "the recipe's ~/drive/$page does not show the database's network"

@@ -590,8 +590,9 @@ TEST(RunTest, KmlFoldersHaveNoNameWhileItRuns) {
 }
 
 // --icons writes the icons the program carries, the same bytes as the files
-// of assets/, beside page 1 and beside a KML map in a folder of its own; a
-// second run finds them in place and says nothing.
+// of assets/, beside page 1 only: a KML map in a folder of its own names
+// them there, and its folder is left as it was; a second run finds them in
+// place and says nothing.
 TEST(RunTest, IconsFromTheProgramAreTheAssets) {
   ScopedTempDir dir;
   writeFile(dir.file("survey.txt"), withCrlf(surveyText(3)));
@@ -604,11 +605,7 @@ TEST(RunTest, IconsFromTheProgramAreTheAssets) {
     ProgramResult result = runProgram(QUORVEL_BINARY, dir.path(), "", {},
                                       {"--icons", "--kml=maps/m.kml"});
     EXPECT_EQ(0, result.status) << run;
-    EXPECT_EQ(
-        "quorvel: maps/red.gif: left as it is: it is not the built-in "
-        "icon\n",
-        result.errors)
-        << run;
+    EXPECT_EQ("", result.errors) << run;
   }
   int icons = 0;
   for (const auto& asset : std::filesystem::directory_iterator(
@@ -616,13 +613,14 @@ TEST(RunTest, IconsFromTheProgramAreTheAssets) {
     const std::string name = asset.path().filename().string();
     const std::string bytes = readFile(asset.path().string());
     EXPECT_EQ(bytes, readFile(dir.file("pages/" + name))) << name;
-    if (name != "red.gif") {
-      EXPECT_EQ(bytes, readFile(dir.file("maps/" + name))) << name;
-    }
     ++icons;
   }
   EXPECT_EQ(14, icons);
+  EXPECT_EQ(std::vector<std::string>({"m.kml", "red.gif"}),
+            fileNames(dir.file("maps")));
   EXPECT_EQ("mine", readFile(dir.file("maps/red.gif")));
+  EXPECT_NE(std::string::npos,
+            readFile(dir.file("maps/m.kml")).find("<href>../pages/red.gif<"));
   EXPECT_EQ("", pageProblems(dir.file("pages"), true));
 }
 

@@ -126,7 +126,8 @@ TEST(WindowsRunTest, MacsReplacesAnExistingTable) {
 }
 
 // The reports of the Windows build: the icons as the files of assets/,
-// beside page 1 and beside a KML map in a folder named with a backslash;
+// beside page 1 only, which a KML map in a folder named with a backslash
+// names from there;
 // the CSV with CR LF line ends, as on every platform; the overview whole,
 // its rows and dots gone with the temporary files that held them; the
 // GeoJSON whole.
@@ -148,8 +149,10 @@ TEST(WindowsRunTest, Reports) {
     const std::string name = asset.path().filename().string();
     const std::string bytes = readFile(asset.path().string());
     EXPECT_EQ(bytes, readFile(dir.file(name))) << name;
-    EXPECT_EQ(bytes, readFile(dir.file("maps/" + name))) << name;
   }
+  EXPECT_EQ(std::vector<std::string>{"m.kml"}, fileNames(dir.file("maps")));
+  EXPECT_NE(std::string::npos,
+            readFile(dir.file("maps/m.kml")).find("<href>../red.gif<"));
   const std::string csv = readFile(dir.file("out-networks.csv"));
   std::size_t lineFeeds = 0;
   std::size_t crLfs = 0;

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 tools/install-deps.sh libgtest-dev libbenchmark-dev libxml2-utils lintian \
-  dpkg-dev file g++-mingw-w64-x86-64-posix wine64 googletest
+  dpkg-dev file g++-mingw-w64-x86-64-posix wine64 googletest ieee-data
 jobs=$(nproc)
 version=$(sed -n 's/^project(Quorvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "package-test: no version in CMakeLists.txt" >&2; exit 1; }
@@ -42,6 +42,7 @@ echo "lintian: no errors"
 
 dpkg-deb -x "$deb" "$work/root"
 for file in usr/bin/quorvel usr/bin/quorvel-macs usr/share/quorvel/earth.gif \
+  usr/share/quorvel/macs.dat \
   usr/share/man/man1/quorvel.1.gz usr/share/man/man1/quorvel-macs.1.gz \
   usr/share/doc/quorvel/copyright usr/share/doc/quorvel/changelog.gz \
   usr/share/doc/quorvel/README.md usr/share/doc/quorvel/examples/quorvel.ini; do
@@ -63,6 +64,16 @@ done
 # The extension is the example settings' (htm): quorvel.ini stands there.
 [ -f "$work/linux/wigle/drive.htm" ] ||
   fail "the installed quorvel wrote no page of the example WiGLE file"
+# Without a macs.dat near the file, the package's own table gives makers.
+mkdir "$work/alone"
+cp "$work/linux/drive.csv" "$work/alone/"
+(cd "$work/alone" && "$work/root/usr/bin/quorvel" --no-wait drive.csv \
+  < /dev/null > console.txt 2>&1) ||
+  fail "the installed quorvel ended with status $? on drive.csv alone"
+grep -q "Makers from $work/root/usr/share/quorvel/macs.dat" \
+  "$work/alone/console.txt" ||
+  fail "the installed quorvel did not take the package's maker table"
+[ -f "$work/alone/ap.gif" ] || fail "the installed quorvel wrote no icons"
 "$work/root/usr/bin/quorvel-macs" --help > /dev/null ||
   fail "the installed quorvel-macs --help failed"
 echo "installed quorvel: status 0, ${#pages[@]} pages; the WiGLE example converted"
@@ -77,8 +88,8 @@ zip="build-windows/quorvel-${version}-win64.zip"
 mkdir "$work/zip"
 (cd "$work/zip" && cmake -E tar xf "$root/$zip")
 unpacked="$work/zip/quorvel-${version}-win64"
-for file in quorvel.exe quorvel-macs.exe icons/earth.gif examples/survey.txt \
-  README.txt LICENSE.txt; do
+for file in quorvel.exe quorvel-macs.exe macs.dat icons/earth.gif \
+  examples/survey.txt README.txt LICENSE.txt; do
   [ -f "$unpacked/$file" ] || fail "the zip lacks $file"
 done
 for file in README.txt LICENSE.txt; do

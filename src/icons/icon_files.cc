@@ -36,6 +36,30 @@ Status writeWhole(std::unique_ptr<WritableFile> file, std::string_view bytes) {
   return status.isOk() ? closed : status;
 }
 
+// Writes `bytes` as a new file at `path` where nothing stands, and sets
+// `*created`: into a temporary file given the name only once whole, so a
+// write that fails (a full disk) leaves nothing at the name; where the
+// system cannot name a temporary file, straight into the new file.
+Status writeNew(OutputFiles& outputs, const std::string& path,
+                std::string_view bytes, bool* created) {
+  *created = false;
+  std::unique_ptr<WritableFile> temporary;
+  if (outputs.createTemporary(path, &temporary).isOk()) {
+    if (Status status = temporary->append(bytes); !status.isOk()) {
+      return status;
+    }
+    if (outputs.nameTemporary(*temporary, path, created).isOk()) {
+      return temporary->close();
+    }
+  }
+  std::unique_ptr<WritableFile> file;
+  if (Status status = outputs.createNew(path, &file, created);
+      !status.isOk() || !*created) {
+    return status;
+  }
+  return writeWhole(std::move(file), bytes);
+}
+
 }  // namespace
 
 Status writeIcons(OutputFiles& outputs, FileSystem& files,
@@ -43,19 +67,12 @@ Status writeIcons(OutputFiles& outputs, FileSystem& files,
                   std::vector<std::string>* warnings) {
   for (const EmbeddedFile& icon : icons) {
     const std::string path = std::string(folder) + std::string(icon.name);
-    std::unique_ptr<WritableFile> file;
     bool created = false;
-    if (Status status = outputs.createNew(path, &file, &created);
+    if (Status status = writeNew(outputs, path, icon.bytes, &created);
         !status.isOk()) {
       return status;
     }
-    if (created) {
-      if (Status status = writeWhole(std::move(file), icon.bytes);
-          !status.isOk()) {
-        return status;
-      }
-      continue;
-    }
+    if (created) continue;
     bool same = false;
     if (Status read = holdsSameBytes(files, path, icon.bytes, &same);
         !read.isOk()) {

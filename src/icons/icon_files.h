@@ -17,12 +17,15 @@ namespace quorvel {
 
 // Writes each of `icons` into `folder` (a prefix such as "pages/", or empty
 // for the working directory) through `outputs` where nothing at all stands
-// at its name, in one step (OutputFiles::createNew); a file that stands
-// there is read through `files`.  A file at the name with other
-// bytes, or one that cannot be read or is no regular file (a link to
+// at its name: whole into a temporary file that is then given the name in
+// one step (OutputFiles::nameTemporary), or where the system cannot name
+// one, straight into a file made in one step (OutputFiles::createNew).  A
+// file that stands there is read through `files`.  A file at the name with
+// other bytes, or one that cannot be read or is no regular file (a link to
 // nothing included), is left as it is, and one line naming it and the
 // reason is added to `warnings`.  Fails, naming the file, only when an icon
-// cannot be created or written; the icons written before stay.
+// cannot be created or written, leaving nothing at its name; the icons
+// written before stay.
 Status writeIcons(OutputFiles& outputs, FileSystem& files,
                   std::string_view folder, std::span<const EmbeddedFile> icons,
                   std::vector<std::string>* warnings);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "memory_file_system.h"
 
 namespace quorvel {
@@ -77,30 +79,44 @@ TEST(IconFilesTest, WritesOnlyWhereNothingStands) {
   }
 }
 
+// A failure names the icon and keeps those written before.  An icon is
+// whole in a temporary file before it has its name, so a full disk leaves
+// nothing at the name; only where no temporary file can be made is it
+// written in place.
 TEST(IconFilesTest, FailuresNameTheIcon) {
   const struct {
     const char* name;
-    bool create;  // else the write fails
-  } kCases[] = {{"create fails", true}, {"write fails", false}};
+    std::function<void(MemoryFileSystem&)> fault;
+    const char* left;  // at b.gif afterwards
+  } kCases[] = {
+      {"its name cannot be made",
+       [](MemoryFileSystem& f) { f.failCreate("b.gif"); }, "<missing>"},
+      {"a full disk",
+       [](MemoryFileSystem& f) { f.failTemporaryWritesAfter("b.gif", 3); },
+       "<missing>"},
+      {"no temporary file, then a full disk in place",
+       [](MemoryFileSystem& f) {
+         f.failTemporary("b.gif");
+         f.onAccess = [&f](const std::string& operation,
+                           const std::string& path) {
+           if (operation == "create" && path == "b.gif") {
+             f.failWritesAfter("b.gif", 3);
+           }
+         };
+       },
+       "GIF"},
+  };
   for (const auto& c : kCases) {
     MemoryFileSystem files;
-    if (c.create) {
-      files.failCreate("b.gif");
-    } else {
-      // Once the icon is being made: a full disk.
-      files.onAccess = [&](const std::string& operation,
-                           const std::string& path) {
-        if (operation == "create" && path == "b.gif") {
-          files.failWritesAfter("b.gif", 3);
-        }
-      };
-    }
+    c.fault(files);
     std::vector<std::string> warnings;
     Status status = writeIcons(files, files, "", kIcons, &warnings);
     EXPECT_EQ("b.gif", status.path()) << c.name;
     EXPECT_FALSE(status.isOk()) << c.name;
     EXPECT_EQ("GIF89a-a", files.content("a.gif")) << c.name;
+    EXPECT_EQ(c.left, files.content("b.gif")) << c.name;
     EXPECT_TRUE(files.openForWriting().empty()) << c.name;
+    EXPECT_EQ(0u, files.temporariesHeld()) << c.name;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "memory_file_system.h"
 #include "record/record_texts.h"
+#include "summary_text.h"
 
 namespace quorvel {
 namespace {
@@ -394,14 +395,17 @@ struct Walked {
   std::string status;
 };
 
-Walked walk(MemoryFileSystem& files, const std::vector<std::string>& named) {
+// Opens, counts and walks each of `named`, as a run on files does (or as a
+// run on quorvel.ini's summary, without `onFiles`).
+Walked walk(MemoryFileSystem& files, const std::vector<std::string>& named,
+            bool onFiles = true) {
   RunInputs run(60, named);
   Walked walked;
   std::vector<std::unique_ptr<RecordSource>> sources;
   CollectedSightings sink;
   for (const std::string& path : named) {
     std::unique_ptr<RecordSource>& source = sources.emplace_back();
-    Status opened = openRecordSource(files, path, &source, true, &run);
+    Status opened = openRecordSource(files, path, &source, onFiles, &run);
     if (!opened.isOk()) {
       walked.status = opened.toString();
       return walked;
@@ -507,22 +511,32 @@ TEST(AirodumpReaderTest, FilesOfACaptureNamedTogetherAreOneInput) {
 }
 
 TEST(AirodumpReaderTest, RefusedAndChangedFiles) {
+  // A file that only begins as airodump-ng's is handed on to the later
+  // kinds: refused when none takes it, read as what it is when one does.
   static const struct {
     const char* name;
     std::string content;
-    std::string status;
+    bool onFiles;
+    std::string result;  // the failure, or what was counted
   } kCases[] = {
       {"none of the kinds",
        "\x7f"
        "ELF\x02\x01",
+       true, "x.bin: " + notASurveyFile()},
+      {"an airodump start without its header", "LocalTime, other\r\n", true,
        "x.bin: " + notASurveyFile()},
-      {"an airodump start without its header", "LocalTime, other\r\n",
-       "x.bin: " + notASurveyFile()},
+      {"a summary of quorvel.ini whose second line begins with BSS",
+       "\r\nBSS\tis the type\r\n" + testing::summaryHeaderLines() +
+           testing::summaryDataLine({}),
+       false, "0 unreadable, 0 clients, 2 counted"},
   };
   for (const auto& c : kCases) {
     MemoryFileSystem files;
     files.addFile("x.bin", c.content);
-    EXPECT_EQ(c.status, walk(files, {"x.bin"}).status) << c.name;
+    const Walked walked = walk(files, {"x.bin"}, c.onFiles);
+    EXPECT_EQ(c.result,
+              walked.status.empty() ? walked.leftOut.at(0) : walked.status)
+        << c.name;
   }
   // The log changed between the passes fails its own source.
   CaptureFiles capture;

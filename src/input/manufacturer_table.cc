@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "input/field_reader.h"
+#include "registry/registry_reader.h"
 
 namespace quorvel {
 namespace {
@@ -177,16 +178,43 @@ Status ManufacturerTable::refresh() {
     parsedVersion_.reset();
     index_.clear();
     FileIdentity opened;
-    InputStream stream = InputStream::open(files_, path_, &opened);
-    if (!stream.opened()) return stream.status();
-    parse(stream, index_);
-    if (!stream.status().isOk()) return stream.status();
+    if (registry_) {
+      if (Status read = parseRegistry(&opened); !read.isOk()) return read;
+    } else {
+      InputStream stream = InputStream::open(files_, path_, &opened);
+      if (!stream.opened()) return stream.status();
+      parse(stream, index_);
+      if (!stream.status().isOk()) return stream.status();
+    }
     parsedVersion_ = opened;
   }
   return Status::ok();
 }
 
+Status ManufacturerTable::parseRegistry(FileIdentity* opened) {
+  std::string text;
+  if (Status read = readWholeFile(files_, path_, text, opened); !read.isOk()) {
+    return read;
+  }
+  // The prefixes come in lower case; a later entry of one replaces the
+  // earlier.  A file of no registry format gives no names.
+  for (const Assignment& assignment :
+       readRegistry(text, detectRegistryFormat(text))) {
+    index_.assign(assignment.prefix, assignment.name);
+  }
+  return Status::ok();
+}
+
 namespace {
+
+// `octet` in lower case, in `out`.
+std::string_view lowered(std::string_view octet, std::string& out) {
+  out.assign(octet);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
 
 std::string_view nameOrNone(std::optional<std::string_view> name) {
   return name && *name != " " ? *name : std::string_view();
@@ -198,7 +226,7 @@ Status ManufacturerTable::lookupManufacturer(std::string_view key,
                                              std::string_view* name) {
   Status status = refresh();
   if (!status.isOk()) return status;
-  *name = nameOrNone(index_.find(key));
+  *name = nameOrNone(index_.find(registry_ ? lowered(key, lowered_[0]) : key));
   return Status::ok();
 }
 
@@ -207,6 +235,12 @@ Status ManufacturerTable::lookupManufacturer(const AccessPointRecord& record,
   Status status = refresh();
   if (!status.isOk()) return status;
   const auto& octets = record.macOctets;
+  if (registry_) {
+    *name = nameOrNone(index_.find(lowered(octets[0], lowered_[0]),
+                                   lowered(octets[1], lowered_[1]),
+                                   lowered(octets[2], lowered_[2])));
+    return Status::ok();
+  }
   *name = nameOrNone(index_.find(octets[0], octets[1], octets[2]));
   return Status::ok();
 }

@@ -8,9 +8,13 @@
 // table that disappears, changes or becomes unreadable is noticed at the
 // first lookup kCheckInterval or more after it.  The answers are those of
 // reading the whole file for each lookup: the last pair of a key wins, keys
-// compare exactly, case counting.
+// compare exactly, case counting.  The table may also be the IEEE registry
+// itself (oui.txt, read as quorvel-macs reads it): its keys are written in
+// capitals, so lookups in it ignore case; of a prefix listed twice the
+// last entry wins.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -103,6 +107,10 @@ class ManufacturerTable {
   // read.  The name stays valid until the next lookup.
   Status lookupManufacturer(std::string_view key, std::string_view* name);
 
+  // Reads the file as the IEEE registry (oui.txt or oui.csv) rather than
+  // as a table of pairs, before the first lookup.
+  void readAsRegistry() { registry_ = true; }
+
   // As lookupManufacturer(manufacturerKey(record), name).
   Status lookupManufacturer(const AccessPointRecord& record,
                             std::string_view* name);
@@ -119,6 +127,8 @@ class ManufacturerTable {
  private:
   // Makes the index that of the table as it is now.
   Status refresh();
+  // Fills the index from the registry at path_.
+  Status parseRegistry(FileIdentity* opened);
 
   FileSystem& files_;
   std::string path_;
@@ -128,6 +138,8 @@ class ManufacturerTable {
   std::chrono::steady_clock::time_point lastCheck_;
   std::optional<FileIdentity> parsedVersion_;
   Index index_;
+  bool registry_ = false;
+  std::array<std::string, 3> lowered_;  // a registry lookup's octets
 };
 
 }  // namespace quorvel

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "maps/xml_text.h"
+#include "platform/paths.h"
 
 namespace quorvel {
 namespace {
@@ -62,6 +63,11 @@ void appendPlacemark(BufferedFile& out, const MapPoint& point) {
 KmlWriter::KmlWriter(OutputFiles& files, std::string path)
     : files_(files), path_(std::move(path)) {}
 
+Status KmlWriter::begin(const OutputHeading& heading) {
+  iconFolder_ = relativeFolder(folderOf(path_), folderOf(heading.outputBase));
+  return MapWriter::begin(heading);
+}
+
 Status KmlWriter::writeBegin(std::string_view title) {
   if (Status status = document_.create(files_, path_); !status.isOk()) {
     return status;
@@ -75,6 +81,7 @@ Status KmlWriter::writeBegin(std::string_view title) {
     document_.append("<Style id=\"");
     document_.append(style);
     document_.append("\"><IconStyle><Icon><href>");
+    MapText(document_).xml(iconFolder_);
     document_.append(style);
     document_.append(".gif</href></Icon></IconStyle></Style>\n");
   }

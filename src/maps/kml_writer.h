@@ -19,9 +19,15 @@ namespace quorvel {
 // appear in the order of their first point; a kind without points gets no
 // folder.  Memory stays a few buffers of BufferedFile::kFlushSize, whatever the
 // survey's size.
+//
+// The styles name the page icons where the pages are: by bare name beside
+// them, by a relative name from another folder.
 class KmlWriter : public MapWriter {
  public:
   KmlWriter(OutputFiles& files, std::string path);
+
+  using MapWriter::begin;
+  Status begin(const OutputHeading& heading) override;
 
  protected:
   Status writeBegin(std::string_view title) override;
@@ -39,6 +45,7 @@ class KmlWriter : public MapWriter {
 
   OutputFiles& files_;
   std::string path_;
+  std::string iconFolder_;  // from the map's folder to the pages'
   BufferedFile document_;
   std::array<Folder, kPointKinds> folders_;
   std::vector<PointKind> order_;  // kinds in the order of their first point

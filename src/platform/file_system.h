@@ -96,6 +96,15 @@ class WritableFile {
     (void)reader;
     return Status::error("file", "cannot be read back");
   }
+  // For a file of createTemporary, once it is whole: gives it the name
+  // `path` when nothing at all is at that name (not even a link to
+  // nothing), in one step, and sets `*named`; when `*named` is false and
+  // the status is OK, the name is taken and nothing was changed.  A file
+  // the system cannot name so fails (the default): write it another way.
+  virtual Status nameIfAbsent(const std::string& path, bool* named) {
+    *named = false;
+    return Status::error(path, "a temporary file cannot be named here");
+  }
 };
 
 // What a writer of outputs may do with files, and no more: create a file,
@@ -127,6 +136,13 @@ class OutputFiles {
   // when it is closed, and with the process, however that ends.
   virtual Status createTemporary(const std::string& besidePath,
                                  std::unique_ptr<WritableFile>* file) = 0;
+
+  // Gives the whole temporary file `temporary` (of createTemporary) the
+  // name `path` where nothing stands (WritableFile::nameIfAbsent).
+  virtual Status nameTemporary(WritableFile& temporary, const std::string& path,
+                               bool* named) {
+    return temporary.nameIfAbsent(path, named);
+  }
 };
 
 class FileSystem : public OutputFiles {
@@ -150,6 +166,14 @@ class FileSystem : public OutputFiles {
   virtual Status openForOutput(const std::string& path,
                                std::unique_ptr<WritableFile>* file,
                                FileIdentity* identity) = 0;
+
+  // openForOutput of what stands at `path` only: where nothing is there
+  // (a link to nothing included) it fails as not found and creates
+  // nothing.  The default asks identityOf first, which a file system that
+  // can open without creating does in one step instead.
+  virtual Status openExistingForOutput(const std::string& path,
+                                       std::unique_ptr<WritableFile>* file,
+                                       FileIdentity* identity);
 
   // openForOutput, refusing anything but a regular file and emptying it:
   // for files no run guards (quorvel-macs, tests).
@@ -204,7 +228,20 @@ class FileSystem : public OutputFiles {
     *created = false;
     return Status::error(path, "cannot create a folder here");
   }
+
+  // The folder the running program's file is in, ending in its separator
+  // ("/usr/bin/", "C:\\Quorvel\\"), where the program's own files are
+  // found from.  A file system that cannot tell fails (the default).
+  virtual Status programFolder(std::string* folder) {
+    folder->clear();
+    return Status::error("the program", "its folder is not known");
+  }
 };
+
+// The whole content of the regular file `path`, appended to `text`;
+// `identity`, when given, receives what was opened.
+Status readWholeFile(FileSystem& files, const std::string& path,
+                     std::string& text, FileIdentity* identity = nullptr);
 
 // The disk, relative to the working directory.
 class SystemFileSystem : public FileSystem {
@@ -215,6 +252,9 @@ class SystemFileSystem : public FileSystem {
   Status openForOutput(const std::string& path,
                        std::unique_ptr<WritableFile>* file,
                        FileIdentity* identity) override;
+  Status openExistingForOutput(const std::string& path,
+                               std::unique_ptr<WritableFile>* file,
+                               FileIdentity* identity) override;
   Status createIfAbsent(const std::string& path,
                         std::unique_ptr<WritableFile>* file,
                         FileIdentity* identity, bool* created) override;
@@ -225,6 +265,7 @@ class SystemFileSystem : public FileSystem {
   Status replace(const std::string& from, const std::string& to) override;
   Status remove(const std::string& path) override;
   Status createDirectory(const std::string& path, bool* created) override;
+  Status programFolder(std::string* folder) override;
 };
 
 }  // namespace quorvel

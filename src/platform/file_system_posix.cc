@@ -95,8 +95,9 @@ class PosixReadableFile : public ReadableFile {
 
 class PosixWritableFile : public WritableFile {
  public:
-  PosixWritableFile(std::string path, int fd)
-      : path_(std::move(path)), fd_(fd) {}
+  // `unnamed`: a file of O_TMPFILE, which nameIfAbsent can link in.
+  PosixWritableFile(std::string path, int fd, bool unnamed = false)
+      : path_(std::move(path)), fd_(fd), unnamed_(unnamed) {}
   ~PosixWritableFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -142,9 +143,34 @@ class PosixWritableFile : public WritableFile {
 
   Status readBack(std::unique_ptr<ReadableFile>* reader) override;
 
+  Status nameIfAbsent(const std::string& path, bool* named) override {
+    *named = false;
+    if (!unnamed_ || fd_ < 0) return WritableFile::nameIfAbsent(path, named);
+    // The rights of any new file (0666 less the umask), not the 0600 of a
+    // temporary one; the umask is read by setting it back.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(fd_, 0666 & ~mask) != 0) return systemError(path, errno);
+    // The descriptor's own entry reaches the file; a link never replaces
+    // what stands at the name.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    int result;
+    do {
+      result = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(),
+                        AT_SYMLINK_FOLLOW);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) {
+      *named = true;
+      unnamed_ = false;
+      return Status::ok();
+    }
+    return errno == EEXIST ? Status::ok() : systemError(path, errno);
+  }
+
  private:
   std::string path_;
   int fd_;
+  bool unnamed_;
 };
 
 Status PosixWritableFile::readBack(std::unique_ptr<ReadableFile>* reader) {
@@ -184,13 +210,16 @@ Status SystemFileSystem::openForReading(const std::string& path,
   return Status::ok();
 }
 
-Status SystemFileSystem::openForOutput(const std::string& path,
-                                       std::unique_ptr<WritableFile>* file,
-                                       FileIdentity* identity) {
+namespace {
+
+// Opens `path` for writing as it stands (with O_CREAT in `flags`, or a new
+// empty file where nothing is), and gives its identity from the open file.
+Status openOutput(const std::string& path, int flags,
+                  std::unique_ptr<WritableFile>* file, FileIdentity* identity) {
   // Never O_TRUNC: opening a device or a FIFO that way could already
   // change it, and the caller empties a regular file only once it knows
   // which file it is.
-  int fd = openName(path, O_WRONLY | O_CREAT | O_NOCTTY, 0666);
+  int fd = openName(path, O_WRONLY | O_NOCTTY | flags, 0666);
   if (fd < 0) {
     // A FIFO nobody reads cannot be opened without blocking; say what it
     // is rather than "No such device or address".
@@ -213,6 +242,22 @@ Status SystemFileSystem::openForOutput(const std::string& path,
   // and writes, and any other kind of file is not written.
   *file = std::make_unique<PosixWritableFile>(path, fd);
   return Status::ok();
+}
+
+}  // namespace
+
+Status SystemFileSystem::openForOutput(const std::string& path,
+                                       std::unique_ptr<WritableFile>* file,
+                                       FileIdentity* identity) {
+  return openOutput(path, O_CREAT, file, identity);
+}
+
+Status SystemFileSystem::openExistingForOutput(
+    const std::string& path, std::unique_ptr<WritableFile>* file,
+    FileIdentity* identity) {
+  // Without O_CREAT nothing is made where nothing stands, a link to
+  // nothing included (ENOENT).
+  return openOutput(path, 0, file, identity);
 }
 
 Status SystemFileSystem::createIfAbsent(const std::string& path,
@@ -255,7 +300,11 @@ Status SystemFileSystem::createTemporary(const std::string& besidePath,
     return systemError(folder, errno);
   }
 #endif
-  if (fd < 0) {
+  if (fd >= 0) {
+    *file = std::make_unique<PosixWritableFile>(besidePath, fd, true);
+    return Status::ok();
+  }
+  {
     std::string name = folder + "/.quorvel-XXXXXX";
     fd = ::mkstemp(name.data());
     if (fd < 0) return systemError(folder, errno);
@@ -335,6 +384,24 @@ Status SystemFileSystem::createDirectory(const std::string& path,
     return Status::ok();
   }
   return systemError(path, error);
+}
+
+Status SystemFileSystem::programFolder(std::string* folder) {
+  folder->clear();
+  // Linux names the program's file here, whatever folder the run is in.
+  std::vector<char> buffer(static_cast<std::size_t>(PATH_MAX) + 1);
+  const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+  if (n < 0) return systemError("/proc/self/exe", errno);
+  if (static_cast<std::size_t>(n) >= buffer.size()) {
+    return systemError("/proc/self/exe", ENAMETOOLONG);
+  }
+  const std::string path(buffer.data(), static_cast<std::size_t>(n));
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    return Status::error("/proc/self/exe", "not a path: " + path);
+  }
+  *folder = path.substr(0, slash + 1);
+  return Status::ok();
 }
 
 }  // namespace quorvel

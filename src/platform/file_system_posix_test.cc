@@ -157,6 +157,55 @@ TEST(SystemFileSystemTest, TemporaryFileHasNoName) {
       files.createTemporary(dir.file("missing/map.kml"), &file).isOk());
 }
 
+// A whole temporary file takes a name only where nothing at all stands,
+// with the rights of any new file; what stands there is left alone.
+TEST(SystemFileSystemTest, TemporaryFileNamedWhereNothingStands) {
+  static const struct {
+    const char* name;
+    void (*setUp)(const ScopedTempDir&);
+    bool named;
+  } kCases[] = {
+      {"free name", [](const ScopedTempDir&) {}, true},
+      {"a file there",
+       [](const ScopedTempDir& d) { writeFile(d.file("ap.gif"), "kept"); },
+       false},
+      {"a link to nothing there",
+       [](const ScopedTempDir& d) {
+         std::filesystem::create_symlink(d.file("nothing.gif"),
+                                         d.file("ap.gif"));
+       },
+       false},
+  };
+  const mode_t mask = ::umask(0022);
+  for (const auto& c : kCases) {
+    ScopedTempDir dir;
+    c.setUp(dir);
+    SystemFileSystem files;
+    std::unique_ptr<WritableFile> file;
+    ASSERT_TRUE(files.createTemporary(dir.file("ap.gif"), &file).isOk());
+    ASSERT_TRUE(file->append("GIF89a").isOk());
+    bool named = false;
+    Status status = files.nameTemporary(*file, dir.file("ap.gif"), &named);
+    ASSERT_TRUE(file->close().isOk());
+    if (!status.isOk()) {
+      // A file system without unnamed files: the caller writes in place.
+      EXPECT_FALSE(named) << c.name;
+      continue;
+    }
+    EXPECT_EQ(c.named, named) << c.name;
+    if (c.named) {
+      EXPECT_EQ("GIF89a", readFile(dir.file("ap.gif"))) << c.name;
+      struct stat st;
+      ASSERT_EQ(0, ::stat(dir.file("ap.gif").c_str(), &st));
+      EXPECT_EQ(0644u, st.st_mode & 07777) << c.name;
+      EXPECT_EQ(std::vector<std::string>{"ap.gif"}, fileNames(dir.path()));
+    } else {
+      EXPECT_NE("GIF89a", readFile(dir.file("ap.gif"))) << c.name;
+    }
+  }
+  ::umask(mask);
+}
+
 // Links are followed to the name at their end, relative ones from the
 // folder that holds them; a link to nothing fails.
 TEST(SystemFileSystemTest, ResolveLinks) {

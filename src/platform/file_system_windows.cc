@@ -228,16 +228,19 @@ Status SystemFileSystem::openForReading(const std::string& path,
   return Status::ok();
 }
 
-Status SystemFileSystem::openForOutput(const std::string& path,
-                                       std::unique_ptr<WritableFile>* file,
-                                       FileIdentity* identity) {
-  // OPEN_ALWAYS, never CREATE_ALWAYS or TRUNCATE_EXISTING: the caller
-  // empties a regular file once it knows which file it is.  A pipe that is
-  // busy fails at once instead of being waited on.
+namespace {
+
+// Opens `path` for writing as it stands, by `disposition` (OPEN_ALWAYS or
+// OPEN_EXISTING), and gives its identity from the handle.
+Status openOutput(const std::string& path, DWORD disposition,
+                  std::unique_ptr<WritableFile>* file, FileIdentity* identity) {
+  // Never CREATE_ALWAYS or TRUNCATE_EXISTING: the caller empties a regular
+  // file once it knows which file it is.  A pipe that is busy fails at
+  // once instead of being waited on.
   HANDLE handle =
       CreateFileA(path.c_str(), GENERIC_WRITE,
                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                  nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     if (GetLastError() == ERROR_ACCESS_DENIED) {
       const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -255,6 +258,20 @@ Status SystemFileSystem::openForOutput(const std::string& path,
   }
   *file = std::make_unique<HandleWritableFile>(path, handle);
   return Status::ok();
+}
+
+}  // namespace
+
+Status SystemFileSystem::openForOutput(const std::string& path,
+                                       std::unique_ptr<WritableFile>* file,
+                                       FileIdentity* identity) {
+  return openOutput(path, OPEN_ALWAYS, file, identity);
+}
+
+Status SystemFileSystem::openExistingForOutput(
+    const std::string& path, std::unique_ptr<WritableFile>* file,
+    FileIdentity* identity) {
+  return openOutput(path, OPEN_EXISTING, file, identity);
 }
 
 Status SystemFileSystem::createIfAbsent(const std::string& path,
@@ -377,6 +394,29 @@ Status SystemFileSystem::createDirectory(const std::string& path,
     return Status::ok();
   }
   return failed;
+}
+
+Status SystemFileSystem::programFolder(std::string* folder) {
+  folder->clear();
+  // In the ANSI code page, as every other name the program uses.
+  std::string path(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameA(nullptr, path.data(),
+                                            static_cast<DWORD>(path.size()));
+    if (length == 0) return lastError("the program");
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    if (path.size() >= 32768) return lastError("the program");
+    path.resize(path.size() * 2);
+  }
+  const std::size_t slash = path.find_last_of("\\/");
+  if (slash == std::string::npos) {
+    return Status::error("the program", "not a path: " + path);
+  }
+  *folder = path.substr(0, slash + 1);
+  return Status::ok();
 }
 
 }  // namespace quorvel

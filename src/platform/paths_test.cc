@@ -66,5 +66,45 @@ TEST(PathsTest, CreateFoldersOf) {
   }
 }
 
+// The way from one folder to another, as a map names the pages' icons.
+TEST(PathsTest, RelativeFolder) {
+  static const struct {
+    const char* name;
+    const char* from;
+    const char* to;
+    const char* way;
+  } kCases[] = {
+      {"the same folder", "out/", "out/", ""},
+      {"both the working folder", "", "", ""},
+      {"down from the working folder", "", "pages/", "pages/"},
+      {"up to the working folder", "maps/", "", "../"},
+      {"across", "maps/", "pages/", "../pages/"},
+      {"a shared start", "a/b/maps/", "a/b/c/pages/", "../c/pages/"},
+      {". and doubled separators count for nothing", "./maps//", "pages/",
+       "../pages/"},
+      {"both absolute", "/srv/maps/", "/srv/pages/", "../pages/"},
+      {"absolute to relative: as it is", "/srv/maps/", "pages/", "pages/"},
+      {"relative to absolute: as it is", "maps/", "/srv/pages/", "/srv/pages/"},
+      {".. left in the way up: as it is", "../maps/", "pages/", "pages/"},
+      {".. shared is passed over", "../a/", "../b/", "../b/"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(c.way, relativeFolder(c.from, c.to)) << c.name;
+  }
+}
+
+// The package's files are found from the program's folder.
+TEST(PathsTest, InstalledDataPath) {
+#ifdef _WIN32
+  EXPECT_EQ("C:\\Quorvel\\macs.dat",
+            installedDataPath("C:\\Quorvel\\", "macs.dat"));
+#else
+  EXPECT_EQ("/usr/share/quorvel/macs.dat",
+            installedDataPath("/usr/bin/", "macs.dat"));
+  EXPECT_EQ("/opt/q/../share/quorvel/macs.dat",
+            installedDataPath("/opt/q/", "macs.dat"));
+#endif
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -37,14 +37,35 @@ class Unpacker {
 
 }  // namespace
 
+void NetworkGroups::keep(Network& net, std::string KeptTexts::*part, bool made,
+                         std::initializer_list<std::string_view> texts) {
+  if (made) {
+    if (net.texts != nullptr) (net.texts.get()->*part).clear();
+    return;
+  }
+  if (net.texts == nullptr) net.texts = std::make_unique<KeptTexts>();
+  pack(net.texts.get()->*part, texts);
+}
+
 void NetworkGroups::add(const AccessPointRecord& record, std::int32_t strength,
                         bool keepTexts, bool excluded) {
   bool isNew = true;
   Network& net =
       record.mac ? networks_.find(*record.mac, &isNew) : networks_.append();
   net.hasMac = record.mac.has_value();
-  if (isNew && keepTexts) net.texts = std::make_unique<KeptTexts>();
-  KeptTexts* const texts = keepTexts ? net.texts.get() : nullptr;
+  if (isNew) net.keepsTexts = keepTexts;
+  if (keepTexts) {
+    // What the values would make, as fill() will make it again.
+    made_.mac = record.mac;
+    made_.position = record.position;
+    made_.adHoc = record.adHoc;
+    made_.snr = record.snr;
+    made_.flags = record.flags;
+    made_.channelMask = record.channelMask;
+    made_.channel = record.channel;
+    made_.firstSeenTime = record.firstSeenTime;
+    makeTexts(made_);
+  }
 
   const bool stronger = isNew || strength > net.strength;
   if (stronger) {
@@ -60,11 +81,17 @@ void NetworkGroups::add(const AccessPointRecord& record, std::int32_t strength,
     net.rssi = record.rssi.value_or(0);
     net.hasNoise = record.noise.has_value();
     net.noise = record.noise.value_or(0);
-    if (texts != nullptr) {
+    if (keepTexts) {
       const auto& m = record.macOctets;
-      pack(texts->strongest, {record.networkType, m[0], m[1], m[2], m[3], m[4],
-                              m[5], record.snrText, record.flagsText,
-                              record.channelBits, record.lastChannel});
+      keep(net, &KeptTexts::strongest,
+           record.networkType == made_.networkType && m == made_.macOctets &&
+               record.snrText == made_.snrText &&
+               record.flagsText == made_.flagsText &&
+               record.channelBits == made_.channelBits &&
+               record.lastChannel == made_.lastChannel,
+           {record.networkType, m[0], m[1], m[2], m[3], m[4], m[5],
+            record.snrText, record.flagsText, record.channelBits,
+            record.lastChannel});
     }
   }
   net.security = isNew
@@ -76,8 +103,11 @@ void NetworkGroups::add(const AccessPointRecord& record, std::int32_t strength,
     net.hasPosition = record.position.has_value();
     if (record.position) net.position = *record.position;
     net.positionStrength = strength;
-    if (texts != nullptr) {
-      pack(texts->position,
+    if (keepTexts) {
+      keep(net, &KeptTexts::position,
+           record.latHemisphere == made_.latHemisphere &&
+               record.latitude == made_.latitude &&
+               record.longitude == made_.longitude,
            {record.latHemisphere, record.latitude, record.longitude});
     }
   }
@@ -88,12 +118,27 @@ void NetworkGroups::add(const AccessPointRecord& record, std::int32_t strength,
     net.firstSeen = record.firstSeenTime.value_or(UtcTime{}).seconds;
     net.hasDay = record.surveyDay.has_value();
     net.surveyDay = record.surveyDay.value_or(UtcTime{}).seconds;
-    if (texts != nullptr) pack(texts->seen, {record.firstSeen, record.date});
+    if (keepTexts) {
+      keep(net, &KeptTexts::seen,
+           record.firstSeen == made_.firstSeen && record.date == made_.date,
+           {record.firstSeen, record.date});
+    }
   }
   if (excluded && !net.excluded) {
     net.excluded = true;
     ++excludedCount_;
   }
+}
+
+std::size_t NetworkGroups::heldTextBytes() const {
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < networks_.size(); ++i) {
+    const KeptTexts* texts = networks_[i].texts.get();
+    if (texts == nullptr) continue;
+    bytes +=
+        texts->strongest.size() + texts->position.size() + texts->seen.size();
+  }
+  return bytes;
 }
 
 void NetworkGroups::fill(std::size_t i, AccessPointRecord& record) const {
@@ -119,7 +164,7 @@ void NetworkGroups::fill(std::size_t i, AccessPointRecord& record) const {
   record.lastSeenTime.reset();
   record.surveyDay.reset();
   if (net.hasDay) record.surveyDay = UtcTime{net.surveyDay};
-  if (net.texts == nullptr) {
+  if (!net.keepsTexts) {
     // Texts made by the rule: the survey date is the first seen's.
     record.surveyDay.reset();
     if (net.hasTime) {
@@ -128,20 +173,32 @@ void NetworkGroups::fill(std::size_t i, AccessPointRecord& record) const {
     makeTexts(record);
     return;
   }
-  Unpacker strongest(net.texts->strongest);
-  strongest.next(record.networkType);
-  for (std::string& octet : record.macOctets) strongest.next(octet);
-  strongest.next(record.snrText);
-  strongest.next(record.flagsText);
-  strongest.next(record.channelBits);
-  strongest.next(record.lastChannel);
-  Unpacker position(net.texts->position);
-  position.next(record.latHemisphere);
-  position.next(record.latitude);
-  position.next(record.longitude);
-  Unpacker seen(net.texts->seen);
-  seen.next(record.firstSeen);
-  seen.next(record.date);
+  // The texts the values make, then those kept in their place; the
+  // position stays as it was added.
+  const std::optional<Position> position = record.position;
+  makeTexts(record);
+  record.position = position;
+  if (net.texts == nullptr) return;
+  if (!net.texts->strongest.empty()) {
+    Unpacker strongest(net.texts->strongest);
+    strongest.next(record.networkType);
+    for (std::string& octet : record.macOctets) strongest.next(octet);
+    strongest.next(record.snrText);
+    strongest.next(record.flagsText);
+    strongest.next(record.channelBits);
+    strongest.next(record.lastChannel);
+  }
+  if (!net.texts->position.empty()) {
+    Unpacker position(net.texts->position);
+    position.next(record.latHemisphere);
+    position.next(record.latitude);
+    position.next(record.longitude);
+  }
+  if (!net.texts->seen.empty()) {
+    Unpacker seen(net.texts->seen);
+    seen.next(record.firstSeen);
+    seen.next(record.date);
+  }
 }
 
 }  // namespace quorvel

@@ -16,8 +16,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "input/network_table.h"
 #include "record/access_point_record.h"
@@ -27,10 +29,12 @@ namespace quorvel {
 class NetworkGroups {
  public:
   // Adds one record; `excluded` marks its network to be left out, whichever
-  // of its records it was.  With `keepTexts` the record's texts are kept to
-  // be handed on as they were (a summary's own); without, fill() makes them
-  // from the values (the survey date that of the first seen), and only the
-  // SSID text of the record is taken.
+  // of its records it was.  With `keepTexts` the record's texts are handed
+  // on as they were (a summary's own): those the values make by the rule of
+  // record_texts.h, as a summary's mostly are, are made again by fill(),
+  // and only the others are held.  Without, fill() makes them all from the
+  // values (the survey date that of the first seen), and only the SSID
+  // text of the record is taken.
   void add(const AccessPointRecord& record, std::int32_t strength,
            bool keepTexts, bool excluded = false);
 
@@ -42,15 +46,20 @@ class NetworkGroups {
   // The network at `i` as a record, as a reader would have handed it on.
   void fill(std::size_t i, AccessPointRecord& record) const;
 
+  // The bytes of texts held because the values do not make them.
+  std::size_t heldTextBytes() const;
+
   // Bytes a network takes besides the heap room of its SSID beyond a
-  // string's inline room and, where texts are kept, of the texts.
+  // string's inline room and, where texts are kept, of the texts the values
+  // do not make.
   static constexpr std::size_t bytesPerNetwork() {
     return NetworkTable<Network>::kBytesPerEntry;
   }
 
  private:
-  // The texts of a network whose texts are kept, each a run of texts, each
-  // after its length.
+  // The texts of a network whose texts are kept, where its values do not
+  // make them: each part a run of texts, each after its length; an empty
+  // part is made from the values.
   struct KeptTexts {
     std::string strongest;  // type, MAC octets, SNR, flags, channels
     std::string position;   // hemisphere, latitude, longitude
@@ -58,7 +67,7 @@ class NetworkGroups {
   };
   struct Network {
     std::string ssid;
-    std::unique_ptr<KeptTexts> texts;
+    std::unique_ptr<KeptTexts> texts;  // none while the values make them
     Position position;
     std::uint64_t channelMask = 0;
     std::int64_t firstSeen = 0;  // seconds, when hasTime
@@ -71,19 +80,27 @@ class NetworkGroups {
     std::int32_t channel = 0;
     std::int32_t rssi = 0;
     std::int32_t noise = 0;
-    bool hasMac = false;
-    bool hasPosition = false;
-    bool hasTime = false;
-    bool hasDay = false;
-    bool hasRssi = false;
-    bool hasNoise = false;
     Security security = Security::kOpen;
-    bool adHoc = false;
-    bool excluded = false;
+    bool hasMac : 1 = false;
+    bool hasPosition : 1 = false;
+    bool hasTime : 1 = false;
+    bool hasDay : 1 = false;
+    bool hasRssi : 1 = false;
+    bool hasNoise : 1 = false;
+    bool adHoc : 1 = false;
+    bool excluded : 1 = false;
+    bool keepsTexts : 1 = false;  // added with keepTexts
   };
+
+  // Holds `texts` as part `part` of the network's kept texts, or drops
+  // that part when the values make the same texts.
+  static void keep(Network& net, std::string KeptTexts::*part, bool made,
+                   std::initializer_list<std::string_view> texts);
 
   NetworkTable<Network> networks_;
   std::size_t excludedCount_ = 0;
+  // The texts the values of the record being added make, to compare.
+  AccessPointRecord made_;
 };
 
 }  // namespace quorvel

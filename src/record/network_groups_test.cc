@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "input/input_stream.h"
 #include "input/summary_reader.h"
+#include "summary_text.h"
 #include "survey_fixture.h"
 
 namespace quorvel {
@@ -129,6 +131,69 @@ TEST(NetworkGroupsTest, ChannelFrequencyAndRssiOfTheStrongestRow) {
   EXPECT_EQ("149", record.lastChannel);
   EXPECT_EQ(5745, record.frequency);
   EXPECT_EQ(std::optional<std::int32_t>(-50), record.rssi);
+}
+
+// A summary's texts are handed on as they were, but held only where the
+// values do not make the same texts again: a summary as the survey tool
+// writes it costs no text a network.
+TEST(NetworkGroupsTest, TextsHeldOnlyWhereTheValuesDoNotMakeThem) {
+  const auto line = [](auto change) {
+    testing::SummaryLine l;
+    change(l);
+    return l;
+  };
+  static const auto same = [](testing::SummaryLine&) {};
+  const struct {
+    const char* name;
+    testing::SummaryLine line;
+    const char* date;
+    bool held;
+  } kCases[] = {
+      {"as the survey tool writes it", line(same), "2004-06-05", false},
+      {"a MAC in capitals",
+       line([](testing::SummaryLine& l) { l.mac = "00:06:25:A1:B2:C3"; }),
+       "2004-06-05", true},
+      {"fewer decimals",
+       line([](testing::SummaryLine& l) { l.latitude = "N 40.12"; }),
+       "2004-06-05", true},
+      {"no fix", line([](testing::SummaryLine& l) {
+         l.latitude = "N 0.0000000";
+         l.longitude = "E 0.0000000";
+       }),
+       "2004-06-05", false},
+      {"flags in capitals",
+       line([](testing::SummaryLine& l) { l.flags = "001F"; }), "2004-06-05",
+       true},
+      {"a date that is no date", line(same), "2004-13-45", true},
+      {"no date", line(same), "", true},
+  };
+  for (const auto& c : kCases) {
+    InputStream stream = InputStream::fromText(
+        testing::summaryHeaderLines() + testing::summaryDateLine(c.date) +
+        "\n" + testing::summaryDataLine(c.line) + "\n");
+    std::string date;
+    AccessPointRecord read;
+    LineKind kind;
+    while ((kind = readNextLine(stream, date, read)) == LineKind::kHeader) {
+    }
+    ASSERT_EQ(LineKind::kData, kind) << c.name;
+    NetworkGroups merge;
+    merge.add(read, read.snr, /*keepTexts=*/true);
+    merge.add(read, read.snr - 1, /*keepTexts=*/true);
+    EXPECT_EQ(c.held, merge.heldTextBytes() > 0) << c.name;
+    AccessPointRecord filled;
+    merge.fill(0, filled);
+    const auto texts = [](const AccessPointRecord& r) {
+      std::string all = r.latHemisphere + "|" + r.latitude + "|" + r.longitude +
+                        "|" + r.ssid + "|" + r.networkType;
+      for (const std::string& octet : r.macOctets) all += "|" + octet;
+      return all + "|" + r.firstSeen + "|" + r.date + "|" + r.snrText + "|" +
+             r.flagsText + "|" + r.channelBits + "|" + r.lastChannel;
+    };
+    EXPECT_EQ(texts(read), texts(filled)) << c.name;
+    EXPECT_EQ(read.surveyDay, filled.surveyDay) << c.name;
+    EXPECT_EQ(read.firstSeenTime, filled.firstSeenTime) << c.name;
+  }
 }
 
 }  // namespace

@@ -29,21 +29,6 @@ constexpr const char* kUsage =
     "An existing OUTPUT is replaced only once the new table is complete;\n"
     "a symbolic link keeps pointing at it, and it keeps its rights.\n";
 
-Status readWhole(FileSystem& files, const std::string& path, std::string& text,
-                 FileIdentity* identity) {
-  std::unique_ptr<ReadableFile> file;
-  Status status = files.openForReading(path, &file, identity);
-  if (!status.isOk()) return status;
-  std::string buffer(1 << 16, '\0');
-  for (;;) {
-    std::size_t got = 0;
-    status = file->read(buffer.data(), buffer.size(), &got);
-    if (!status.isOk()) return status;
-    if (got == 0) return Status::ok();
-    text.append(buffer.data(), got);
-  }
-}
-
 std::string dateOf(const FileIdentity& identity) {
   using namespace std::chrono;
   const year_month_day day(floor<days>(
@@ -147,7 +132,8 @@ int runMacs(const std::vector<std::string>& args, FileSystem& files,
 
   std::string text;
   FileIdentity identity;
-  if (Status read = readWhole(files, source, text, &identity); !read.isOk()) {
+  if (Status read = readWholeFile(files, source, text, &identity);
+      !read.isOk()) {
     return fail(output, "cannot read " + read.toString());
   }
   // Settled before anything is written: the output is never the source

@@ -43,8 +43,10 @@ constexpr std::string_view kUsageBeforeOutputs =
     "      --no-wait        end without asking for a key or waiting for one\n";
 // The lines of the outputs stand here, in the order of their table.
 constexpr std::string_view kUsageAfterOutputs =
-    "      --icons          also write the page icons beside the pages (and\n"
-    "                         the KML map) where no file of their name stands\n"
+    "      --icons          write the page icons beside the pages where no\n"
+    "                         file of their name stands (with FILEs, the\n"
+    "                         default)\n"
+    "      --no-icons       write no icons\n"
     "  -h, --help           show this help and end\n"
     "      --version        show the version and end\n"
     "\n"
@@ -115,7 +117,15 @@ constexpr Option kOptions[] = {
     {"no-wait", '\0', Argument::kNone,
      [](CommandLine& c, const std::string&) { c.options.waitForKey = false; }},
     {"icons", '\0', Argument::kNone,
-     [](CommandLine& c, const std::string&) { c.options.writeIcons = true; }},
+     [](CommandLine& c, const std::string&) {
+       c.options.writeIcons = true;
+       c.options.noIcons = false;
+     }},
+    {"no-icons", '\0', Argument::kNone,
+     [](CommandLine& c, const std::string&) {
+       c.options.noIcons = true;
+       c.options.writeIcons = false;
+     }},
     {"base", 'o', Argument::kRequired,
      [](CommandLine& c, const std::string& base) {
        c.options.outputBase = base;

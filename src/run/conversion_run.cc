@@ -32,6 +32,38 @@ namespace {
 constexpr const char* kSettingsFile = "quorvel.ini";
 constexpr const char* kManufacturerFile = "macs.dat";
 
+// A place the maker table may be: a table of pairs (macs.dat), or the
+// IEEE registry itself.
+struct MakerTablePlace {
+  std::string path;
+  bool registry = false;
+};
+
+// Where a run looks for its maker table, in order: macs.dat in the working
+// folder; with files named, also macs.dat beside the first of them, the
+// table the package installs, and the system's IEEE registry.
+std::vector<MakerTablePlace> makerTablePlaces(
+    FileSystem& files, const std::vector<RunOptions::Input>& named) {
+  std::vector<MakerTablePlace> places = {{kManufacturerFile}};
+  if (named.empty()) return places;
+  const auto add = [&places](std::string path, bool registry) {
+    for (const MakerTablePlace& place : places) {
+      if (place.path == path) return;
+    }
+    places.push_back({std::move(path), registry});
+  };
+  const std::string beside = folderOf(named.front().path);
+  if (!beside.empty()) add(beside + kManufacturerFile, false);
+  std::string program;
+  if (files.programFolder(&program).isOk()) {
+    add(installedDataPath(program, kManufacturerFile), false);
+  }
+  if (!systemOuiRegistry().empty()) {
+    add(std::string(systemOuiRegistry()), true);
+  }
+  return places;
+}
+
 // An output of the output table that the run made.
 struct MadeOutput {
   const OutputKind* kind;
@@ -83,6 +115,10 @@ struct RunState {
   std::int64_t notNetworks = 0;
   std::int64_t counted = 0;
   std::int64_t excluded = 0;
+
+  // The places a maker table is looked for, in order; a run on quorvel.ini
+  // has only macs.dat in the working folder.
+  std::vector<MakerTablePlace> makerTables;
 
   // The outputs, and the record of the page pass they are handed.
   std::optional<ManufacturerTable> manufacturers;
@@ -154,7 +190,10 @@ StepEnd mergeSettings(RunState& run) {
   // No output may be made where a later run would read its settings or
   // its maker table, there or not.
   run.guard.reserveName(kSettingsFile, "the settings file");
-  run.guard.reserveName(kManufacturerFile, "the manufacturer table");
+  run.makerTables = makerTablePlaces(run.files, options.inputs);
+  for (const MakerTablePlace& place : run.makerTables) {
+    run.guard.reserveName(place.path, "the manufacturer table");
+  }
   {
     FileIdentity identity;
     InputStream file = InputStream::open(run.files, kSettingsFile, &identity);
@@ -348,6 +387,9 @@ StepEnd countInputs(RunState& run) {
     if (!source->status().isOk()) {
       return fail(run.console, RunError::kInputRead, source->status());
     }
+    // Merged, a source has given all it has: what it holds (a WiGLE
+    // file's grouped table) goes before the next is read.
+    if (run.options.merge) source.reset();
   }
   if (StepEnd ended = checkSomethingRead(run)) return ended;
   if (run.options.merge) {
@@ -373,8 +415,25 @@ StepEnd countInputs(RunState& run) {
 // 1 and the outputs of the table the options ask for, each begun.
 StepEnd makeOutputs(RunState& run) {
   const RunSettings& settings = run.settings;
+  // The first place that holds a file; without one, lookups in the first
+  // fail as not found and the run says so once.
+  const MakerTablePlace* table = nullptr;
+  for (const MakerTablePlace& place : run.makerTables) {
+    FileIdentity identity;
+    if (run.files.identityOf(place.path, &identity).isOk() &&
+        identity.kind == FileKind::kRegular) {
+      table = &place;
+      break;
+    }
+  }
+  if (run.onFiles && table != nullptr) {
+    run.console.write("Makers from " + table->path +
+                      (table->registry ? " (the IEEE registry)\n" : "\n"));
+  }
+  if (table == nullptr) table = &run.makerTables.front();
   ManufacturerTable& manufacturers =
-      run.manufacturers.emplace(run.files, kManufacturerFile);
+      run.manufacturers.emplace(run.files, table->path);
+  if (table->registry) manufacturers.readAsRegistry();
   run.guard.addInput([&manufacturers] { return manufacturers.identity(); },
                      "the manufacturer table");
   // Every output is judged before any is created or emptied, so a run
@@ -531,30 +590,19 @@ StepEnd pagePass(RunState& run) {
   return std::nullopt;
 }
 
-// The icons beside page 1 and beside each output that uses them when it is
-// elsewhere, once every other file of the run stands, so none of them can
-// be at an icon's name unseen: an icon is written only where nothing
-// stands.
-Status writeIconsBesideOutputs(RunState& run) {
+// The icons beside the pages (the maps elsewhere name them there), once
+// every other file of the run stands, so none of them can be at an icon's
+// name unseen: an icon is written only where nothing stands.
+Status writeIconsBesidePages(RunState& run) {
   std::unique_ptr<OutputFiles> outputs = run.guard.filesFor("an icon");
-  std::vector<std::string> folders = {folderOf(run.settings.outputBase)};
-  for (const MadeOutput& output : run.outputs) {
-    const std::string folder = folderOf(output.path);
-    if (output.kind->usesIcons &&
-        std::find(folders.begin(), folders.end(), folder) == folders.end()) {
-      folders.push_back(folder);
-    }
+  std::vector<std::string> warnings;
+  Status status =
+      writeIcons(*outputs, run.files, folderOf(run.settings.outputBase),
+                 kPageIcons, &warnings);
+  for (const std::string& warning : warnings) {
+    run.console.writeError("quorvel: " + warning);
   }
-  for (const std::string& folder : folders) {
-    std::vector<std::string> warnings;
-    Status status =
-        writeIcons(*outputs, run.files, folder, kPageIcons, &warnings);
-    for (const std::string& warning : warnings) {
-      run.console.writeError("quorvel: " + warning);
-    }
-    if (!status.isOk()) return status;
-  }
-  return Status::ok();
+  return status;
 }
 
 // Every output ended and closed, pages first, then the icons.
@@ -567,8 +615,8 @@ StepEnd finishOutputs(RunState& run) {
       return fail(run.console, output.kind->failure, finished);
     }
   }
-  if (run.options.writeIcons) {
-    if (Status written = writeIconsBesideOutputs(run); !written.isOk()) {
+  if (run.options.writeIcons || (run.onFiles && !run.options.noIcons)) {
+    if (Status written = writeIconsBesidePages(run); !written.isOk()) {
       return fail(run.console, RunError::kReportWrite, written);
     }
   }

@@ -5,8 +5,9 @@
 // console, farewell, and the wait for one key.  The run creates the page
 // files and the outputs of the output table the options ask for (never
 // over one of its inputs or another output of the same run), and looks
-// each row's maker up in "macs.dat"; every name is taken relative to the
-// file system it is given.  A failed status from any of them becomes the
+// each row's maker up in "macs.dat" (with files named, the first maker
+// table of the places a run on files looks in); every name is taken relative to
+// the file system it is given.  A failed status from any of them becomes the
 // console line of its error (run_error.h) and the line on standard error
 // here.
 #pragma once
@@ -37,9 +38,11 @@ struct RunOptions {
   // The outputs beside the pages, by the option of their row in the output
   // table ("kml"): the file it names, or empty for its default name.
   std::map<std::string, std::string, std::less<>> outputs;
-  // The page icons written beside page 1 (and beside each output that
-  // uses them, the KML map), where no file of their name stands.
+  // The page icons written beside page 1, where no file of their name
+  // stands: asked for (--icons), or a run on files not told otherwise
+  // (--no-icons).
   bool writeIcons = false;
+  bool noIcons = false;
 
   // The survey files named on the command line, in order; none for the
   // summary of quorvel.ini.
@@ -67,9 +70,9 @@ struct RunOptions {
   // Whether anything here changes the run from quorvel.ini's own (the
   // wait for a key does not): such a run tells what it wrote.
   bool changeTheRun() const {
-    return !outputs.empty() || writeIcons || !inputs.empty() || outputBase ||
-           outputExtension || recordsPerPage || pageTitle || merge ||
-           !exclusions.empty() || !exclusionFiles.empty();
+    return !outputs.empty() || writeIcons || noIcons || !inputs.empty() ||
+           outputBase || outputExtension || recordsPerPage || pageTitle ||
+           merge || !exclusions.empty() || !exclusionFiles.empty();
   }
 };
 

@@ -20,6 +20,7 @@
 #include "memory_file_system.h"
 #include "native_log_text.h"
 #include "pages/page_icons.h"
+#include "platform/paths.h"
 #include "recording_console.h"
 #include "run/output_table.h"
 #include "summary_text.h"
@@ -1080,15 +1081,17 @@ TEST(ConversionRunTest, OutputFailures) {
 
 // An output is judged by the file its open reached, not by what its name
 // reached a moment before: a name that becomes an input or another output
-// of the run just before the open (left from an earlier run, then swapped)
-// is refused, and nothing is emptied.
+// of the run just before the open (left from an earlier run, then swapped;
+// or absent when judged, then made to stand before it is created) is
+// refused, and nothing is emptied.
 TEST(ConversionRunTest, NameSwappedBeforeTheOpenIsRefused) {
   static const struct {
     const char* name;
-    const char* output;  // left from an earlier run, swapped at its open
+    const char* output;  // swapped at its open
     const char* becomes;
     ExitStatus status;
     const char* errors;
+    bool earlier = true;  // left from an earlier run; else absent
   } kCases[] = {
       {"page 1 becomes the summary", "out.htm", "survey.txt",
        ExitStatus::kFailed,
@@ -1099,13 +1102,14 @@ TEST(ConversionRunTest, NameSwappedBeforeTheOpenIsRefused) {
       {"page 2 becomes the settings file", "out_2.htm", "quorvel.ini",
        ExitStatus::kPagesMissing,
        "quorvel: out_2.htm: refused: it is the settings file\n"},
-      {"the kml becomes page 1", "out.kml", "out.htm", ExitStatus::kFailed,
-       "quorvel: out.kml: refused: it is page 1 of this run\n"},
+      {"an absent kml appears as page 1", "out.kml", "out.htm",
+       ExitStatus::kFailed,
+       "quorvel: out.kml: refused: it is page 1 of this run\n", false},
   };
   for (const auto& c : kCases) {
     MemoryFileSystem files;
     addSurvey(files, 30);
-    files.addFile(c.output, "an earlier run's file\n");
+    if (c.earlier) files.addFile(c.output, "an earlier run's file\n");
     const std::string settings = files.content("quorvel.ini");
     files.onAccess = [&](const std::string& operation,
                          const std::string& path) {
@@ -1126,6 +1130,30 @@ TEST(ConversionRunTest, NameSwappedBeforeTheOpenIsRefused) {
           << c.name << ": page 1 keeps its rows";
     }
   }
+}
+
+// An output that stands is opened when the outputs are judged, and that
+// file is the one emptied and written: a name turned into an input between
+// the judgement and the writing leaves the input alone.
+TEST(ConversionRunTest, StandingOutputWrittenInTheFileJudged) {
+  MemoryFileSystem files;
+  addSurvey(files, 30);
+  files.addFile("out.kml", "an earlier run's map\n");
+  bool swapped = false;
+  files.onAccess = [&](const std::string& operation, const std::string& path) {
+    // Page 1 is made after every output was judged.
+    if (!swapped && operation == "create" && path == "out.htm") {
+      swapped = true;
+      files.removeName("out.kml");
+      files.link("out.kml", "survey.txt");
+    }
+  };
+  RunResult result = convert(files, mapOptions("", nullptr));
+  files.onAccess = nullptr;
+  EXPECT_TRUE(swapped);
+  EXPECT_EQ(ExitStatus::kComplete, result.status) << result.errors;
+  EXPECT_EQ(withCrlf(surveyText(30)), files.content("survey.txt"));
+  EXPECT_EQ(0u, files.openForWriting().size());
 }
 
 // The KML keeps its folders in files without a name, so whatever stands at
@@ -1180,9 +1208,10 @@ TEST(ConversionRunTest, NothingBesideTheMapIsTouched) {
   }
 }
 
-// --icons puts every built-in icon beside page 1 and beside a KML map
-// elsewhere, only where no file of its name stands: never over an input, a
-// page, a map or a file of the user's, which each get one warning line.
+// --icons puts every built-in icon beside page 1 (and nowhere else: a KML
+// map elsewhere names them there), only where no file of its name stands:
+// never over an input, a page, a map or a file of the user's, which each
+// get one warning line.
 TEST(ConversionRunTest, IconsBesideThePages) {
   const std::span<const EmbeddedFile> icons = kPageIcons;
   ASSERT_FALSE(icons.empty());
@@ -1193,6 +1222,7 @@ TEST(ConversionRunTest, IconsBesideThePages) {
     std::function<void(MemoryFileSystem&)> before;
     std::vector<std::string> folders;  // where the icons must stand
     const char* errors;
+    const char* href = "red.gif";  // how the KML names an icon
   } kCases[] = {
       {"beside page 1",
        "survey.txt\nout\nhtm\n25\nT\n",
@@ -1200,12 +1230,20 @@ TEST(ConversionRunTest, IconsBesideThePages) {
        [](MemoryFileSystem&) {},
        {""},
        ""},
-      {"in the pages' folder and the map's",
+      {"in the pages' folder, the map elsewhere",
        "survey.txt\npages/out\nhtm\n25\nT\n",
        "maps/a.kml",
        [](MemoryFileSystem&) {},
-       {"pages/", "maps/"},
-       ""},
+       {"pages/"},
+       "",
+       "../pages/red.gif"},
+      {"the map in a folder of the pages' folder",
+       "survey.txt\npages/out\nhtm\n25\nT\n",
+       "pages/kml/a.kml",
+       [](MemoryFileSystem&) {},
+       {"pages/"},
+       "",
+       "../red.gif"},
       {"a KML beside the pages",
        "survey.txt\npages/out\nhtm\n25\nT\n",
        "pages/a.kml",
@@ -1269,23 +1307,202 @@ TEST(ConversionRunTest, IconsBesideThePages) {
       }
     }
     EXPECT_EQ(summary, files.content("survey.txt")) << c.name;
+    // No icon is written anywhere but beside the pages.
+    for (const std::string& name : files.names()) {
+      if (!name.ends_with(".gif") || files.content(name) == "mine" ||
+          name == "red.gif") {
+        continue;
+      }
+      EXPECT_EQ(c.folders.front(), folderOf(name)) << c.name << ": " << name;
+    }
+    if (c.kml != nullptr) {
+      EXPECT_NE(std::string::npos,
+                files.content(c.kml).find("<href>" + std::string(c.href) + "<"))
+          << c.name;
+    }
   }
 }
 
+// With files named, the maker table is the first of: macs.dat in the
+// working folder, macs.dat beside the first file, the package's table, the
+// system's IEEE registry (read as it is, its capitals matching any case, a
+// prefix's last entry winning); the console names it.  With none, the one
+// warning.  A run from quorvel.ini alone still needs macs.dat.
+TEST(ConversionRunTest, MakerTableOfARunOnFiles) {
+  const std::string registry(systemOuiRegistry());
+  const std::string oui =
+      "OUI/MA-L\t\tOrganization\n\n"
+      "00-06-25   (hex)\t\tEarlier Radios\n"
+      "000625     (base 16)\t\tEarlier Radios\n\n"
+      "00-06-25   (hex)\t\tRegistry Radios\n"
+      "000625     (base 16)\t\tRegistry Radios\n";
+  const std::string package = installedDataPath("/opt/q/bin/", "macs.dat");
+  const auto table = [](const char* name) {
+    return std::string("000625\n") + name + "\n";
+  };
+  const struct {
+    const char* name;
+    std::map<std::string, std::string> files;
+    std::vector<RunOptions::Input> inputs;  // none: quorvel.ini's summary
+    const char* mac;                        // of the survey's one row
+    ExitStatus status;
+    std::string said;   // on the console; empty: no "Makers from" line
+    std::string maker;  // on the page; empty: none
+    std::string errors;
+  } kCases[] = {
+      {"the working folder's first",
+       {{"macs.dat", table("Here")},
+        {"d/macs.dat", table("Beside")},
+        {package, table("Package")},
+        {registry, oui}},
+       {{"d/drive.txt", ""}},
+       "00:06:25:a1:b2:c3",
+       ExitStatus::kComplete,
+       "Makers from macs.dat\n",
+       "Here",
+       ""},
+      {"beside the first file",
+       {{"d/macs.dat", table("Beside")},
+        {"e/macs.dat", table("Second file")},
+        {package, table("Package")}},
+       {{"d/drive.txt", ""}, {"e/drive.txt", ""}},
+       "00:06:25:a1:b2:c3",
+       ExitStatus::kComplete,
+       "Makers from d/macs.dat\n",
+       "Beside",
+       "quorvel: 1 network is in more than one file; --merge gives one row "
+       "per network\n"},
+      {"the package's table",
+       {{package, table("Package")}, {registry, oui}},
+       {{"d/drive.txt", ""}},
+       "00:06:25:a1:b2:c3",
+       ExitStatus::kComplete,
+       "Makers from " + package + "\n",
+       "Package",
+       ""},
+      {"no table anywhere",
+       {},
+       {{"d/drive.txt", ""}},
+       "00:06:25:a1:b2:c3",
+       ExitStatus::kComplete,
+       "",
+       "",
+       "quorvel: macs.dat: No such file or directory: the Manufacturer cells "
+       "are left empty (make one with: quorvel-macs "
+       "/usr/share/ieee-data/oui.txt)\n"},
+      {"quorvel.ini's summary needs macs.dat",
+       {{"d/macs.dat", table("Beside")},
+        {package, table("Package")},
+        {registry, oui}},
+       {},
+       "00:06:25:a1:b2:c3",
+       ExitStatus::kFailed,
+       "",
+       "",
+       "quorvel: macs.dat: No such file or directory (make one with: "
+       "quorvel-macs /usr/share/ieee-data/oui.txt)\n"},
+  };
+  for (const auto& c : kCases) {
+    MemoryFileSystem files;
+    files.setProgramFolder("/opt/q/bin/");
+    testing::SummaryLine line;
+    line.mac = c.mac;
+    const std::string survey = testing::summaryHeaderLines() +
+                               testing::summaryDateLine("2004-06-05") + "\n" +
+                               testing::summaryDataLine(line) + "\n";
+    files.addFile("d/drive.txt", survey);
+    files.addFile("e/drive.txt", survey);
+    if (c.inputs.empty()) {
+      files.addFile("quorvel.ini", "d/drive.txt\ndrive\nhtml\n25\nT\n");
+    }
+    for (const auto& [path, content] : c.files) {
+      if (!path.empty()) files.addFile(path, content);
+    }
+    RunOptions options;
+    options.inputs = c.inputs;
+    options.waitForKey = false;
+    options.noIcons = true;
+    const RunResult result = convert(files, options);
+    EXPECT_EQ(c.status, result.status) << c.name << "\n" << result.transcript;
+    EXPECT_EQ(c.errors, result.errors) << c.name;
+    const std::size_t said = result.transcript.find("Makers from");
+    if (c.said.empty()) {
+      EXPECT_EQ(std::string::npos, said) << c.name << "\n" << result.transcript;
+    } else {
+      EXPECT_NE(std::string::npos, result.transcript.find(c.said))
+          << c.name << "\n"
+          << result.transcript;
+    }
+    const std::string page = files.content("drive.html");
+    if (c.status == ExitStatus::kComplete) {
+      for (const char* maker : {"Here", "Beside", "Package", "Second file",
+                                "Registry Radios", "Earlier Radios"}) {
+        EXPECT_EQ(maker == c.maker, page.find(maker) != std::string::npos)
+            << c.name << ": " << maker;
+      }
+    }
+  }
+  if (registry.empty()) return;  // a system without one
+  // The registry itself, its keys in capitals: a row in either case finds
+  // the last entry of its prefix.
+  for (const char* mac : {"00:06:25:a1:b2:c3", "00:06:25:A1:B2:C3"}) {
+    MemoryFileSystem files;
+    testing::SummaryLine line;
+    line.mac = mac;
+    files.addFile("drive.txt", testing::summaryHeaderLines() +
+                                   testing::summaryDataLine(line) + "\n");
+    files.addFile(registry, oui);
+    RunOptions options;
+    options.inputs = {{"drive.txt", ""}};
+    options.noIcons = true;
+    const RunResult result = convert(files, options);
+    EXPECT_EQ(ExitStatus::kComplete, result.status) << mac;
+    EXPECT_NE(std::string::npos,
+              result.transcript.find("Makers from " + registry +
+                                     " (the IEEE registry)\n"))
+        << result.transcript;
+    EXPECT_NE(std::string::npos,
+              files.content("drive.html").find("Registry Radios"))
+        << mac;
+    EXPECT_EQ(std::string::npos,
+              files.content("drive.html").find("Earlier Radios"))
+        << mac;
+  }
+}
+
+// An icon that cannot be written ends the run with Error 8, the pages
+// whole; a full disk leaves no icon half written at its name.
 TEST(ConversionRunTest, IconThatCannotBeWrittenIsError8) {
-  MemoryFileSystem files;
-  addSurvey(files, 3);
-  files.failCreate("wred.gif");
-  RunOptions options;
-  options.writeIcons = true;
-  RunResult result = convert(files, options);
-  EXPECT_EQ(ExitStatus::kFailed, result.status);
-  EXPECT_TRUE(
-      result.transcript.ends_with("Error 8: Unable to write report file!\n"))
-      << result.transcript;
-  EXPECT_EQ("quorvel: wred.gif: Permission denied\n", result.errors);
-  EXPECT_EQ("</html>", files.content("out.htm").substr(
-                           files.content("out.htm").size() - 7));
+  const struct {
+    const char* name;
+    void (*fault)(MemoryFileSystem&);
+    const char* errors;
+  } kCases[] = {
+      {"its name cannot be made",
+       [](MemoryFileSystem& f) { f.failCreate("wred.gif"); },
+       "quorvel: wred.gif: Permission denied\n"},
+      {"a full disk",
+       [](MemoryFileSystem& f) { f.failTemporaryWritesAfter("wred.gif", 10); },
+       "quorvel: wred.gif: No space left on device\n"},
+  };
+  for (const auto& c : kCases) {
+    MemoryFileSystem files;
+    addSurvey(files, 3);
+    c.fault(files);
+    RunOptions options;
+    options.writeIcons = true;
+    RunResult result = convert(files, options);
+    EXPECT_EQ(ExitStatus::kFailed, result.status) << c.name;
+    EXPECT_TRUE(
+        result.transcript.ends_with("Error 8: Unable to write report file!\n"))
+        << result.transcript;
+    EXPECT_EQ(c.errors, result.errors) << c.name;
+    EXPECT_EQ("</html>", files.content("out.htm").substr(
+                             files.content("out.htm").size() - 7))
+        << c.name;
+    EXPECT_FALSE(files.exists("wred.gif")) << c.name;
+    EXPECT_EQ(0u, files.temporariesHeld()) << c.name;
+  }
 }
 
 // The options of `--csv[=FILE] --geojson[=FILE]`; null: no such option.

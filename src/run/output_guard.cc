@@ -109,7 +109,11 @@ Status OutputGuard::checkBeforeCreating(
     const auto refuse = [&](const std::string& why) {
       return Status::error(output.path, why);
     };
-    now.standing = files_.identityOf(target, &now.identity).isOk();
+    std::unique_ptr<WritableFile> file;
+    Status open =
+        files_.openExistingForOutput(output.path, &file, &now.identity);
+    if (!open.isOk() && !open.isNotFound()) return open;
+    now.standing = open.isOk();
     if (now.standing) {
       now.haveIdentity = true;
       if (now.identity.kind != FileKind::kRegular) {
@@ -120,7 +124,9 @@ Status OutputGuard::checkBeforeCreating(
       if (std::optional<std::string> why = refusal(now.identity)) {
         return refuse(*why);
       }
+      opened_[output.path] = {std::move(file), now.identity};
     } else {
+      absent_.insert(output.path);
       if (std::optional<std::string> why = nameRefusal(target)) {
         return refuse(*why);
       }
@@ -172,12 +178,33 @@ std::optional<std::string> OutputGuard::refusal(
 Status OutputGuard::openChecked(const std::string& path,
                                 std::unique_ptr<WritableFile>* file,
                                 FileIdentity* id) {
-  if (std::optional<std::string> why = nameRefusal(path)) {
-    return Status::error(path, *why);
-  }
   std::unique_ptr<WritableFile> opened;
-  if (Status status = files_.openForOutput(path, &opened, id); !status.isOk()) {
-    return status;
+  if (auto before = opened_.find(path); before != opened_.end()) {
+    // Opened and judged before anything was created: that file, judged
+    // again against what the run has made since.
+    opened = std::move(before->second.file);
+    *id = before->second.identity;
+    opened_.erase(before);
+  } else {
+    if (std::optional<std::string> why = nameRefusal(path)) {
+      return Status::error(path, *why);
+    }
+    if (absent_.erase(path) != 0) {
+      // Nothing stood there: made only where nothing stands yet.
+      bool created = false;
+      if (Status status = files_.createIfAbsent(path, &opened, id, &created);
+          !status.isOk()) {
+        return status;
+      }
+      if (created) {
+        *file = std::move(opened);
+        return Status::ok();
+      }
+    }
+    if (Status status = files_.openForOutput(path, &opened, id);
+        !status.isOk()) {
+      return status;
+    }
   }
   // From here on `opened` is the file the name reached at the open; a
   // refused one is closed unwritten.
@@ -241,6 +268,22 @@ Status OutputGuard::createTemporary(const std::string& besidePath,
   return files_.createTemporary(besidePath, file);
 }
 
+Status OutputGuard::nameTemporary(WritableFile& temporary,
+                                  const std::string& path,
+                                  const std::string& what, bool* named) {
+  *named = false;
+  if (std::optional<std::string> why = nameRefusal(path)) {
+    return Status::error(path, *why);
+  }
+  if (Status status = files_.nameTemporary(temporary, path, named);
+      !status.isOk() || !*named) {
+    return status;
+  }
+  FileIdentity id;
+  if (files_.identityOf(path, &id).isOk()) outputs_.insert({keyOf(id), what});
+  return Status::ok();
+}
+
 namespace {
 
 // What OutputGuard::filesFor gives: every file through the guard.
@@ -260,6 +303,10 @@ class GuardedFiles : public OutputFiles {
   Status createTemporary(const std::string& besidePath,
                          std::unique_ptr<WritableFile>* file) override {
     return guard_.createTemporary(besidePath, file);
+  }
+  Status nameTemporary(WritableFile& temporary, const std::string& path,
+                       bool* named) override {
+    return guard_.nameTemporary(temporary, path, what_, named);
   }
 
  private:

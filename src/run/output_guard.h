@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -46,11 +47,14 @@ class OutputGuard {
     std::string what;
   };
   // Judges the outputs a run will make before any of them is created or
-  // emptied: one that stands is judged by the identity of what its name
-  // reaches (a regular file, no input, none of the others), one that does
-  // not by its folder and last name (no reserved name, none of the others).
-  // A failure names the first output refused and sets `*refused` to its
-  // index.  Each file is judged again by what its open reaches.
+  // emptied: one that stands is opened without creating or emptying it and
+  // judged by the identity of the file opened (a regular file, no input,
+  // none of the others), and that open is the one create() later empties;
+  // one that does not stand by its folder and last name (no reserved name,
+  // none of the others), and create() then makes it only where nothing
+  // stands, judging what has appeared there meanwhile as it judges any
+  // file.  A failure names the first output refused and sets `*refused` to
+  // its index; nothing was created or emptied.
   Status checkBeforeCreating(const std::vector<PlannedOutput>& outputs,
                              std::size_t* refused);
 
@@ -79,10 +83,16 @@ class OutputGuard {
   Status createTemporary(const std::string& besidePath,
                          std::unique_ptr<WritableFile>* file);
 
+  // Names the whole temporary file `temporary` `path`, an output named
+  // `what`, only where nothing at all stands (OutputFiles::nameTemporary),
+  // so a file half written never has the name.
+  Status nameTemporary(WritableFile& temporary, const std::string& path,
+                       const std::string& what, bool* named);
+
   // The files as one writer sees them (a map's writer, for one): each file
   // it creates goes through create() or createIfAbsent() as `what`,
-  // temporaries through createTemporary().  They must not outlive the
-  // guard.
+  // temporaries through createTemporary() and nameTemporary().  They must not
+  // outlive the guard.
   std::unique_ptr<OutputFiles> filesFor(std::string what);
 
   // Why `target` may not be written, or nothing.
@@ -130,6 +140,14 @@ class OutputGuard {
     std::string what;
   };
   std::vector<ReservedName> reserved_;
+  // What checkBeforeCreating found: the outputs that stood, opened, and
+  // the names where nothing stood, by the path they were planned as.
+  struct Opened {
+    std::unique_ptr<WritableFile> file;
+    FileIdentity identity;
+  };
+  std::map<std::string, Opened> opened_;
+  std::set<std::string> absent_;
   PageSet pages_;
   std::map<Key, std::string> outputs_;  // every output but the pages
 };
