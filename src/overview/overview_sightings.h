@@ -29,7 +29,7 @@ namespace quorvel {
 class OverviewSightings : public SightingSink {
  public:
   // The bytes of sightings held before they go to a temporary file.
-  static constexpr std::size_t kRunBytes = std::size_t{8} << 20;
+  static constexpr std::size_t kRunBytes = std::size_t{4} << 20;
 
   // Temporary files are made through `files` beside `besidePath`.  Each
   // sighting taken goes on to `then` as well, where there is one, so the
