@@ -785,6 +785,33 @@ def check_map(browser, overview, out_dir):
     check(browser.evaluate("document.querySelector('#chart .scale text')"
                            ".textContent") != scale,
           "dense: the scale bar follows the zoom")
+    # A drag of most of the map's width, out of what was drawn about the
+    # view: every network in view has its point.
+    box = view_box(browser)
+    browser.call("Input.dispatchMouseEvent", type="mousePressed", x=x + 500,
+                 y=y, button="left", clickCount=1)
+    for step in range(1, 11):
+        browser.call("Input.dispatchMouseEvent", type="mouseMoved",
+                     x=x + 500 - 100 * step, y=y, button="left")
+    browser.call("Input.dispatchMouseEvent", type="mouseReleased",
+                 x=x - 500, y=y, button="left", clickCount=1)
+    browser.wait_until(f"{VIEW_BOX}.x > {box[0] + box[2] * 0.7}")
+    drawn = browser.evaluate("""new Promise(done => requestAnimationFrame(() =>
+        setTimeout(() => {
+          const b = document.getElementById('chart').viewBox.baseVal;
+          let n = 0;
+          for (const p of document.querySelectorAll('#networks-layer path')) {
+            for (const m of p.getAttribute('d').matchAll(
+                /M([-0-9.e]+) ([-0-9.e]+)h0/g)) {
+              const px = +m[1], py = +m[2];
+              if (px >= b.x && px <= b.x + b.width && py >= b.y &&
+                  py <= b.y + b.height) ++n;
+            }
+          }
+          done([n, parseInt(document.getElementById('inview').textContent)]);
+        }, 0)))""")
+    check(drawn[1] > 0 and drawn[0] == drawn[1],
+          f"dense: after a long drag every network in view is drawn {drawn}")
     # Points keep their size in pixels.
     widths = browser.evaluate("""[...document.querySelectorAll(
         '#networks-layer path')].map(p => getComputedStyle(p).vectorEffect)""")
