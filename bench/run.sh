@@ -19,7 +19,8 @@
 # the exit status, wall time and peak resident memory of a run on each
 # (overlong lines, devices, a UTF-16 survey, ...), against the 16 MiB
 # target; last, the overview of 100,000 access points: the run's peak
-# memory with it; the writer handed 64 sightings a network and a track
+# memory with it, and with it on a Vistumbler file of 64 sightings a
+# network (and two copies of it merged); the writer handed 64 sightings a network and a track
 # (quorvel_overview_bench): its file against all the pages plus 12 bytes a
 # sighting and its peak memory; in headless Chromium the time to open it
 # (median of RUNS), a zoom step, a frame of a drag, a selection, a sort by
@@ -339,6 +340,36 @@ overview() {
   peak=$(sort -n overview.memory | tail -1)
   printf 'peak memory with --overview: %.2f MiB (target under 32 MiB: %s)\n' \
     "$(calc "$peak / 1024")" "$(verdict "$peak < 32 * 1024")"
+  # The run handing the overview 64 sightings a network, from a Vistumbler
+  # file, and merging two copies of it (128 a network, 64 kept): its peak
+  # memory, beside the same runs without the overview.
+  "$build/make-survey" --vistumbler "$count" $((count * 64)) > drive.vs1
+  cp drive.vs1 again.vs1
+  : > vs1.times; : > vs1.memory; : > vs1o.times; : > vs1o.memory
+  : > vs1m.times; : > vs1m.memory; : > vs1mo.times; : > vs1mo.memory
+  for ((r = 0; r < runs; r++)); do
+    rm -rf sight && mkdir sight
+    timed vs1.times vs1.memory "$build/quorvel" --base sight/d drive.vs1
+    rm -rf sight && mkdir sight
+    timed vs1o.times vs1o.memory "$build/quorvel" --overview --base sight/d drive.vs1
+    rm -rf sight && mkdir sight
+    timed vs1m.times vs1m.memory "$build/quorvel" --merge --base sight/d \
+      drive.vs1 again.vs1
+    rm -rf sight && mkdir sight
+    timed vs1mo.times vs1mo.memory "$build/quorvel" --overview --merge \
+      --base sight/d drive.vs1 again.vs1
+  done
+  report "vs1, 64 sightings a network" vs1
+  report "vs1, --overview" vs1o
+  report "two vs1, --merge" vs1m
+  report "two vs1, --merge --overview" vs1mo
+  peak=$(sort -n vs1o.memory | tail -1)
+  printf 'peak memory with --overview and 64 sightings a network: %.2f MiB (target under 64 MiB: %s)\n' \
+    "$(calc "$peak / 1024")" "$(verdict "$peak < 64 * 1024")"
+  printf '  with --merge of two copies: %.2f MiB, the merge alone %.2f MiB (its own cost, not the overview'"'"'s)\n' \
+    "$(calc "$(sort -n vs1mo.memory | tail -1) / 1024")" \
+    "$(calc "$(sort -n vs1m.memory | tail -1) / 1024")"
+  rm -rf sight drive.vs1 again.vs1
   pages=$(cat pages/out*.htm | wc -c)
   "$build/quorvel_overview_bench" survey.txt macs.dat big.html 64 3000 > writer.txt
   size=$(stat -c %s big.html)

@@ -1,6 +1,8 @@
 #include "survey_fixture.h"
 
 #include <cstdio>
+#include <sstream>
+#include <vector>
 
 #include "record/record_texts.h"
 #include "summary_text.h"
@@ -113,6 +115,27 @@ std::string manufacturerTable() {
          "00a0f8\nSymbol Technologies\n"
          "004096\nAironet Wireless Communication\n"
          "00601d\nLucent Technologies\n";
+}
+
+std::string overviewSightingsIndex(const std::string& page,
+                                   std::int64_t origin) {
+  const std::string key = "\"index\":[";
+  const std::size_t at = page.find(key);
+  if (at == std::string::npos) return "no index";
+  const std::size_t from = at + key.size();
+  std::vector<std::int64_t> values;
+  std::stringstream numbers(page.substr(from, page.find(']', at) - from));
+  for (std::string value; std::getline(numbers, value, ',');) {
+    values.push_back(std::stoll(value));
+  }
+  std::string text;
+  // network, first record, records, sightings in all, base time, unit
+  for (std::size_t i = 0; i + 5 < values.size(); i += 6) {
+    if (!text.empty()) text += " ";
+    text += std::to_string(values[i]) + ":" + std::to_string(values[i + 3]) +
+            "@" + std::to_string(values[i + 4] - origin);
+  }
+  return text;
 }
 
 }  // namespace quorvel::testing

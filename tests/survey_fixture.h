@@ -45,6 +45,12 @@ AccessPointRecord mapRecordWith(std::string_view lat, std::string_view lon,
 // times read from it and the first-seen text.
 AccessPointRecord dated(AccessPointRecord record, std::string_view date);
 
+// The overview page's index of the sightings it holds, as
+// "row:sightings@first" for each row that keeps some, in the order the
+// writer was given them; the first time in seconds after `origin`.
+std::string overviewSightingsIndex(const std::string& page,
+                                   std::int64_t origin);
+
 // A manufacturer table that knows the makers of some of the addresses of
 // surveyDataLine.
 std::string manufacturerTable();

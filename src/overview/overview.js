@@ -756,6 +756,11 @@
     trackPath.setAttribute('d', parts.join(''));
   }
   var densityShown = false, inView = 0;
+  // What the layer holds: the area drawn about the view (half the view's
+  // size past each side), at which zoom, of which rows, in which mode.  A
+  // pan that stays inside it moves the view alone, and the layer is drawn
+  // again only once the view leaves it.
+  var layerArea = null;
   function drawMap() {
     if (!whole) return;
     if (xs === null) project();
@@ -770,23 +775,41 @@
       x = xs[r]; y = ys[r];
       if (x >= x0 && x <= x1 && y >= y0 && y <= y1) ++inView;
     }
-    var parts = [];
     densityShown = inView > DENSE;
+    document.getElementById('inview').textContent =
+        inView + (inView === 1 ? ' network in view' : ' networks in view');
+    var units = unitsPerPixel();
+    if (layerArea !== null && layerArea.rows === view && layerArea.w === box2.w &&
+        layerArea.units === units && layerArea.dense === densityShown &&
+        x0 >= layerArea.x0 && x1 <= layerArea.x1 && y0 >= layerArea.y0 && y1 <= layerArea.y1) {
+      drawSelection();
+      return;
+    }
+    layerArea = {rows: view, w: box2.w, units: units, dense: densityShown,
+             x0: x0 - box2.w / 2, y0: y0 - box2.h / 2,
+             x1: x1 + box2.w / 2, y1: y1 + box2.h / 2};
+    var parts = [];
     if (densityShown) {
-      // Cells of CELL pixels, counted by kind.
-      var size = CELL * unitsPerPixel();
-      var columns = Math.ceil(box2.w / size) + 1, lines = Math.ceil(box2.h / size) + 1;
+      // Cells of CELL pixels, counted by kind, over the area layerArea; the
+      // opacity follows the fullest cell in view.
+      var size = CELL * units;
+      var startX = Math.floor(layerArea.x0 / size) * size, startY = Math.floor(layerArea.y0 / size) * size;
+      var columns = Math.ceil((layerArea.x1 - startX) / size) + 1;
+      var lines = Math.ceil((layerArea.y1 - startY) / size) + 1;
       var cells = new Uint32Array(columns * lines * 3);
-      var startX = Math.floor(x0 / size) * size, startY = Math.floor(y0 / size) * size;
       for (k = 0; k < n; ++k) {
         r = view[k];
         x = xs[r]; y = ys[r];
-        if (!(x >= x0 && x <= x1 && y >= y0 && y <= y1)) continue;
+        if (!(x >= layerArea.x0 && x <= layerArea.x1 && y >= layerArea.y0 && y <= layerArea.y1)) continue;
         var c = Math.floor((x - startX) / size), l = Math.floor((y - startY) / size);
         ++cells[(l * columns + c) * 3 + kinds[r]];
       }
       var most = 1, cell;
+      var c0 = Math.floor((x0 - startX) / size), c1 = Math.floor((x1 - startX) / size);
+      var l0 = Math.floor((y0 - startY) / size), l1 = Math.floor((y1 - startY) / size);
       for (cell = 0; cell < columns * lines; ++cell) {
+        var column = cell % columns, line = Math.floor(cell / columns);
+        if (column < c0 || column > c1 || line < l0 || line > l1) continue;
         most = Math.max(most, cells[cell * 3] + cells[cell * 3 + 1] + cells[cell * 3 + 2]);
       }
       // One path a kind and opacity step.
@@ -796,7 +819,7 @@
         var total = a + o + h;
         if (total === 0) continue;
         var kind = a >= o && a >= h ? 0 : o >= h ? 1 : 2;
-        var step = Math.max(1, Math.ceil(STEPS * Math.log(1 + total) / Math.log(1 + most)));
+        var step = Math.min(STEPS, Math.max(1, Math.ceil(STEPS * Math.log(1 + total) / Math.log(1 + most))));
         var key = kind * STEPS + step - 1;
         (paths[key] = paths[key] || []).push(
             'M' + (startX + (cell % columns) * size) + ' ' +
@@ -814,11 +837,13 @@
     } else {
       // Points by kind and SNR class, open under encrypted under ad-hoc.
       var WIDTHS = [5, 7, 9, 12], LIMITS = [9, 19, 29], dots = [];
-      var margin = 12 * unitsPerPixel();
+      var margin = 12 * units;
+      var px0 = layerArea.x0 - margin, px1 = layerArea.x1 + margin;
+      var py0 = layerArea.y0 - margin, py1 = layerArea.y1 + margin;
       for (k = 0; k < n; ++k) {
         r = view[k];
         x = xs[r]; y = ys[r];
-        if (!(x >= x0 - margin && x <= x1 + margin && y >= y0 - margin && y <= y1 + margin)) continue;
+        if (!(x >= px0 && x <= px1 && y >= py0 && y <= py1)) continue;
         var snr = snrs[r], s = 0;
         while (s < 3 && snr > LIMITS[s]) ++s;
         var order2 = [1, 0, 2][kinds[r]] * 4 + (3 - s);
@@ -835,8 +860,6 @@
     layer.replaceChildren.apply(layer, parts);
     layer.setAttribute('data-mode', densityShown ? 'density' : 'points');
     document.getElementById('density-legend').hidden = !densityShown;
-    document.getElementById('inview').textContent =
-        inView + (inView === 1 ? ' network in view' : ' networks in view');
     drawSelection();
   }
   var frameAsked = false;

@@ -16,6 +16,7 @@
 #include "input/network_table.h"
 #include "input/record_source.h"
 #include "input/settings_reader.h"
+#include "overview/overview_sightings.h"
 #include "pages/page_sequence.h"
 #include "pages/page_template.h"
 #include "platform/paths.h"
@@ -127,6 +128,11 @@ struct RunState {
   std::vector<MadeOutput> outputs;
   AccessPointRecord record;
   std::int32_t recordInput = -1;  // the input `record` came from; -1: merged
+  std::size_t recordNetwork = 0;  // with --merge: its index in `merge`
+  // Where an overview is asked: each record's sightings, for it.
+  std::unique_ptr<OutputFiles> sightingFiles;
+  std::unique_ptr<OverviewSightings> overviewSightings;
+  OverviewWriter* overview = nullptr;
   std::array<char, 48> progress;
 };
 
@@ -342,11 +348,43 @@ StepEnd checkSomethingRead(RunState& run) {
                         " left out as unreadable)"));
 }
 
+// The nearest folder of `path` that stands, as a path inside it: where the
+// temporary files of an output go before the run has made its folders.
+std::string besideStandingFolder(FileSystem& files, const std::string& path) {
+  std::string folder = folderOf(path);
+  while (!folder.empty()) {
+    FileIdentity identity;
+    if (files.identityOf(folder, &identity).isOk() &&
+        identity.kind == FileKind::kDirectory) {
+      return folder + "x";
+    }
+    folder.pop_back();
+    folder = folderOf(folder);
+  }
+  return "x";
+}
+
+// Where the overview is asked, the gatherer of its sightings, which the
+// sources are handed in the pass that gives each network's sightings: the
+// walk of a merge, else the page pass.
+void gatherOverviewSightings(RunState& run) {
+  const OutputKind* kind = findOutputKind("overview");
+  const auto asked = run.options.outputs.find("overview");
+  if (kind == nullptr || asked == run.options.outputs.end()) return;
+  const std::string path =
+      outputPathOf(*kind, asked->second, run.settings.outputBase);
+  run.sightingFiles = run.guard.filesFor(std::string(kind->description));
+  run.overviewSightings = std::make_unique<OverviewSightings>(
+      *run.sightingFiles, besideStandingFolder(run.files, path));
+}
+
 // The counting pass: each input opened and counted, or walked where the
 // rules or the merge need its records; then each source opened again for
 // the page pass (walked again, when the rules walked it).
 StepEnd countInputs(RunState& run) {
   const bool walk = run.options.merge || run.excluding;
+  gatherOverviewSightings(run);
+  OverviewSightings* const sightings = run.overviewSightings.get();
   run.sources.resize(run.inputs.size());
   for (std::size_t i = 0; i < run.inputs.size(); ++i) {
     std::unique_ptr<RecordSource>& source = run.sources[i];
@@ -374,10 +412,16 @@ StepEnd countInputs(RunState& run) {
       return fail(run.console, RunError::kInput, reopened);
     }
     run.guard.addInput(identity, "an input file");
+    if (run.options.merge) source->handSightingsTo(sightings);
     while (source->next(run.record)) {
       const bool leftOut = run.excluding && run.exclusions.excludes(run.record);
       if (run.options.merge) {
         run.merge.add(run.record, run.record.snr, /*keepTexts=*/true, leftOut);
+        if (sightings == nullptr) continue;
+        if (Status kept = sightings->keepFor(run.record, run.merge.size());
+            !kept.isOk()) {
+          return fail(run.console, RunError::kReportWrite, kept);
+        }
       } else if (leftOut) {
         ++run.excluded;
       } else {
@@ -405,6 +449,7 @@ StepEnd countInputs(RunState& run) {
     if (!source->status().isOk()) {
       return fail(run.console, RunError::kInputRead, source->status());
     }
+    source->handSightingsTo(sightings);
     run.guard.addInput(identity,
                        run.onFiles ? "an input file" : "the summary file");
   }
@@ -491,6 +536,9 @@ StepEnd makeOutputs(RunState& run) {
       pages.abandon();
       return fail(run.console, kind.failure, begun);
     }
+    if (run.overviewSightings && kind.option == "overview") {
+      run.overview = dynamic_cast<OverviewWriter*>(made.sink.get());
+    }
   }
   return std::nullopt;
 }
@@ -534,6 +582,16 @@ StepEnd writeRecord(RunState& run) {
       return fail(run.console, output.kind->failure, added);
     }
   }
+  if (run.overview != nullptr) {
+    OverviewSightings& sightings = *run.overviewSightings;
+    Status given = run.options.merge
+                       ? sightings.handKeptTo(*run.overview, run.recordNetwork)
+                       : sightings.handTo(*run.overview);
+    if (!given.isOk()) {
+      pages.abandon();
+      return fail(run.console, RunError::kReportWrite, given);
+    }
+  }
   run.console.showProgress(progressLine(pages.processedCount(), run.progress));
   if (Status turned = pages.nextRow(); !turned.isOk()) {
     return fail(run.console, RunError::kPageWrite, turned);
@@ -562,6 +620,7 @@ StepEnd pagePass(RunState& run) {
     for (std::size_t i = 0; i < run.merge.size(); ++i) {
       if (run.merge.excluded(i)) continue;
       run.merge.fill(i, run.record);
+      run.recordNetwork = i;
       if (StepEnd ended = writeRecord(run)) return ended;
     }
     return std::nullopt;
@@ -571,7 +630,10 @@ StepEnd pagePass(RunState& run) {
     std::unique_ptr<RecordSource>& source = run.sources[i];
     run.recordInput = static_cast<std::int32_t>(i);
     while (source->next(run.record)) {
-      if (run.excluding && run.exclusions.excludes(run.record)) continue;
+      if (run.excluding && run.exclusions.excludes(run.record)) {
+        if (run.overviewSightings) run.overviewSightings->drop();
+        continue;
+      }
       if (severalFiles && run.record.mac) noteFileOfMac(run, i);
       if (StepEnd ended = writeRecord(run)) return ended;
     }

@@ -26,6 +26,7 @@
 #include "summary_text.h"
 #include "survey_fixture.h"
 #include "test_util.h"
+#include "vistumbler_text.h"
 
 namespace quorvel::testing {
 namespace {
@@ -1705,6 +1706,59 @@ TEST(ConversionRunTest, MergedSecurity) {
   EXPECT_NE(std::string::npos, csv.find("00:06:25:00:00:00,linksys,"));
   EXPECT_NE(std::string::npos, csv.find(",0011,6,WPA2\r\n")) << csv;
   EXPECT_NE(std::string::npos, csv.find(",0001,6,Open\r\n")) << csv;
+}
+
+// Where an overview is asked, it holds each network's sightings: a
+// record's own without --merge, those of every file with it.
+TEST(ConversionRunTest, OverviewHoldsTheSightings) {
+  // 20:00:01 to 20:00:06 in a.vs1, 20:10:01 and 20:10:02 in b.vs1.
+  std::string gpsA, gpsB;
+  for (int i = 1; i <= 6; ++i) {
+    gpsA += vs1Gps(i, "N 4707.4074", "W 12207.4074", "2025-03-21",
+                   "20:00:0" + std::to_string(i) + ".000");
+  }
+  for (int i = 1; i <= 2; ++i) {
+    gpsB += vs1Gps(i, "N 4707.5074", "W 12207.5074", "2025-03-21",
+                   "20:10:0" + std::to_string(i) + ".000");
+  }
+  const std::string a =
+      vs1Header() + gpsA + vs1AccessPointHeader() +
+      vs1AccessPoint("a", "00:11:22:33:44:01", "1,60,-60\\2,70,-55\\3,50,-65") +
+      vs1AccessPoint("b", "00:11:22:33:44:02", "4,40,-70") +
+      vs1AccessPoint("c", "00:11:22:33:44:03", "5,40,-70\\6,45,-68");
+  const std::string b =
+      vs1Header() + gpsB + vs1AccessPointHeader() +
+      vs1AccessPoint("a", "00:11:22:33:44:01", "1,30,-80\\2,35,-78") +
+      vs1AccessPoint("b", "00:11:22:33:44:02", "2,40,-70");
+  constexpr std::int64_t kEight = 1742587200;  // 2025-03-21 20:00:00 UTC
+  static const struct {
+    const char* name;
+    std::vector<std::string> inputs;
+    bool merge;
+    const char* index;
+  } kCases[] = {
+      {"one file", {"a.vs1"}, false, "0:3@1 2:2@5"},
+      {"two files, a row a record",
+       {"a.vs1", "b.vs1"},
+       false,
+       "0:3@1 2:2@5 3:2@601"},
+      {"two files merged", {"a.vs1", "b.vs1"}, true, "0:5@1 1:2@4 2:2@5"},
+  };
+  for (const auto& c : kCases) {
+    MemoryFileSystem files;
+    files.addFile("a.vs1", a);
+    files.addFile("b.vs1", b);
+    RunOptions options = withOverview("o.html");
+    options.waitForKey = false;
+    for (const std::string& input : c.inputs) {
+      options.inputs.push_back({input, ""});
+    }
+    options.merge = c.merge;
+    const RunResult result = convert(files, options);
+    ASSERT_EQ(ExitStatus::kComplete, result.status) << c.name << result.errors;
+    EXPECT_EQ(c.index, overviewSightingsIndex(files.content("o.html"), kEight))
+        << c.name;
+  }
 }
 
 }  // namespace

@@ -14,7 +14,12 @@ point, no request leaving the page but for data: URIs, no script from the
 data run, no sideways scrolling at 390 px; it saves desktop and phone
 screenshots into OUT_DIR.
 
-tidy: `tidy -errors -q` finds no error (warnings aside) in either page.
+A drive written as a Vistumbler file, whose sightings the run hands the
+overview: a network selected on the map, in the table and by #mac= shows
+its sightings, the strongest marked, and the chart of its signal; its
+screenshots on a desktop and a phone go into OUT_DIR too.
+
+tidy: `tidy -errors -q` finds no error (warnings aside) in any page.
 
 A missing tool skips the test (exit status 77), except under CI (the
 environment variable CI set), where it fails naming the Debian package.
@@ -406,6 +411,154 @@ def dense_survey(count=3000):
     return b"\r\n".join(lines) + b"\r\n"
 
 
+DRIVE_NETWORKS = 40
+DRIVE_SCANS = 160
+
+
+def vs1_degrees(value, positive, negative, width):
+    """Degrees as a Vistumbler file writes them: "N 4006.0000"."""
+    sign = positive if value >= 0 else negative
+    value = abs(value)
+    whole = int(value)
+    return "%s %0*d%07.4f" % (sign, width, whole, (value - whole) * 60)
+
+
+def drive_survey():
+    """A Vistumbler file of a short drive: a GPS row a scan, five seconds
+    apart along a bent road, and DRIVE_NETWORKS networks each heard in a
+    dozen consecutive scans, weaker away from the middle of them."""
+    lines = ["\ufeff# Vistumbler VS1 - Detailed Export Version 4.0",
+             "# Created By: overview_test.py",
+             "# GpsID|Latitude|Longitude|NumOfSatalites|"
+             "HorizontalDilutionOfPrecision|Altitude(m)|"
+             "HeightOfGeoidAboveWGS84Ellipsoid(m)|Speed(km/h)|Speed(MPH)|"
+             "TrackAngle(Deg)|Date(UTC y-m-d)|Time(UTC h:m:s.ms)"]
+    for g in range(1, DRIVE_SCANS + 1):
+        lat = 40.1 + g * 0.0002
+        lon = -75.1 + (g if g < 80 else 160 - g) * 0.0003
+        seconds = 20 * 3600 + 5 * g
+        lines.append("%d|%s|%s|08|0.9|61.2|-17.3|40.1|24.9|90.0|2025-03-21|"
+                     "%02d:%02d:%02d.000" % (
+                         g, vs1_degrees(lat, "N", "S", 2),
+                         vs1_degrees(lon, "E", "W", 3), seconds // 3600,
+                         seconds // 60 % 60, seconds % 60))
+    lines.append("# SSID|BSSID|MANUFACTURER|Authentication|Encryption|"
+                 "Security Type|Radio Type|Channel|Basic Transfer Rates|"
+                 "Other Transfer Rates|High Signal|High RSSI|Network Type|"
+                 "Label|GID,SIGNAL,RSSI")
+    security = ["WPA2-Personal|CCMP", "Open|None", "WPA-Personal|TKIP",
+                "WPA3-Personal|CCMP"]
+    for n in range(DRIVE_NETWORKS):
+        ssid = HOSTILE_SSIDS[0].decode() if n == 7 else "drive%d" % n
+        first = 1 + n * (DRIVE_SCANS - 12) // DRIVE_NETWORKS
+        history = []
+        for k in range(12):
+            rssi = -45 - 4 * abs(k - 6) - n % 5
+            history.append("%d,%d,%d" % (first + k, (rssi + 100) * 100 // 70,
+                                         rssi))
+        lines.append("%s|00:1a:2b:00:00:%02x|Maker|%s|3|802.11n|%d|"
+                     "1 2 5.5 11|6 9 12 18|80|-45|Infrastructure|label|%s" % (
+                         ssid, n, security[n % 4], 1 + n % 11,
+                         "\\".join(history)))
+    return ("\r\n".join(lines) + "\r\n").encode()
+
+
+def run_drive(quorvel, out_dir, source_dir):
+    """quorvel --overview on drive.vs1 in a fresh folder: its overview."""
+    folder = os.path.join(out_dir, "drive")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    with open(os.path.join(folder, "drive.vs1"), "wb") as f:
+        f.write(drive_survey())
+    shutil.copy(os.path.join(source_dir, "examples", "macs.dat"), folder)
+    subprocess.run([quorvel, "--no-wait", "--overview", "drive.vs1"],
+                   cwd=folder, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, check=True)
+    return os.path.join(folder, "drive-overview.html")
+
+
+SELECTION = """(() => {
+    const d = document.getElementById('details');
+    if (d.hidden) return null;
+    const dd = [...document.querySelectorAll('#details-list dt')].map(
+        dt => [dt.textContent, dt.nextElementSibling.textContent]);
+    return {details: Object.fromEntries(dd), hash: location.hash,
+            sightings: document.querySelectorAll('circle.sighting').length,
+            strongest: document.querySelectorAll('circle.strongest').length,
+            chart: document.querySelectorAll('#signal polyline').length};
+  })()"""
+
+
+def check_selection(browser, how, mac, kept, total):
+    """The network of `mac` selected: its details, its `kept` sightings on
+    the map with the strongest marked, its signal chart, the address."""
+    shown = browser.wait_until(SELECTION)
+    check(shown is not None and shown["details"].get("MAC") == mac,
+          f"drive: {how} selects {mac}")
+    check(shown["sightings"] == kept and shown["strongest"] == 1,
+          f"drive: {how}: its {kept} sightings drawn, the strongest marked "
+          f"({shown['sightings']}, {shown['strongest']})")
+    check(shown["chart"] == 1, f"drive: {how}: the chart of its signal")
+    check(shown["details"].get("Sightings", "").startswith(str(total)),
+          f"drive: {how}: the details count its sightings "
+          f"({shown['details'].get('Sightings')})")
+    check(shown["hash"] == "#mac=" + urllib.parse.quote(mac, safe=""),
+          f"drive: {how}: the address names it")
+
+
+def check_drive(browser, overview, out_dir):
+    """A drive's sightings as the run hands them: a network selected on the
+    map and in the table shows them, as does a link to it."""
+    browser.open(overview, 1280, 900)
+    check(browser.evaluate("document.documentElement.dataset.ready") == "true",
+          "drive: the script ran to its end")
+    data = "JSON.parse(%s)" % json.dumps(page_data(overview))
+    index = browser.evaluate(data + ".sightings.index")
+    rows = {index[i]: (index[i + 2], index[i + 3])
+            for i in range(0, len(index), 6)}
+    check(len(rows) == DRIVE_NETWORKS and
+          all(kept == 12 and total == 12 for kept, total in rows.values()),
+          "drive: the run handed every network its 12 sightings "
+          f"({len(rows)} networks, {set(rows.values())})")
+    check(browser.evaluate("document.querySelector("
+                           "'#chart [data-kind=track]') !== null"),
+          "drive: the map has its track")
+    # From the map: a click on the point of row 3.
+    point = browser.evaluate("""(() => {
+        const m = %s.map, row = window.quorvelOverview.row(3);
+        const svg = document.getElementById('chart');
+        svg.scrollIntoView({block: 'center'});
+        const p = svg.createSVGPoint();
+        p.x = (row[7] * m.cos - m.left) * m.scale;
+        p.y = (m.top - row[6]) * m.scale;
+        const s = p.matrixTransform(svg.getScreenCTM());
+        return {x: s.x, y: s.y, mac: row[2]};
+      })()""" % data)
+    browser.click(point["x"], point["y"])
+    check_selection(browser, "a click on the map", point["mac"], 12, 12)
+    # From the table: the row of another network, found by the filter.
+    mac = browser.evaluate("window.quorvelOverview.row(20)[2]")
+    set_filter(browser, mac.replace(":", "-").upper())
+    browser.evaluate("document.querySelector('#rows tr:not(.pad)').click()")
+    check_selection(browser, "a click on its table row", mac, 12, 12)
+    set_filter(browser, "")
+    browser.evaluate("document.getElementById('chart').scrollIntoView()")
+    browser.screenshot(os.path.join(out_dir, "overview-drive-selected.png"))
+    # A link to a network opens on it.
+    mac = browser.evaluate("window.quorvelOverview.row(7)[2]")
+    navigate(browser, "file://" + os.path.abspath(overview) + "#mac=" +
+             mac.replace(":", ""))
+    check_selection(browser, "opening with #mac=", mac, 12, 12)
+    check(browser.evaluate("window.__pwned") is None,
+          "drive: no script from the drive's SSIDs ran")
+    browser.open(overview, 390, 844, mobile=True)
+    navigate(browser, "file://" + os.path.abspath(overview) + "#mac=" + mac)
+    browser.wait_until(SELECTION)
+    browser.evaluate("document.getElementById('chart').scrollIntoView()")
+    browser.screenshot(os.path.join(out_dir,
+                                    "overview-drive-selected-phone.png"))
+
+
 def set_filter(browser, text):
     browser.evaluate("""(() => { const f = document.getElementById('filter');
         f.value = %s; f.dispatchEvent(new Event('input')); })()"""
@@ -632,6 +785,33 @@ def check_map(browser, overview, out_dir):
     check(browser.evaluate("document.querySelector('#chart .scale text')"
                            ".textContent") != scale,
           "dense: the scale bar follows the zoom")
+    # A drag of most of the map's width, out of what was drawn about the
+    # view: every network in view has its point.
+    box = view_box(browser)
+    browser.call("Input.dispatchMouseEvent", type="mousePressed", x=x + 500,
+                 y=y, button="left", clickCount=1)
+    for step in range(1, 11):
+        browser.call("Input.dispatchMouseEvent", type="mouseMoved",
+                     x=x + 500 - 100 * step, y=y, button="left")
+    browser.call("Input.dispatchMouseEvent", type="mouseReleased",
+                 x=x - 500, y=y, button="left", clickCount=1)
+    browser.wait_until(f"{VIEW_BOX}.x > {box[0] + box[2] * 0.7}")
+    drawn = browser.evaluate("""new Promise(done => requestAnimationFrame(() =>
+        setTimeout(() => {
+          const b = document.getElementById('chart').viewBox.baseVal;
+          let n = 0;
+          for (const p of document.querySelectorAll('#networks-layer path')) {
+            for (const m of p.getAttribute('d').matchAll(
+                /M([-0-9.e]+) ([-0-9.e]+)h0/g)) {
+              const px = +m[1], py = +m[2];
+              if (px >= b.x && px <= b.x + b.width && py >= b.y &&
+                  py <= b.y + b.height) ++n;
+            }
+          }
+          done([n, parseInt(document.getElementById('inview').textContent)]);
+        }, 0)))""")
+    check(drawn[1] > 0 and drawn[0] == drawn[1],
+          f"dense: after a long drag every network in view is drawn {drawn}")
     # Points keep their size in pixels.
     widths = browser.evaluate("""[...document.querySelectorAll(
         '#networks-layer path')].map(p => getComputedStyle(p).vectorEffect)""")
@@ -751,6 +931,7 @@ def main():
     for name in ("example", "hostile", "dense"):
         folder = make_folder(out_dir, name, source_dir)
         pages[name] = (run_quorvel(quorvel, folder), folder)
+    pages["drive"] = (run_drive(quorvel, out_dir, source_dir), None)
     if mode == "tidy":
         for name, (overview, _) in pages.items():
             result = subprocess.run(["tidy", "-errors", "-q", overview],
@@ -768,6 +949,7 @@ def main():
                 browser.open(overview, 1280, 900)
                 check_address(browser, overview, name)
             check_map(browser, pages["dense"][0], out_dir)
+            check_drive(browser, pages["drive"][0], out_dir)
             check_table_window(browser, pages["dense"][0],
                                "window.quorvelLargestBox = 2000;")
         finally:
