@@ -94,6 +94,8 @@ struct Walked {
 class ListSink : public SightingSink {
  public:
   void take(const Sighting& sighting) override { taken.push_back(sighting); }
+  // These readers hand each sighting on; none groups them.
+  void takeGrouped(const SightingStats&) override {}
   std::vector<Sighting> taken;
 };
 

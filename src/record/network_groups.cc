@@ -38,7 +38,8 @@ class Unpacker {
 }  // namespace
 
 void NetworkGroups::add(const AccessPointRecord& record, std::int32_t strength,
-                        bool keepTexts, bool excluded) {
+                        bool keepTexts, bool excluded,
+                        const SightingStats* sightings) {
   bool isNew = true;
   Network& net =
       record.mac ? networks_.find(*record.mac, &isNew) : networks_.append();
@@ -90,10 +91,19 @@ void NetworkGroups::add(const AccessPointRecord& record, std::int32_t strength,
     net.surveyDay = record.surveyDay.value_or(UtcTime{}).seconds;
     if (texts != nullptr) pack(texts->seen, {record.firstSeen, record.date});
   }
-  if (excluded && !net.excluded) {
-    net.excluded = true;
-    ++excludedCount_;
+  if (sightings != nullptr) {
+    if (!net.sightings) net.sightings = std::make_unique<SightingStats>();
+    net.sightings->merge(*sightings);
   }
+  if (excluded) markExcluded(net);
+}
+
+void NetworkGroups::exclude(std::size_t i) { markExcluded(networks_[i]); }
+
+void NetworkGroups::markExcluded(Network& net) {
+  if (net.excluded) return;
+  net.excluded = true;
+  ++excludedCount_;
 }
 
 void NetworkGroups::fill(std::size_t i, AccessPointRecord& record) const {

@@ -10,6 +10,7 @@
 //  - The earliest first seen wins; a record without a time never does.
 //  - The security is the most specific one told (an encrypted kind over
 //    kEncrypted), else the strongest record's (mergedSecurity()).
+//  - The sightings given with its records are one set (sightingsOf()).
 // Only what a network needs is held, so memory grows with the networks,
 // not the records.
 #pragma once
@@ -21,6 +22,7 @@
 
 #include "input/network_table.h"
 #include "record/access_point_record.h"
+#include "record/sighting_stats.h"
 
 namespace quorvel {
 
@@ -31,22 +33,32 @@ class NetworkGroups {
   // be handed on as they were (a summary's own); without, fill() makes them
   // from the values (the survey date that of the first seen), and only the
   // SSID text of the record is taken.
+  // `sightings`, when given, are the record's, added to its network's.
   void add(const AccessPointRecord& record, std::int32_t strength,
-           bool keepTexts, bool excluded = false);
+           bool keepTexts, bool excluded = false,
+           const SightingStats* sightings = nullptr);
 
   // The networks there are, left-out ones included.
   std::size_t size() const { return networks_.size(); }
   bool excluded(std::size_t i) const { return networks_[i].excluded; }
   std::size_t excludedCount() const { return excludedCount_; }
+  // Marks the network at `i` to be left out.
+  void exclude(std::size_t i);
+  // The sightings given with the network's records; none when none were.
+  const SightingStats* sightingsOf(std::size_t i) const {
+    return networks_[i].sightings.get();
+  }
 
   // The network at `i` as a record, as a reader would have handed it on.
   void fill(std::size_t i, AccessPointRecord& record) const;
 
   // Bytes a network takes besides the heap room of its SSID beyond a
-  // string's inline room and, where texts are kept, of the texts.
+  // string's inline room and, where texts are kept, of the texts, and,
+  // where sightings are given, of their stats (sightingBytes()).
   static constexpr std::size_t bytesPerNetwork() {
     return NetworkTable<Network>::kBytesPerEntry;
   }
+  static constexpr std::size_t sightingBytes() { return sizeof(SightingStats); }
 
  private:
   // The texts of a network whose texts are kept, each a run of texts, each
@@ -59,6 +71,7 @@ class NetworkGroups {
   struct Network {
     std::string ssid;
     std::unique_ptr<KeptTexts> texts;
+    std::unique_ptr<SightingStats> sightings;
     Position position;
     std::uint64_t channelMask = 0;
     std::int64_t firstSeen = 0;  // seconds, when hasTime
@@ -81,6 +94,8 @@ class NetworkGroups {
     bool adHoc = false;
     bool excluded = false;
   };
+
+  void markExcluded(Network& net);
 
   NetworkTable<Network> networks_;
   std::size_t excludedCount_ = 0;
