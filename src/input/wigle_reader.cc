@@ -222,7 +222,6 @@ Status WigleSurvey::readRows(InputStream& stream,
   const bool kismet = kismet_;
   AccessPointRecord row;  // of the row at hand: its values and SSID only
   Sighting sighting;      // the row as a sighting, with `sightings`
-  SightingStats rowStats;
   const auto leaveOut = [&](std::string reason) {
     if (unreadable_.size() < kKeptUnreadable) {
       unreadable_.push_back({rows.line(), std::move(reason)});
@@ -312,10 +311,7 @@ Status WigleSurvey::readRows(InputStream& stream,
     sighting.time = firstSeen;
     sighting.dBm = rssi;
     sighting.position = row.position;
-    rowStats.clear();
-    rowStats.add(sighting, sightings->marks(sighting));
-    networks_.add(row, rssi, /*keepTexts=*/false, /*excluded=*/false,
-                  &rowStats);
+    networks_.addSighting(row, rssi, sighting, sightings->marks(sighting));
   }
   return stream.status();
 }

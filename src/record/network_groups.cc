@@ -40,6 +40,24 @@ class Unpacker {
 void NetworkGroups::add(const AccessPointRecord& record, std::int32_t strength,
                         bool keepTexts, bool excluded,
                         const SightingStats* sightings) {
+  Network& net = addRecord(record, strength, keepTexts, excluded);
+  if (sightings == nullptr) return;
+  if (!net.sightings) net.sightings = std::make_unique<SightingStats>();
+  net.sightings->merge(*sightings);
+}
+
+void NetworkGroups::addSighting(const AccessPointRecord& record,
+                                std::int32_t strength, const Sighting& sighting,
+                                bool marked) {
+  Network& net = addRecord(record, strength, /*keepTexts=*/false,
+                           /*excluded=*/false);
+  if (!net.sightings) net.sightings = std::make_unique<SightingStats>();
+  net.sightings->add(sighting, marked);
+}
+
+NetworkGroups::Network& NetworkGroups::addRecord(
+    const AccessPointRecord& record, std::int32_t strength, bool keepTexts,
+    bool excluded) {
   bool isNew = true;
   Network& net =
       record.mac ? networks_.find(*record.mac, &isNew) : networks_.append();
@@ -91,11 +109,8 @@ void NetworkGroups::add(const AccessPointRecord& record, std::int32_t strength,
     net.surveyDay = record.surveyDay.value_or(UtcTime{}).seconds;
     if (texts != nullptr) pack(texts->seen, {record.firstSeen, record.date});
   }
-  if (sightings != nullptr) {
-    if (!net.sightings) net.sightings = std::make_unique<SightingStats>();
-    net.sightings->merge(*sightings);
-  }
   if (excluded) markExcluded(net);
+  return net;
 }
 
 void NetworkGroups::exclude(std::size_t i) { markExcluded(networks_[i]); }

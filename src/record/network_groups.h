@@ -37,6 +37,10 @@ class NetworkGroups {
   void add(const AccessPointRecord& record, std::int32_t strength,
            bool keepTexts, bool excluded = false,
            const SightingStats* sightings = nullptr);
+  // Adds a record that is itself one sighting of its network, as a row of
+  // a WiGLE file is: add(), and `sighting` to its network's sightings.
+  void addSighting(const AccessPointRecord& record, std::int32_t strength,
+                   const Sighting& sighting, bool marked);
 
   // The networks there are, left-out ones included.
   std::size_t size() const { return networks_.size(); }
@@ -95,6 +99,8 @@ class NetworkGroups {
     bool excluded = false;
   };
 
+  Network& addRecord(const AccessPointRecord& record, std::int32_t strength,
+                     bool keepTexts, bool excluded);
   void markExcluded(Network& net);
 
   NetworkTable<Network> networks_;

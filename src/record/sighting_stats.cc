@@ -1,6 +1,7 @@
 #include "record/sighting_stats.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "record/record_texts.h"
@@ -10,14 +11,25 @@ namespace {
 
 // What a sighting without a signal weighs as, in dBm: about the weakest a
 // survey hears.
-constexpr double kUnheardDbm = -100;
+constexpr std::int32_t kUnheardDbm = -100;
 
 // The power received, 10^(dBm/10) in milliwatts, of a signal held to a
-// range no radio gives, so no weight is infinite or zero.
+// range no radio gives, so no weight is infinite or zero.  Signals are
+// whole dBm: their powers are looked up, which a long input's every row
+// would otherwise spend a pow() on.
 double powerOf(const std::optional<std::int32_t>& dBm) {
-  const double level =
-      dBm ? std::clamp(static_cast<double>(*dBm), -200.0, 60.0) : kUnheardDbm;
-  return std::pow(10.0, level / 10);
+  constexpr std::int32_t kLeast = -200, kMost = 60;
+  static const auto kPowers = [] {
+    std::array<double, kMost - kLeast + 1> powers{};
+    for (std::int32_t level = kLeast; level <= kMost; ++level) {
+      powers[static_cast<std::size_t>(level - kLeast)] =
+          std::pow(10.0, level / 10.0);
+    }
+    return powers;
+  }();
+  const std::int32_t level =
+      std::clamp(dBm.value_or(kUnheardDbm), kLeast, kMost);
+  return kPowers[static_cast<std::size_t>(level - kLeast)];
 }
 
 // The east offset from `origin` to `longitude`, the short way round.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
@@ -132,7 +133,8 @@ TEST(SightingStatsTest, EstimateBeatsStrongestOnASmallDrive) {
     return Position{
         origin.latitude + north / kMetresPerDegree,
         origin.longitude +
-            east / (kMetresPerDegree * std::cos(origin.latitude * M_PI / 180))};
+            east / (kMetresPerDegree *
+                    std::cos(origin.latitude * std::numbers::pi / 180))};
   };
   const double apEast = 25, apNorth = 25;
   SightingStats stats;
@@ -155,10 +157,10 @@ TEST(SightingStatsTest, EstimateBeatsStrongestOnASmallDrive) {
   ASSERT_TRUE(estimate);
   const double errorNorth =
       (estimate->latitude - origin.latitude) * kMetresPerDegree - apNorth;
-  const double errorEast = (estimate->longitude - origin.longitude) *
-                               kMetresPerDegree *
-                               std::cos(origin.latitude * M_PI / 180) -
-                           apEast;
+  const double errorEast =
+      (estimate->longitude - origin.longitude) * kMetresPerDegree *
+          std::cos(origin.latitude * std::numbers::pi / 180) -
+      apEast;
   const double error = std::hypot(errorEast, errorNorth);
   EXPECT_GE(strongestError, 25);
   EXPECT_LT(error, strongestError);
