@@ -42,8 +42,7 @@ void NetworkGroups::add(const AccessPointRecord& record, std::int32_t strength,
                         const SightingStats* sightings) {
   Network& net = addRecord(record, strength, keepTexts, excluded);
   if (sightings == nullptr) return;
-  if (!net.sightings) net.sightings = std::make_unique<SightingStats>();
-  net.sightings->merge(*sightings);
+  sightingsFor(net).merge(*sightings);
 }
 
 void NetworkGroups::addSighting(const AccessPointRecord& record,
@@ -51,8 +50,18 @@ void NetworkGroups::addSighting(const AccessPointRecord& record,
                                 bool marked) {
   Network& net = addRecord(record, strength, /*keepTexts=*/false,
                            /*excluded=*/false);
-  if (!net.sightings) net.sightings = std::make_unique<SightingStats>();
-  net.sightings->add(sighting, marked);
+  sightingsFor(net).add(sighting, marked);
+}
+
+SightingStats& NetworkGroups::sightingsFor(Network& net) {
+  if (net.sightings == 0) {
+    if ((statCount_ >> kStatBlockShift) == statBlocks_.size()) {
+      statBlocks_.push_back(std::make_unique<SightingStats[]>(kStatBlockSize));
+    }
+    net.sightings = static_cast<std::uint32_t>(++statCount_);
+  }
+  const std::size_t i = net.sightings - 1;
+  return statBlocks_[i >> kStatBlockShift][i & (kStatBlockSize - 1)];
 }
 
 NetworkGroups::Network& NetworkGroups::addRecord(

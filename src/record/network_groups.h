@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "input/network_table.h"
 #include "record/access_point_record.h"
@@ -50,7 +51,8 @@ class NetworkGroups {
   void exclude(std::size_t i);
   // The sightings given with the network's records; none when none were.
   const SightingStats* sightingsOf(std::size_t i) const {
-    return networks_[i].sightings.get();
+    const std::uint32_t held = networks_[i].sightings;
+    return held == 0 ? nullptr : &statsAt(held - 1);
   }
 
   // The network at `i` as a record, as a reader would have handed it on.
@@ -75,7 +77,7 @@ class NetworkGroups {
   struct Network {
     std::string ssid;
     std::unique_ptr<KeptTexts> texts;
-    std::unique_ptr<SightingStats> sightings;
+    std::uint32_t sightings = 0;  // 1 + the index of its stats; 0: none
     Position position;
     std::uint64_t channelMask = 0;
     std::int64_t firstSeen = 0;  // seconds, when hasTime
@@ -102,8 +104,20 @@ class NetworkGroups {
   Network& addRecord(const AccessPointRecord& record, std::int32_t strength,
                      bool keepTexts, bool excluded);
   void markExcluded(Network& net);
+  // The stats of `net`, made the first time.
+  SightingStats& sightingsFor(Network& net);
+  const SightingStats& statsAt(std::size_t i) const {
+    return statBlocks_[i >> kStatBlockShift][i & (kStatBlockSize - 1)];
+  }
 
   NetworkTable<Network> networks_;
+  // The networks' stats, in blocks that never move, so that a run of many
+  // networks spends no allocation on each.
+  static constexpr std::size_t kStatBlockShift = 12;
+  static constexpr std::size_t kStatBlockSize = std::size_t{1}
+                                                << kStatBlockShift;
+  std::vector<std::unique_ptr<SightingStats[]>> statBlocks_;
+  std::size_t statCount_ = 0;
   std::size_t excludedCount_ = 0;
 };
 
