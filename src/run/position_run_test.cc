@@ -14,6 +14,7 @@
 #include "run/conversion_run.h"
 #include "summary_text.h"
 #include "survey_fixture.h"
+#include "vistumbler_text.h"
 
 namespace quorvel::testing {
 namespace {
@@ -70,6 +71,15 @@ Ran run(const std::vector<std::string>& inputs, PositionRule rule,
   files.addFile("l.ns1", logOfOneNetwork());
   files.addFile("s1.txt", summaryAt("N 40.1000000", 30, 80));
   files.addFile("s2.txt", summaryAt("N 40.1011000", 20, 70));
+  // Heard at two fixes 122 m apart, 10 dB stronger at the first.
+  files.addFile("v.vs1", vs1Header() +
+                             vs1Gps(1, "N 4736.0000", "W 12218.0000",
+                                    "2025-03-29", "13:00:00.000") +
+                             vs1Gps(2, "N 4736.0660", "W 12218.0000",
+                                    "2025-03-29", "13:00:01.000") +
+                             vs1AccessPointHeader() +
+                             vs1AccessPoint("cafe", "00:06:25:a1:b2:c3",
+                                            "1,80,-50\\2,60,-60"));
   RunOptions options;
   options.waitForKey = false;
   for (const std::string& input : inputs) options.inputs.push_back({input, ""});
@@ -145,6 +155,18 @@ TEST(PositionRunTest, EachRuleOnEachInput) {
        "00:06:25:a1:b2:c3 47.6 -122.3\n"},
       {"log, estimated from its samples",
        {"l.ns1"},
+       kEstimated,
+       false,
+       "N 47.6001000 W 122.3000000\n",
+       "00:06:25:a1:b2:c3 47.6001 -122.3\n"},
+      {"Vistumbler, strongest",
+       {"v.vs1"},
+       kStrongest,
+       false,
+       "N 47.6000000 W 122.3000000\n",
+       "00:06:25:a1:b2:c3 47.6 -122.3\n"},
+      {"Vistumbler, estimated from its history",
+       {"v.vs1"},
        kEstimated,
        false,
        "N 47.6001000 W 122.3000000\n",
