@@ -4,8 +4,9 @@
 // the exclusions leave out by any sighting or by the estimate.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "memory_file_system.h"
@@ -95,12 +96,22 @@ Ran run(const std::vector<std::string>& inputs, PositionRule rule,
   if (runConversion(files, console, options) != ExitStatus::kComplete) {
     return {console.errors() + console.transcript(), {}, {}};
   }
+  // The cells of the pages, one a line: a latitude's is followed by its
+  // longitude's.
   const std::string page = files.content("out.html");
-  static const std::regex kRow(
-      R"(>([NS] [0-9.]+)</div></td>\s*<td><div align="center">([EW] [0-9.]+)<)");
-  for (std::sregex_iterator it(page.begin(), page.end(), kRow), end; it != end;
-       ++it) {
-    ran.pages += (*it)[1].str() + " " + (*it)[2].str() + "\n";
+  constexpr std::string_view kCell = "<td><div align=\"center\">";
+  std::vector<std::string> cells;
+  for (std::size_t at = page.find(kCell); at != std::string::npos;
+       at = page.find(kCell, at)) {
+    at += kCell.size();
+    cells.push_back(page.substr(at, page.find('<', at) - at));
+  }
+  for (std::size_t i = 0; i + 1 < cells.size(); ++i) {
+    const std::string& cell = cells[i];
+    if (cell.size() > 2 && (cell[0] == 'N' || cell[0] == 'S') &&
+        cell[1] == ' ' && std::isdigit(static_cast<unsigned char>(cell[2]))) {
+      ran.pages += cell + " " + cells[i + 1] + "\n";
+    }
   }
   // The MAC, Latitude and Longitude of each row but the header.
   const std::string csv = files.content("out.csv");
