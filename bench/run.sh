@@ -41,7 +41,11 @@
 # them against one without (target at most 1.5 times).  Then a Kismet log
 # of 10,000 networks and 1,000,000 packets against its floor, the sqlite3
 # shell reading its packets' five columns (target at most 1.5 times), with
-# the run's peak memory.
+# the run's peak memory.  Then the rules of a network's position on
+# simulated drives (the median and 90th percentile of their error), and a
+# WiGLE file of 1,000,000 rows with --position=estimated (and with --merge)
+# against the run without (target at most 1.15 times), with the peak
+# memory of each and the bytes a network it adds.
 #
 #   bench/run.sh [COUNT ...]      default: 10000 100000 1000000
 #   bench/run.sh hostile          the hostile inputs only
@@ -51,6 +55,7 @@
 #   bench/run.sh files            the files part only
 #   bench/run.sh exclusions       the exclusions only
 #   bench/run.sh kismet           the Kismet log against its floor only
+#   bench/run.sh position         the position rules and the estimate's cost only
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
@@ -625,6 +630,59 @@ if [ "${1:-}" = kismet ]; then
   kismetPart
   exit 0
 fi
+# Where the access points are: the rules of the position compared on
+# simulated drives (tools/drive_sim.cc), then the cost of the estimate on
+# a WiGLE file of 1,000,000 rows of 100,000 networks, each run below
+# against the plain run in turns.  A run is a label and its options, one
+# line of `variants`.
+positionPart() {
+  echo
+  echo "where the access points are: the rules on simulated drives"
+  "$build/drive-sim"
+  echo
+  echo "the estimate's cost on a WiGLE file ($runs interleaved runs each, medians)"
+  "$build/make-survey" --wigle 100000 1000000 > wigle.csv
+  local variants=(
+    "plain|"
+    "--position=estimated|--position=estimated"
+    "--merge|--merge"
+    "--merge --position=estimated|--merge --position=estimated"
+  )
+  local variant name options k
+  for k in "${!variants[@]}"; do : > "position$k.times"; : > "position$k.memory"; done
+  for ((r = 0; r < runs; r++)); do
+    for k in "${!variants[@]}"; do
+      options=${variants[$k]#*|}
+      rm -rf pages && mkdir pages
+      # shellcheck disable=SC2086
+      timed "position$k.times" "position$k.memory" "$build/quorvel" --no-wait \
+        $options -o pages/w wigle.csv
+    done
+  done
+  rm -rf pages
+  printf '%-52s %10s %10s %8s %14s\n' "run" "seconds" "peak MiB" "ratio" "bytes/network"
+  local plainSeconds plainPeak seconds peak ratio
+  plainSeconds=$(median < position0.times)
+  plainPeak=$(sort -n position0.memory | tail -1)
+  for k in "${!variants[@]}"; do
+    variant=${variants[$k]}
+    name=${variant%%|*}
+    seconds=$(median < "position$k.times")
+    peak=$(sort -n "position$k.memory" | tail -1)
+    ratio=$(calc "$seconds / $plainSeconds")
+    printf '%-52s %10.3f %10.2f %8.2f %14.0f\n' "WiGLE 1,000,000 rows, $name" \
+      "$seconds" "$(calc "$peak / 1024")" "$ratio" \
+      "$(calc "($peak - $plainPeak) * 1024 / 100000")"
+  done
+  seconds=$(median < position1.times)
+  printf -- '--position=estimated against the plain run: %.2f times the time (target at most 1.15: %s)\n' \
+    "$(calc "$seconds / $plainSeconds")" "$(verdict "$seconds <= 1.15 * $plainSeconds")"
+  rm -f wigle.csv position*.times position*.memory
+}
+if [ "${1:-}" = position ]; then
+  positionPart
+  exit 0
+fi
 if [ "${1:-}" = hostile ]; then
   hostileInputs
   exit 0
@@ -844,6 +902,7 @@ logAgainstSummary
 filesPart
 exclusionsPart
 kismetPart
+positionPart
 
 if [ -x "$build/quorvel_lookup_bench" ]; then
   echo

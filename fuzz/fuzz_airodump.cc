@@ -11,12 +11,15 @@
 #include "input/airodump_reader.h"
 #include "pages/access_point_row.h"
 #include "record/record_texts.h"
+#include "record/sighting_stats.h"
 
 namespace {
 
 class Counter : public quorvel::SightingSink {
  public:
   void take(const quorvel::Sighting&) override { ++count; }
+  // The reader hands each sighting on and groups none.
+  void takeGrouped(const quorvel::SightingStats&) override { __builtin_trap(); }
   std::size_t count = 0;
 };
 

@@ -24,6 +24,8 @@ class CheckedSink : public quorvel::SightingSink {
       last_ = sighting.time->seconds;
     }
   }
+  // The reader hands each sighting on and groups none.
+  void takeGrouped(const quorvel::SightingStats&) override { __builtin_trap(); }
   void next() { last_.reset(); }
 
  private:

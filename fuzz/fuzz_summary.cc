@@ -1,6 +1,6 @@
 // The summary reader's counting pass and page pass over arbitrary bytes,
-// with the icons chosen for every record: both passes end, and every step
-// of the page pass consumes input.
+// with the icons chosen for every record (and its sighting read): both
+// passes end, and every step of the page pass consumes input.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -19,9 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   quorvel::InputStream stream = quorvel::InputStream::fromText(text);
   std::string currentDate;
   quorvel::AccessPointRecord record;
+  // Inputs of an odd size are read with their rows' sightings too.
+  quorvel::Sighting sighting;
+  quorvel::Sighting* const sightings = size % 2 == 1 ? &sighting : nullptr;
   std::int64_t steps = 0;
   for (;;) {
-    quorvel::LineKind kind = quorvel::readNextLine(stream, currentDate, record);
+    quorvel::LineKind kind =
+        quorvel::readNextLine(stream, currentDate, record, sightings);
     if (kind == quorvel::LineKind::kEnd) break;
     // Every step consumes at least one character.
     if (++steps > static_cast<std::int64_t>(size) + 1) __builtin_trap();

@@ -21,6 +21,8 @@ class Count : public quorvel::SightingSink {
     if (!s.dBm) __builtin_trap();
     ++count;
   }
+  // The reader hands each sighting on and groups none.
+  void takeGrouped(const quorvel::SightingStats&) override { __builtin_trap(); }
   std::size_t count = 0;
 };
 

@@ -12,6 +12,7 @@
 #include "gtest/gtest.h"
 #include "input/record_source.h"
 #include "platform/file_system.h"
+#include "record/sighting_stats.h"
 #include "test_util.h"
 
 namespace quorvel::testing {
@@ -87,6 +88,7 @@ struct Walked {
   std::int64_t count = 0;
   std::vector<AccessPointRecord> records;
   std::vector<std::vector<Sighting>> sightings;  // a list a record
+  std::vector<SightingStats> grouped;            // and the grouped ones
   Status status;
   std::unique_ptr<RecordSource> source;
 };
@@ -94,7 +96,11 @@ struct Walked {
 class ListSink : public SightingSink {
  public:
   void take(const Sighting& sighting) override { taken.push_back(sighting); }
+  void takeGrouped(const SightingStats& stats) override {
+    grouped.merge(stats);
+  }
   std::vector<Sighting> taken;
+  SightingStats grouped;  // of a source that groups its rows
 };
 
 // Opens the input at `path` as the run does, counts it and walks its page
@@ -104,10 +110,10 @@ inline Walked walk(FileSystem& files, const std::string& path,
   Walked walked;
   walked.opened = openRecordSource(files, path, &walked.source, true);
   if (!walked.opened.isOk()) return walked;
-  walked.counted = walked.source->count(&walked.count);
-  if (!walked.counted.isOk()) return walked;
   ListSink sink;
   if (sightings) walked.source->handSightingsTo(&sink);
+  walked.counted = walked.source->count(&walked.count);
+  if (!walked.counted.isOk()) return walked;
   FileIdentity identity;
   walked.status = walked.source->reopen(&identity);
   if (!walked.status.isOk()) return walked;
@@ -115,7 +121,9 @@ inline Walked walk(FileSystem& files, const std::string& path,
   while (walked.source->next(record)) {
     walked.records.push_back(record);
     walked.sightings.push_back(sink.taken);
+    walked.grouped.push_back(sink.grouped);
     sink.taken.clear();
+    sink.grouped.clear();
   }
   walked.status = walked.source->status();
   return walked;

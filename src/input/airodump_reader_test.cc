@@ -311,6 +311,7 @@ TEST(AirodumpReaderTest, ReadsEachFile) {
 
 class CollectedSightings : public SightingSink {
  public:
+  void takeGrouped(const SightingStats&) override {}  // none from airodump
   void take(const Sighting& s) override {
     std::string time;
     appendIsoTime(time, s.time);

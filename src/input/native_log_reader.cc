@@ -179,11 +179,32 @@ bool readStringLength(LogBytes& in, std::size_t* length, bool* wide) {
   return true;
 }
 
+// One sample as a sighting: none for a signal of -149 dBm, the survey
+// tool's "not heard".  `gps` is its GPS block, or null.
+void handSample(const Layout& layout, const unsigned char* sample,
+                const unsigned char* gps, SightingSink& sink) {
+  constexpr std::int32_t kNotHeard = -149;
+  const std::int32_t signal = i32At(sample + layout.timeSize);
+  if (signal == kNotHeard) return;
+  Sighting sighting;
+  if (std::int64_t seconds = 0;
+      secondsOf(layout, sample, &seconds) && seconds <= kLastSecond) {
+    sighting.time = UtcTime{seconds};
+  }
+  sighting.dBm = signal;
+  const std::int32_t noise = i32At(sample + layout.timeSize + 4);
+  if (noise != kNotHeard) sighting.noise = noise;
+  if (gps != nullptr)
+    sighting.position = usablePosition(f64At(gps), f64At(gps + 8));
+  sink.take(sighting);
+}
+
 // Reads one access point; into `record` when it is given, else only
-// stepping over it.  False when the log ends inside it or a read
-// failed.
+// stepping over it, its samples to `sightings` when there is a sink.
+// False when the log ends inside it or a read failed.
 bool readAccessPoint(LogBytes& in, const Layout& layout,
-                     AccessPointRecord* record) {
+                     AccessPointRecord* record,
+                     SightingSink* sightings = nullptr) {
   std::size_t length = 0;
   bool wide = false;
   if (!readStringLength(in, &length, &wide)) return false;
@@ -262,12 +283,22 @@ bool readAccessPoint(LogBytes& in, const Layout& layout,
   }
   in.consume(layout.fixedSize);
 
-  // The samples: only their sizes matter here.
+  // The samples: only their sizes matter here, but to a sink.
   for (std::uint32_t i = 0; i < samples; ++i) {
     if (!in.need(layout.sampleSize)) return false;
     const bool positioned = i32At(in.data() + layout.sampleSize - 4) != 0;
-    in.consume(layout.sampleSize);
-    if (positioned && !in.skip(kGpsBlockSize)) return false;
+    if (sightings == nullptr) {
+      in.consume(layout.sampleSize);
+      if (positioned && !in.skip(kGpsBlockSize)) return false;
+      continue;
+    }
+    const std::size_t size =
+        layout.sampleSize + (positioned ? kGpsBlockSize : 0);
+    if (!in.need(size)) return false;
+    handSample(layout, in.data(),
+               positioned ? in.data() + layout.sampleSize : nullptr,
+               *sightings);
+    in.consume(size);
   }
 
   if (layout.version >= 4) {  // the Name, stepped over
@@ -334,8 +365,9 @@ class LogWalk {
   }
 
   // Access point number `number` (from 1).
-  Status read(std::uint32_t number, AccessPointRecord* record) {
-    if (readAccessPoint(in_, layout_, record)) return Status::ok();
+  Status read(std::uint32_t number, AccessPointRecord* record,
+              SightingSink* sightings = nullptr) {
+    if (readAccessPoint(in_, layout_, record, sightings)) return Status::ok();
     return failed("ends inside access point " + std::to_string(number) +
                   " at byte " + std::to_string(in_.readTo()));
   }
@@ -404,7 +436,8 @@ class NativeLogSource : public InputFileSource {
       status_ = checkUnchanged();
       return false;
     }
-    if (Status status = walk_->read(next_, &record); !status.isOk()) {
+    if (Status status = walk_->read(next_, &record, sightingSink());
+        !status.isOk()) {
       status_ = changedOr(status);
       return false;
     }

@@ -76,7 +76,9 @@ class SummarySource : public InputFileSource {
 
   bool next(AccessPointRecord& record) override {
     while (status_.isOk()) {
-      const LineKind kind = readNextLine(stream_, date_, record);
+      SightingSink* const sink = sightingSink();
+      const LineKind kind =
+          readNextLine(stream_, date_, record, sink ? &sighting_ : nullptr);
       stream_.reportConsumed();
       if (lines_.count() > countedLines_) {
         status_ = changed();
@@ -90,6 +92,7 @@ class SummarySource : public InputFileSource {
         }
         return false;
       } else if (kind == LineKind::kData) {
+        if (sink != nullptr) sink->take(sighting_);
         return true;
       }
     }
@@ -100,7 +103,8 @@ class SummarySource : public InputFileSource {
   InputStream stream_;
   std::int64_t countedLines_ = 0;
   ContentLineCounter lines_;
-  std::string date_;  // of the last date header read
+  std::string date_;   // of the last date header read
+  Sighting sighting_;  // the row's, with a sink
   Status headerUnread_;
 };
 

@@ -68,7 +68,10 @@ class RecordSource {
   // handSightingsTo, where there is one.
   virtual bool next(AccessPointRecord& record) = 0;
 
-  // Where next() hands on the sightings of each record; none by default.
+  // Where next() hands on the sightings of each record; none by default,
+  // and then a source keeps none.  Set before the counting pass: a source
+  // that groups its rows into networks as it counts them (a WiGLE file)
+  // keeps their sightings only when there is a sink by then.
   void handSightingsTo(SightingSink* sink) { sightings_ = sink; }
 
   // OK, or why the page pass ended early.

@@ -179,8 +179,20 @@ std::int64_t countDataLines(InputStream& stream) {
   }
 }
 
+std::optional<std::int32_t> summaryDbm(std::string_view level) {
+  level = trimmed(level);
+  if (level.empty() || level.size() > 6) return std::nullopt;
+  std::int32_t value = 0;
+  const auto [end, error] =
+      std::from_chars(level.data(), level.data() + level.size(), value);
+  if (error != std::errc() || end != level.data() + level.size()) {
+    return std::nullopt;
+  }
+  return value > 0 ? value - 149 : value;
+}
+
 LineKind readNextLine(InputStream& stream, std::string& currentDate,
-                      AccessPointRecord& record) {
+                      AccessPointRecord& record, Sighting* sighting) {
   if (stream.atEnd() || stream.failed()) return LineKind::kEnd;
   // Its columns may run on over several lines: the stream bounds the
   // record as it bounds a line.
@@ -220,7 +232,12 @@ LineKind readNextLine(InputStream& stream, std::string& currentDate,
   readFieldInto(stream, '\t', record.firstSeen);
   skipField(stream, ' ');
   readFieldInto(stream, ' ', record.snrText);
-  skipField(stream, '\t');
+  std::string levels;  // "Sig Noise ]", with `sighting`
+  if (sighting != nullptr) {
+    readFieldInto(stream, '\t', levels);
+  } else {
+    skipField(stream, '\t');
+  }
   skipField(stream, '\t');
   readFieldInto(stream, '\t', record.flagsText);
   // The rest of the line, consumed as a skip would; the channel mask and
@@ -248,6 +265,17 @@ LineKind readNextLine(InputStream& stream, std::string& currentDate,
   record.rssi.reset();
   record.noise.reset();
   record.lastSeenTime.reset();
+  if (sighting != nullptr) {
+    std::string_view rest = trimmed(levels);
+    const std::size_t space = std::min(rest.find(' '), rest.size());
+    *sighting = Sighting();
+    sighting->time = record.firstSeenTime;
+    sighting->position = record.position;
+    sighting->dBm = summaryDbm(rest.substr(0, space));
+    rest = trimmed(rest.substr(space));
+    sighting->noise =
+        summaryDbm(rest.substr(0, std::min(rest.find(' '), rest.size())));
+  }
   return LineKind::kData;
 }
 

@@ -55,8 +55,15 @@ enum class LineKind { kHeader, kData, kEnd };
 // date header is the one whose second word has "D" as its second
 // character); a data line fills `record`, its date from `currentDate`.  kEnd
 // when the file is done, or when a read failed (then no partial record is
-// handed on).
+// handed on).  With `sighting`, a data line's row is also read as one:
+// its first-seen time, its position, and its signal and noise from the
+// Sig and Noise of its "[ SNR Sig Noise ]" (see summaryDbm).
 LineKind readNextLine(InputStream& stream, std::string& currentDate,
-                      AccessPointRecord& record);
+                      AccessPointRecord& record, Sighting* sighting = nullptr);
+
+// A level of a summary's "[ SNR Sig Noise ]" in dBm: the survey tool
+// writes dBm + 149, so a value above 0 is that less 149, and one of 0 or
+// below is dBm already.  Nothing for a text that is no whole number.
+std::optional<std::int32_t> summaryDbm(std::string_view level);
 
 }  // namespace quorvel

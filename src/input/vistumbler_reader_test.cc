@@ -286,6 +286,8 @@ TEST(VistumblerReaderTest, PercentBecomesVistumblersDbm) {
 class Collect : public SightingSink {
  public:
   void take(const Sighting& sighting) override { got.push_back(sighting); }
+  // These readers hand each sighting on; none groups them.
+  void takeGrouped(const SightingStats&) override {}
   std::vector<Sighting> got;
 };
 

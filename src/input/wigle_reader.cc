@@ -214,12 +214,14 @@ Status WigleSurvey::readHeader(InputStream& stream, const std::string& name) {
   return Status::ok();
 }
 
-Status WigleSurvey::readRows(InputStream& stream) {
+Status WigleSurvey::readRows(InputStream& stream,
+                             const SightingSink* sightings) {
   CsvRows rows(stream, needed_, firstRowLine_);
   const std::size_t* const at = columns_;
   const std::size_t needed = needed_;
   const bool kismet = kismet_;
   AccessPointRecord row;  // of the row at hand: its values and SSID only
+  Sighting sighting;      // the row as a sighting, with `sightings`
   const auto leaveOut = [&](std::string reason) {
     if (unreadable_.size() < kKeptUnreadable) {
       unreadable_.push_back({rows.line(), std::move(reason)});
@@ -302,7 +304,14 @@ Status WigleSurvey::readRows(InputStream& stream) {
         channel >= 1 && channel <= 63 ? std::uint64_t{1} << channel : 0;
     row.frequency = frequency;
     row.firstSeenTime = firstSeen;
-    networks_.add(row, rssi, /*keepTexts=*/false);
+    if (sightings == nullptr) {
+      networks_.add(row, rssi, /*keepTexts=*/false);
+      continue;
+    }
+    sighting.time = firstSeen;
+    sighting.dBm = rssi;
+    sighting.position = row.position;
+    networks_.addSighting(row, rssi, sighting, sightings->marks(sighting));
   }
   return stream.status();
 }
@@ -330,9 +339,11 @@ std::string radioNameOf(std::string_view type) {
   return std::string(type);
 }
 
-void WigleSurvey::fillRecord(std::size_t index,
-                             AccessPointRecord& record) const {
+void WigleSurvey::fillRecord(std::size_t index, AccessPointRecord& record,
+                             SightingSink* sightings) const {
   networks_.fill(index, record);
+  const SightingStats* stats = networks_.sightingsOf(index);
+  if (sightings != nullptr && stats != nullptr) sightings->takeGrouped(*stats);
 }
 
 namespace {
@@ -364,7 +375,7 @@ class WigleSource : public InputFileSource {
       *count = 0;
       return headerUnread_;
     }
-    Status status = survey_.readRows(stream_);
+    Status status = survey_.readRows(stream_, sightingSink());
     stream_ = InputStream::fromText("");  // closes the file
     *count = static_cast<std::int64_t>(survey_.networkCount());
     return status;
@@ -382,7 +393,7 @@ class WigleSource : public InputFileSource {
   bool next(AccessPointRecord& record) override {
     if (!status_.isOk() || ended_) return false;
     if (next_ < survey_.networkCount()) {
-      survey_.fillRecord(next_++, record);
+      survey_.fillRecord(next_++, record, sightingSink());
       return true;
     }
     ended_ = true;

@@ -46,13 +46,17 @@ class WigleSurvey {
   Status read(InputStream& stream, const std::string& name);
   // The two halves of read(): lines 1 and 2, then the rows.
   Status readHeader(InputStream& stream, const std::string& name);
-  Status readRows(InputStream& stream);
+  // With `sightings`, each row is a sighting of its network, kept in its
+  // network's stats with the sink's mark.
+  Status readRows(InputStream& stream, const SightingSink* sightings = nullptr);
 
   std::size_t networkCount() const { return networks_.size(); }
 
   // Fills `record` for the network at `index`, in the order of each
-  // network's first row.
-  void fillRecord(std::size_t index, AccessPointRecord& record) const;
+  // network's first row, and hands the stats of its rows to `sightings`
+  // where there is a sink and the rows were read with one.
+  void fillRecord(std::size_t index, AccessPointRecord& record,
+                  SightingSink* sightings = nullptr) const;
 
   std::int64_t unreadableCount() const { return unreadableCount_; }
   // The rows of other radios than Wi-Fi (by their Type column), left out.

@@ -108,15 +108,13 @@ class OverviewSightings::RunReader {
   Status status_;
 };
 
-OverviewSightings::OverviewSightings(OutputFiles& files, std::string besidePath,
-                                     SightingSink* then)
-    : files_(files), besidePath_(std::move(besidePath)), then_(then) {}
+OverviewSightings::OverviewSightings(OutputFiles& files, std::string besidePath)
+    : files_(files), besidePath_(std::move(besidePath)) {}
 
 OverviewSightings::~OverviewSightings() = default;
 
 void OverviewSightings::take(const Sighting& sighting) {
   held_.push_back(sighting);
-  if (then_ != nullptr) then_->take(sighting);
 }
 
 Status OverviewSightings::handTo(OverviewWriter& writer) {

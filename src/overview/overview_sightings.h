@@ -31,15 +31,15 @@ class OverviewSightings : public SightingSink {
   // The bytes of sightings held before they go to a temporary file.
   static constexpr std::size_t kRunBytes = std::size_t{4} << 20;
 
-  // Temporary files are made through `files` beside `besidePath`.  Each
-  // sighting taken goes on to `then` as well, where there is one, so the
-  // run can hand its sources a single sink.
-  OverviewSightings(OutputFiles& files, std::string besidePath,
-                    SightingSink* then = nullptr);
+  // Temporary files are made through `files` beside `besidePath`.
+  OverviewSightings(OutputFiles& files, std::string besidePath);
   ~OverviewSightings() override;
 
   // Holds a sighting of the record the source is about to give.
   void take(const Sighting& sighting) override;
+  // A source that groups its rows (a WiGLE file) keeps no list of them:
+  // the overview has none of its sightings to draw.
+  void takeGrouped(const SightingStats&) override {}
   // The sightings held belong to a record that is left out.
   void drop() { held_.clear(); }
 
@@ -71,7 +71,6 @@ class OverviewSightings : public SightingSink {
 
   OutputFiles& files_;
   const std::string besidePath_;
-  SightingSink* const then_;
   std::vector<Sighting> held_;  // of the record being given
   std::int64_t rows_ = 0;       // rows handed to the writer so far
   // The merge's index of each network with a MAC.

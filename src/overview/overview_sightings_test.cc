@@ -84,18 +84,6 @@ TEST(OverviewSightingsTest, EachRecordItsOwn) {
   }
 }
 
-// Another sink takes every sighting too.
-TEST(OverviewSightingsTest, HandsOn) {
-  struct Counted : SightingSink {
-    void take(const Sighting&) override { ++count; }
-    int count = 0;
-  } counted;
-  MemoryFileSystem files;
-  OverviewSightings sightings(files, "o.html", &counted);
-  give(sightings, 5, 0);
-  EXPECT_EQ(5, counted.count);
-}
-
 // A merged record's sightings, from every file, in small runs or one.
 struct Merged {
   std::optional<std::uint64_t> mac;

@@ -36,12 +36,22 @@ struct Sighting {
   std::optional<double> accuracy;     // of the position, in metres
 };
 
+class SightingStats;
+
 // Where a record source hands on the sightings of the record it gives,
 // before next() returns.
 class SightingSink {
  public:
   virtual ~SightingSink() = default;
   virtual void take(const Sighting& sighting) = 0;
+  // What many sightings of the record come to, from a source that groups
+  // its rows into networks as it reads them (a WiGLE file) and so keeps
+  // no list of them; each counted as take() would count it.
+  virtual void takeGrouped(const SightingStats& stats) = 0;
+  // Whether the sink notes `sighting` for its network (one within a place
+  // of the exclusions): a grouping source asks as it reads each and keeps
+  // the answer with the network's stats.
+  virtual bool marks(const Sighting&) const { return false; }
 };
 
 // What protects a network, as far as its input tells it: kEncrypted where

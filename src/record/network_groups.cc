@@ -48,7 +48,35 @@ void NetworkGroups::keep(Network& net, std::string KeptTexts::*part, bool made,
 }
 
 void NetworkGroups::add(const AccessPointRecord& record, std::int32_t strength,
-                        bool keepTexts, bool excluded) {
+                        bool keepTexts, bool excluded,
+                        const SightingStats* sightings) {
+  Network& net = addRecord(record, strength, keepTexts, excluded);
+  if (sightings == nullptr) return;
+  sightingsFor(net).merge(*sightings);
+}
+
+void NetworkGroups::addSighting(const AccessPointRecord& record,
+                                std::int32_t strength, const Sighting& sighting,
+                                bool marked) {
+  Network& net = addRecord(record, strength, /*keepTexts=*/false,
+                           /*excluded=*/false);
+  sightingsFor(net).add(sighting, marked);
+}
+
+SightingStats& NetworkGroups::sightingsFor(Network& net) {
+  if (net.sightings == 0) {
+    if ((statCount_ >> kStatBlockShift) == statBlocks_.size()) {
+      statBlocks_.push_back(std::make_unique<SightingStats[]>(kStatBlockSize));
+    }
+    net.sightings = static_cast<std::uint32_t>(++statCount_);
+  }
+  const std::size_t i = net.sightings - 1;
+  return statBlocks_[i >> kStatBlockShift][i & (kStatBlockSize - 1)];
+}
+
+NetworkGroups::Network& NetworkGroups::addRecord(
+    const AccessPointRecord& record, std::int32_t strength, bool keepTexts,
+    bool excluded) {
   bool isNew = true;
   Network& net =
       record.mac ? networks_.find(*record.mac, &isNew) : networks_.append();
@@ -124,10 +152,16 @@ void NetworkGroups::add(const AccessPointRecord& record, std::int32_t strength,
            {record.firstSeen, record.date});
     }
   }
-  if (excluded && !net.excluded) {
-    net.excluded = true;
-    ++excludedCount_;
-  }
+  if (excluded) markExcluded(net);
+  return net;
+}
+
+void NetworkGroups::exclude(std::size_t i) { markExcluded(networks_[i]); }
+
+void NetworkGroups::markExcluded(Network& net) {
+  if (net.excluded) return;
+  net.excluded = true;
+  ++excludedCount_;
 }
 
 std::size_t NetworkGroups::heldTextBytes() const {

@@ -10,6 +10,7 @@
 //  - The earliest first seen wins; a record without a time never does.
 //  - The security is the most specific one told (an encrypted kind over
 //    kEncrypted), else the strongest record's (mergedSecurity()).
+//  - The sightings given with its records are one set (sightingsOf()).
 // Only what a network needs is held, so memory grows with the networks,
 // not the records.
 #pragma once
@@ -20,9 +21,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "input/network_table.h"
 #include "record/access_point_record.h"
+#include "record/sighting_stats.h"
 
 namespace quorvel {
 
@@ -35,13 +38,26 @@ class NetworkGroups {
   // and only the others are held.  Without, fill() makes them all from the
   // values (the survey date that of the first seen), and only the SSID
   // text of the record is taken.
+  // `sightings`, when given, are the record's, added to its network's.
   void add(const AccessPointRecord& record, std::int32_t strength,
-           bool keepTexts, bool excluded = false);
+           bool keepTexts, bool excluded = false,
+           const SightingStats* sightings = nullptr);
+  // Adds a record that is itself one sighting of its network, as a row of
+  // a WiGLE file is: add(), and `sighting` to its network's sightings.
+  void addSighting(const AccessPointRecord& record, std::int32_t strength,
+                   const Sighting& sighting, bool marked);
 
   // The networks there are, left-out ones included.
   std::size_t size() const { return networks_.size(); }
   bool excluded(std::size_t i) const { return networks_[i].excluded; }
   std::size_t excludedCount() const { return excludedCount_; }
+  // Marks the network at `i` to be left out.
+  void exclude(std::size_t i);
+  // The sightings given with the network's records; none when none were.
+  const SightingStats* sightingsOf(std::size_t i) const {
+    const std::uint32_t held = networks_[i].sightings;
+    return held == 0 ? nullptr : &statsAt(held - 1);
+  }
 
   // The network at `i` as a record, as a reader would have handed it on.
   void fill(std::size_t i, AccessPointRecord& record) const;
@@ -51,10 +67,12 @@ class NetworkGroups {
 
   // Bytes a network takes besides the heap room of its SSID beyond a
   // string's inline room and, where texts are kept, of the texts the values
-  // do not make.
+  // do not make, and, where sightings are given, of their stats
+  // (sightingBytes()).
   static constexpr std::size_t bytesPerNetwork() {
     return NetworkTable<Network>::kBytesPerEntry;
   }
+  static constexpr std::size_t sightingBytes() { return sizeof(SightingStats); }
 
  private:
   // The texts of a network whose texts are kept, where its values do not
@@ -68,6 +86,7 @@ class NetworkGroups {
   struct Network {
     std::string ssid;
     std::unique_ptr<KeptTexts> texts;  // none while the values make them
+    std::uint32_t sightings = 0;       // 1 + the index of its stats; 0: none
     Position position;
     std::uint64_t channelMask = 0;
     std::int64_t firstSeen = 0;  // seconds, when hasTime
@@ -96,8 +115,23 @@ class NetworkGroups {
   // that part when the values make the same texts.
   static void keep(Network& net, std::string KeptTexts::*part, bool made,
                    std::initializer_list<std::string_view> texts);
+  Network& addRecord(const AccessPointRecord& record, std::int32_t strength,
+                     bool keepTexts, bool excluded);
+  void markExcluded(Network& net);
+  // The stats of `net`, made the first time.
+  SightingStats& sightingsFor(Network& net);
+  const SightingStats& statsAt(std::size_t i) const {
+    return statBlocks_[i >> kStatBlockShift][i & (kStatBlockSize - 1)];
+  }
 
   NetworkTable<Network> networks_;
+  // The networks' stats, in blocks that never move, so that a run of many
+  // networks spends no allocation on each.
+  static constexpr std::size_t kStatBlockShift = 12;
+  static constexpr std::size_t kStatBlockSize = std::size_t{1}
+                                                << kStatBlockShift;
+  std::vector<std::unique_ptr<SightingStats[]>> statBlocks_;
+  std::size_t statCount_ = 0;
   std::size_t excludedCount_ = 0;
   // The texts the values of the record being added make, to compare.
   AccessPointRecord made_;

@@ -32,6 +32,9 @@ constexpr std::string_view kUsageBeforeOutputs =
     "      --rows=N         rows per page (default: 25)\n"
     "      --title=TEXT     the pages' title (default: the base's name)\n"
     "      --merge          one row per network across and within the FILEs\n"
+    "      --position=RULE  where a network is put: strongest (the fix of\n"
+    "                         its strongest sighting, the default) or\n"
+    "                         estimated (from all its sightings with a fix)\n"
     "      --input-utc-offset=+HH:MM  the zone of the local times in the\n"
     "                         FILEs (airodump-ng's; default: this machine's)\n"
     "      --exclude-near=LAT,LON,METRES  leave out the networks within\n"
@@ -144,6 +147,17 @@ constexpr Option kOptions[] = {
      }},
     {"merge", '\0', Argument::kNone,
      [](CommandLine& c, const std::string&) { c.options.merge = true; }},
+    {"position", '\0', Argument::kRequired,
+     [](CommandLine& c, const std::string& rule) {
+       if (rule == "strongest") {
+         c.options.position = PositionRule::kStrongest;
+       } else if (rule == "estimated") {
+         c.options.position = PositionRule::kEstimated;
+       } else {
+         c = failure("option '--position': \"" + rule +
+                     "\" is not strongest or estimated");
+       }
+     }},
     {"exclude-near", '\0', Argument::kRequired,
      [](CommandLine& c, const std::string& place) {
        addRule(c, "exclude-near", c.options.exclusions.addNear(place));

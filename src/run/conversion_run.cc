@@ -25,6 +25,7 @@
 #include "run/output_table.h"
 #include "run/page_output.h"
 #include "run/run_error.h"
+#include "run/run_sightings.h"
 #include "version.h"
 
 namespace quorvel {
@@ -95,6 +96,10 @@ struct RunState {
   std::int64_t rowsPerPage = 0;
   Exclusions exclusions;
   bool excluding = false;
+  // What the sources hand on of each record's sightings, where the run
+  // needs them: for the estimate, the outputs beyond the pages, or the
+  // places of the exclusions.  None in a run of the pages alone.
+  std::optional<RunSightings> sightings;
 
   // The inputs, opened and counted.
   std::vector<RunOptions::Input> inputs;
@@ -378,11 +383,59 @@ void gatherOverviewSightings(RunState& run) {
       *run.sightingFiles, besideStandingFolder(run.files, path));
 }
 
+// The next record of `source` with what its sightings tell (see
+// applySightings): the estimate under --position=estimated, except in a
+// merge, whose networks are estimated from all their files' sightings.
+bool nextRecord(RunState& run, RecordSource& source) {
+  if (!run.sightings) return source.next(run.record);
+  run.sightings->clear();
+  if (!source.next(run.record)) return false;
+  applySightings(
+      run.sightings->stats(),
+      run.options.merge ? PositionRule::kStrongest : run.options.position,
+      run.record);
+  return true;
+}
+
+// Whether the rules leave out the record at hand: by its values and
+// position, or by any of its sightings with a fix.
+bool leavesOut(const RunState& run) {
+  if (!run.excluding) return false;
+  return run.exclusions.excludes(run.record) ||
+         (run.sightings && run.sightings->stats().marked());
+}
+
+// The merged network at `i` as the record at hand, with what all its
+// sightings tell.
+void fillMerged(RunState& run, std::size_t i) {
+  run.merge.fill(i, run.record);
+  if (!run.sightings) return;
+  const SightingStats* stats = run.merge.sightingsOf(i);
+  applySightings(stats != nullptr ? *stats : SightingStats(),
+                 run.options.position, run.record);
+}
+
+// Leaves out the merged networks whose estimate lies within a place of
+// the exclusions.
+void excludeByEstimate(RunState& run) {
+  for (std::size_t i = 0; i < run.merge.size(); ++i) {
+    if (run.merge.excluded(i)) continue;
+    fillMerged(run, i);
+    if (run.record.positionEstimated && run.exclusions.excludes(run.record)) {
+      run.merge.exclude(i);
+    }
+  }
+}
+
 // The counting pass: each input opened and counted, or walked where the
 // rules or the merge need its records; then each source opened again for
 // the page pass (walked again, when the rules walked it).
 StepEnd countInputs(RunState& run) {
   const bool walk = run.options.merge || run.excluding;
+  if (run.options.position == PositionRule::kEstimated ||
+      !run.options.outputs.empty() || run.exclusions.hasPlaces()) {
+    run.sightings.emplace(&run.exclusions);
+  }
   gatherOverviewSightings(run);
   OverviewSightings* const sightings = run.overviewSightings.get();
   run.sources.resize(run.inputs.size());
@@ -392,6 +445,7 @@ StepEnd countInputs(RunState& run) {
         !opened.isOk()) {
       return fail(run.console, RunError::kInput, opened);
     }
+    if (run.sightings) source->handSightingsTo(&*run.sightings);
     std::int64_t count = 0;
     if (Status status = source->count(&count); !status.isOk()) {
       return fail(run.console, RunError::kInputRead, status);
@@ -412,11 +466,15 @@ StepEnd countInputs(RunState& run) {
       return fail(run.console, RunError::kInput, reopened);
     }
     run.guard.addInput(identity, "an input file");
-    if (run.options.merge) source->handSightingsTo(sightings);
-    while (source->next(run.record)) {
-      const bool leftOut = run.excluding && run.exclusions.excludes(run.record);
+    // The overview gathers a merged network's sightings in this walk.
+    if (sightings != nullptr) {
+      run.sightings->forwardTo(run.options.merge ? sightings : nullptr);
+    }
+    while (nextRecord(run, *source)) {
+      const bool leftOut = leavesOut(run);
       if (run.options.merge) {
-        run.merge.add(run.record, run.record.snr, /*keepTexts=*/true, leftOut);
+        run.merge.add(run.record, run.record.snr, /*keepTexts=*/true, leftOut,
+                      run.sightings ? &run.sightings->stats() : nullptr);
         if (sightings == nullptr) continue;
         if (Status kept = sightings->keepFor(run.record, run.merge.size());
             !kept.isOk()) {
@@ -437,6 +495,9 @@ StepEnd countInputs(RunState& run) {
   }
   if (StepEnd ended = checkSomethingRead(run)) return ended;
   if (run.options.merge) {
+    if (run.excluding && run.options.position == PositionRule::kEstimated) {
+      excludeByEstimate(run);
+    }
     run.excluded = static_cast<std::int64_t>(run.merge.excludedCount());
     run.counted = static_cast<std::int64_t>(run.merge.size()) - run.excluded;
     return std::nullopt;
@@ -449,7 +510,7 @@ StepEnd countInputs(RunState& run) {
     if (!source->status().isOk()) {
       return fail(run.console, RunError::kInputRead, source->status());
     }
-    source->handSightingsTo(sightings);
+    if (sightings != nullptr) run.sightings->forwardTo(sightings);
     run.guard.addInput(identity,
                        run.onFiles ? "an input file" : "the summary file");
   }
@@ -619,7 +680,7 @@ StepEnd pagePass(RunState& run) {
   if (run.options.merge) {
     for (std::size_t i = 0; i < run.merge.size(); ++i) {
       if (run.merge.excluded(i)) continue;
-      run.merge.fill(i, run.record);
+      fillMerged(run, i);
       run.recordNetwork = i;
       if (StepEnd ended = writeRecord(run)) return ended;
     }
@@ -629,8 +690,8 @@ StepEnd pagePass(RunState& run) {
   for (std::size_t i = 0; i < run.sources.size(); ++i) {
     std::unique_ptr<RecordSource>& source = run.sources[i];
     run.recordInput = static_cast<std::int32_t>(i);
-    while (source->next(run.record)) {
-      if (run.excluding && run.exclusions.excludes(run.record)) {
+    while (nextRecord(run, *source)) {
+      if (leavesOut(run)) {
         if (run.overviewSightings) run.overviewSightings->drop();
         continue;
       }

@@ -20,6 +20,7 @@
 
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "record/sighting_stats.h"
 #include "run/exclusions.h"
 
 namespace quorvel {
@@ -60,6 +61,9 @@ struct RunOptions {
   std::optional<std::string> pageTitle;
   // One row per network across all inputs.
   bool merge = false;
+  // The position each network is given: the fix of its strongest sighting
+  // (the inputs' own rule), or the estimate from all its sightings.
+  PositionRule position = PositionRule::kStrongest;
   // Minutes east of UTC of the local times inputs write without a zone
   // (airodump-ng's); none: the machine's zone.
   std::optional<std::int32_t> inputUtcOffsetMinutes;
@@ -72,7 +76,8 @@ struct RunOptions {
   bool changeTheRun() const {
     return !outputs.empty() || writeIcons || noIcons || !inputs.empty() ||
            outputBase || outputExtension || recordsPerPage || pageTitle ||
-           merge || !exclusions.empty() || !exclusionFiles.empty();
+           merge || position != PositionRule::kStrongest ||
+           !exclusions.empty() || !exclusionFiles.empty();
   }
 };
 

@@ -235,11 +235,14 @@ bool Exclusions::excludes(const AccessPointRecord& record) const {
       return true;
     }
   }
-  if (places_.empty()) return false;
   const std::optional<Position>& at = rulePositionOf(record);
-  if (!at) return false;
-  const double latitude = at->latitude;
-  const double longitude = at->longitude;
+  return at && nearAnyPlace(*at);
+}
+
+bool Exclusions::nearAnyPlace(const Position& at) const {
+  if (places_.empty()) return false;
+  const double latitude = at.latitude;
+  const double longitude = at.longitude;
   if (!(std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180)) {
     // No place on the earth, so on no cell of the grid: every place.
     for (std::size_t i = 0; i < places_.size(); ++i) {

@@ -54,6 +54,9 @@ class Exclusions {
   // (the edge included; a record with no position is near nothing), or its
   // SSID or MAC is one of those given.
   bool excludes(const AccessPointRecord& record) const;
+  // True when `at` lies within one of the places (the edge included).
+  bool nearAnyPlace(const Position& at) const;
+  bool hasPlaces() const { return !places_.empty(); }
 
  private:
   struct Place {
