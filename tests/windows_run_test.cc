@@ -313,10 +313,10 @@ TEST(WindowsRunTest, SurveyDatabases) {
                                      {QUORVEL_WINDOWS_BINARY, "--version"});
   EXPECT_NE(std::string::npos, version.output.find("\r\nSQLite 3."))
       << version.output;
-  ProgramResult result =
-      runProgram(QUORVEL_WINE, dir.path(), "", {},
-                 {QUORVEL_WINDOWS_BINARY, "--no-wait", "--csv=all.csv", "-o",
-                  "all", "drive.kismet", "phone.sqlite"});
+  ProgramResult result = runProgram(
+      QUORVEL_WINE, dir.path(), "", {},
+      {QUORVEL_WINDOWS_BINARY, "--no-wait", "--no-icons", "--csv=all.csv", "-o",
+       "all", "drive.kismet", "phone.sqlite"});
   EXPECT_EQ(0, result.status) << result.errors;
   EXPECT_NE(std::string::npos,
             result.output.find("drive.kismet has a journal of a write in "
