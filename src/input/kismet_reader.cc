@@ -409,6 +409,21 @@ class KismetSource : public DatabaseSource<KismetNetworks> {
 
   Status keepSightings() override { return walkHeard(true); }
 
+  // The packets' fixes, in the order they were heard.
+  Status handDriveFixes(DriveFixSink& fixes) override {
+    if (packets_.names.empty()) return Status::ok();
+    std::int64_t handed = 0;
+    return handFixesOf(
+        packets_.select("packets", {"lat", "lon", "ts_sec"}) +
+            " ORDER BY ts_sec, rowid",
+        1,
+        [this](const std::optional<double>& latitude,
+               const std::optional<double>& longitude) {
+          return networks().positionOf(latitude, longitude);
+        },
+        fixes, &handed);
+  }
+
   // The packets, then the data rows of sources that are not packets, in
   // stored order: for the records, or to keep the sightings.
   Status walkHeard(bool keep) {

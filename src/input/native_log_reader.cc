@@ -180,10 +180,11 @@ bool readStringLength(LogBytes& in, std::size_t* length, bool* wide) {
 }
 
 // Reads one access point; into `record` when it is given, else only
-// stepping over it.  False when the log ends inside it or a read
-// failed.
+// stepping over it, and the GPS fixes of its samples into `fixes` when
+// that is given.  False when the log ends inside it or a read failed.
 bool readAccessPoint(LogBytes& in, const Layout& layout,
-                     AccessPointRecord* record) {
+                     AccessPointRecord* record,
+                     TimeOrderedFixes* fixes = nullptr) {
   std::size_t length = 0;
   bool wide = false;
   if (!readStringLength(in, &length, &wide)) return false;
@@ -262,12 +263,25 @@ bool readAccessPoint(LogBytes& in, const Layout& layout,
   }
   in.consume(layout.fixedSize);
 
-  // The samples: only their sizes matter here.
+  // The samples: only their sizes matter here, and the drive's fixes.
   for (std::uint32_t i = 0; i < samples; ++i) {
     if (!in.need(layout.sampleSize)) return false;
     const bool positioned = i32At(in.data() + layout.sampleSize - 4) != 0;
+    std::int64_t seconds = 0;
+    const bool timed = fixes != nullptr && positioned &&
+                       secondsOf(layout, in.data(), &seconds) &&
+                       seconds <= kLastSecond;
     in.consume(layout.sampleSize);
-    if (positioned && !in.skip(kGpsBlockSize)) return false;
+    if (timed) {
+      if (!in.need(kGpsBlockSize)) return false;
+      if (const std::optional<Position> at =
+              usablePosition(f64At(in.data()), f64At(in.data() + 8))) {
+        fixes->add(DriveFix{*at, UtcTime{seconds}});
+      }
+      in.consume(kGpsBlockSize);
+    } else if (positioned && !in.skip(kGpsBlockSize)) {
+      return false;
+    }
   }
 
   if (layout.version >= 4) {  // the Name, stepped over
@@ -334,8 +348,9 @@ class LogWalk {
   }
 
   // Access point number `number` (from 1).
-  Status read(std::uint32_t number, AccessPointRecord* record) {
-    if (readAccessPoint(in_, layout_, record)) return Status::ok();
+  Status read(std::uint32_t number, AccessPointRecord* record,
+              TimeOrderedFixes* fixes = nullptr) {
+    if (readAccessPoint(in_, layout_, record, fixes)) return Status::ok();
     return failed("ends inside access point " + std::to_string(number) +
                   " at byte " + std::to_string(in_.readTo()));
   }
@@ -368,11 +383,17 @@ class NativeLogSource : public InputFileSource {
     if (Status status = walk.readHeader(&version_, &count_); !status.isOk()) {
       return status;
     }
+    // The log keeps its samples by access point: their fixes are put in
+    // time order before they are handed on.
+    std::optional<TimeOrderedFixes> fixes;
+    if (driveFixSink() != nullptr) fixes.emplace();
     for (std::uint32_t i = 1; i <= count_; ++i) {
-      if (Status status = walk.read(i, nullptr); !status.isOk()) {
+      if (Status status = walk.read(i, nullptr, fixes ? &*fixes : nullptr);
+          !status.isOk()) {
         return status;
       }
     }
+    if (fixes) fixes->handTo(*driveFixSink());
     *count = count_;
     return Status::ok();
   }

@@ -214,7 +214,7 @@ Status WigleSurvey::readHeader(InputStream& stream, const std::string& name) {
   return Status::ok();
 }
 
-Status WigleSurvey::readRows(InputStream& stream) {
+Status WigleSurvey::readRows(InputStream& stream, DriveFixSink* fixes) {
   CsvRows rows(stream, needed_, firstRowLine_);
   const std::size_t* const at = columns_;
   const std::size_t needed = needed_;
@@ -271,6 +271,14 @@ Status WigleSurvey::readRows(InputStream& stream) {
     row.position.reset();
     if (hasLatitude && hasLongitude && (latitude != 0 || longitude != 0)) {
       row.position = Position{latitude, longitude};
+      if (fixes != nullptr) {
+        if (const std::optional<Position> at =
+                usablePosition(latitude, longitude)) {
+          // Kismet's rows repeat the device's first time: no time of the
+          // fix.
+          fixes->take(DriveFix{*at, kismet ? std::nullopt : firstSeen});
+        }
+      }
     }
     std::int32_t channel = 0;
     if (at[kChannel] == kNoColumn ||
@@ -364,7 +372,7 @@ class WigleSource : public InputFileSource {
       *count = 0;
       return headerUnread_;
     }
-    Status status = survey_.readRows(stream_);
+    Status status = survey_.readRows(stream_, driveFixSink());
     stream_ = InputStream::fromText("");  // closes the file
     *count = static_cast<std::int64_t>(survey_.networkCount());
     return status;

@@ -46,7 +46,10 @@ class WigleSurvey {
   Status read(InputStream& stream, const std::string& name);
   // The two halves of read(): lines 1 and 2, then the rows.
   Status readHeader(InputStream& stream, const std::string& name);
-  Status readRows(InputStream& stream);
+  // `fixes`, when given, takes the position of every row that has one, in
+  // file order, with the row's time (none in Kismet's files, whose rows
+  // repeat a device's first time).
+  Status readRows(InputStream& stream, DriveFixSink* fixes = nullptr);
 
   std::size_t networkCount() const { return networks_.size(); }
 

@@ -650,7 +650,7 @@ TEST(OverviewWriterTest, TrackInputsAndCongestion) {
   for (int input : {0, 0, 1}) {
     Row r = row("x");
     if (input == 0 &&
-        writer.addTrack({0, {{40.1, -75.1}, {40.109, -75.1}}}).isOk() ==
+        writer.addTrack({0, {{{40.1, -75.1}, {}}, {{40.109, -75.1}, {}}}}).isOk() ==
             false) {
       FAIL();
     }

@@ -32,6 +32,8 @@ constexpr std::string_view kUsageBeforeOutputs =
     "      --rows=N         rows per page (default: 25)\n"
     "      --title=TEXT     the pages' title (default: the base's name)\n"
     "      --merge          one row per network across and within the FILEs\n"
+    "      --no-track       leave the drive's track off the maps and the\n"
+    "                         overview\n"
     "      --input-utc-offset=+HH:MM  the zone of the local times in the\n"
     "                         FILEs (airodump-ng's; default: this machine's)\n"
     "      --exclude-near=LAT,LON,METRES  leave out the networks within\n"
@@ -134,6 +136,8 @@ constexpr Option kOptions[] = {
      }},
     {"merge", '\0', Argument::kNone,
      [](CommandLine& c, const std::string&) { c.options.merge = true; }},
+    {"no-track", '\0', Argument::kNone,
+     [](CommandLine& c, const std::string&) { c.options.track = false; }},
     {"exclude-near", '\0', Argument::kRequired,
      [](CommandLine& c, const std::string& place) {
        addRule(c, "exclude-near", c.options.exclusions.addNear(place));

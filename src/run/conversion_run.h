@@ -57,6 +57,8 @@ struct RunOptions {
   std::optional<std::string> pageTitle;
   // One row per network across all inputs.
   bool merge = false;
+  // The drive's track on the maps and the overview; false: none.
+  bool track = true;
   // Minutes east of UTC of the local times inputs write without a zone
   // (airodump-ng's); none: the machine's zone.
   std::optional<std::int32_t> inputUtcOffsetMinutes;
@@ -68,7 +70,7 @@ struct RunOptions {
   // wait for a key does not): such a run tells what it wrote.
   bool changeTheRun() const {
     return !outputs.empty() || writeIcons || !inputs.empty() || outputBase ||
-           outputExtension || recordsPerPage || pageTitle || merge ||
+           outputExtension || recordsPerPage || pageTitle || merge || !track ||
            !exclusions.empty() || !exclusionFiles.empty();
   }
 };

@@ -237,9 +237,13 @@ bool Exclusions::excludes(const AccessPointRecord& record) const {
   }
   if (places_.empty()) return false;
   const std::optional<Position>& at = rulePositionOf(record);
-  if (!at) return false;
-  const double latitude = at->latitude;
-  const double longitude = at->longitude;
+  return at && nearPlace(*at);
+}
+
+bool Exclusions::nearPlace(const Position& at) const {
+  if (places_.empty()) return false;
+  const double latitude = at.latitude;
+  const double longitude = at.longitude;
   if (!(std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180)) {
     // No place on the earth, so on no cell of the grid: every place.
     for (std::size_t i = 0; i < places_.size(); ++i) {

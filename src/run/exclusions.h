@@ -54,6 +54,9 @@ class Exclusions {
   // (the edge included; a record with no position is near nothing), or its
   // SSID or MAC is one of those given.
   bool excludes(const AccessPointRecord& record) const;
+  // True when `position` lies within one of the places (the edge
+  // included).
+  bool nearPlace(const Position& position) const;
 
  private:
   struct Place {
