@@ -554,8 +554,11 @@ TEST(FilesTest, AirodumpCaptureConvertsWhole) {
     EXPECT_EQ(10u, occurrences(readFile(dir.file("drive-01.html")), "<tr>"))
         << c.name;
     EXPECT_EQ(csv, readFile(dir.file("drive-01-networks.csv"))) << c.name;
-    EXPECT_EQ(9u,
-              occurrences(readFile(dir.file("drive-01.kml")), "<Placemark>"))
+    EXPECT_EQ(9u, occurrences(readFile(dir.file("drive-01.kml")), "<Point>"))
+        << c.name;
+    // The log's fixes draw the drive.
+    EXPECT_EQ(1u,
+              occurrences(readFile(dir.file("drive-01.kml")), "<LineString>"))
         << c.name;
     EXPECT_EQ(9u, occurrences(readFile(dir.file("drive-01.gpx")), "<wpt "))
         << c.name;
@@ -761,13 +764,30 @@ std::string wigleAppDatabaseOfTheSameNetworks() {
   return databaseBytes(sql);
 }
 
+// A KML document without its placemarks' times.
+std::string withoutTimes(std::string kml) {
+  for (const auto& [open, close] :
+       {std::pair<std::string_view, std::string_view>{"<TimeSpan>",
+                                                      "</TimeSpan>"},
+        {"<TimeStamp>", "</TimeStamp>"}}) {
+    for (std::size_t at = kml.find(open); at != std::string::npos;
+         at = kml.find(open, at)) {
+      const std::size_t end = kml.find(close, at);
+      if (end == std::string::npos) break;
+      kml.erase(at, end + close.size() - at);
+    }
+  }
+  return kml;
+}
+
 // Every output of a whole run is the same from the Kismet log, the WiGLE
 // app's database and the WiGLE file of the same networks, and the pages
 // are those of their summary.
 TEST(FilesTest, DatabasesGiveTheOutputsOfTheSameNetworks) {
-  const std::vector<std::string> options = {"--no-wait",  "--rows=2",  "--kml",
-                                            "--gpx",      "--geojson", "--csv",
-                                            "--overview", "drive"};
+  // Each kind records the drive its own way: the track is left out.
+  const std::vector<std::string> options = {
+      "--no-wait", "--rows=2",   "--kml",      "--gpx",   "--geojson",
+      "--csv",     "--overview", "--no-track", "drive"};
   ScopedTempDir fromSummary;
   writeFile(fromSummary.file("drive"), summaryOfTheSameNetworks());
   ScopedTempDir fromWigle;
@@ -806,6 +826,12 @@ TEST(FilesTest, DatabasesGiveTheOutputsOfTheSameNetworks) {
       // The overview shows more of each network than the other outputs
       // (its last seen among them), which the kinds of input differ in.
       if (name.ends_with("-overview.html")) continue;
+      // So does the KML's time span, to its last seen.
+      if (name.ends_with(".kml")) {
+        EXPECT_EQ(withoutTimes(content), withoutTimes(made.at(name)))
+            << dir->path() << " " << name;
+        continue;
+      }
       EXPECT_EQ(content, made.at(name)) << dir->path() << " " << name;
     }
     EXPECT_EQ(wigle.size(), made.size()) << dir->path();

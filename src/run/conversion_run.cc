@@ -403,6 +403,13 @@ StepEnd countInputs(RunState& run) {
   return std::nullopt;
 }
 
+// Whether the output of `kind` has a file of the track beside it: only
+// where the inputs held a track.
+bool hasTrackFile(const RunState& run, const OutputKind& kind) {
+  return run.tracking && kind.trackPathOf != nullptr &&
+         !run.track.pieces().empty();
+}
+
 // The outputs made: the folders of the pages, the manufacturer table, page
 // 1 and the outputs of the table the options ask for, each begun.
 StepEnd makeOutputs(RunState& run) {
@@ -424,7 +431,7 @@ StepEnd makeOutputs(RunState& run) {
         outputPathOf(kind, asked->second, settings.outputBase);
     planned.push_back({path, std::string(kind.description)});
     failures.push_back(kind.failure);
-    if (run.tracking && kind.trackPathOf != nullptr) {
+    if (hasTrackFile(run, kind)) {
       planned.push_back(
           {kind.trackPathOf(path), std::string(kind.trackDescription)});
       failures.push_back(kind.failure);
@@ -465,7 +472,7 @@ StepEnd makeOutputs(RunState& run) {
     if (asked == run.options.outputs.end()) continue;
     const std::string path =
         outputPathOf(kind, asked->second, settings.outputBase);
-    const bool withTrackFile = run.tracking && kind.trackPathOf != nullptr;
+    const bool withTrackFile = hasTrackFile(run, kind);
     for (bool trackFile : {false, true}) {
       if (trackFile && !withTrackFile) break;
       MadeOutput& made = run.outputs.emplace_back();
