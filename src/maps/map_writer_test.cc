@@ -566,3 +566,89 @@ TEST(MapWriterTest, CallsOutOfOrderFail) {
 
 }  // namespace
 }  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+// Two pieces of one input and one of another after the points: a folder,
+// a trk and features per input, each piece its own line, named after the
+// input's file; a piece of one point draws nothing.
+TEST(MapWriterTest, TrackAfterThePoints) {
+  const TrackPiece kPieces[] = {
+      {0, {{{40.1, -75.1}, UtcTime{1087146301}}, {{40.2, -75.2}, {}}}},
+      {0, {{{40.3, -75.3}, {}}, {{40.4, 180}, UtcTime{1087146361}}}},
+      {1, {{{41, -76}, {}}}},
+      {1, {{{41, -76}, {}}, {{41.5, -76.5}, {}}}},
+  };
+  const OutputHeading heading{"out", "html", "T", {"logs/a.ns1", "b<1>.csv"},
+                              "Quorvel", ""};
+  static const struct {
+    const char* name;
+    const char* path;
+    std::string track;  // the document from its track to its end
+  } kCases[] = {
+      {"KML", "t.kml",
+       "<Folder>\n<name>Track</name>\n<Folder>\n<name>a.ns1</name>\n"
+       "<Placemark><name>a.ns1</name><Style><LineStyle><color>ffff7f00</color>"
+       "<width>2</width></LineStyle></Style><LineString><tessellate>1"
+       "</tessellate><coordinates>-75.1,40.1 -75.2,40.2</coordinates>"
+       "</LineString></Placemark>\n"
+       "<Placemark><name>a.ns1</name><Style><LineStyle><color>ffff7f00</color>"
+       "<width>2</width></LineStyle></Style><LineString><tessellate>1"
+       "</tessellate><coordinates>-75.3,40.3 180,40.4</coordinates>"
+       "</LineString></Placemark>\n</Folder>\n"
+       "<Folder>\n<name>b&lt;1&gt;.csv</name>\n"
+       "<Placemark><name>b&lt;1&gt;.csv</name><Style><LineStyle><color>"
+       "ffff7f00</color><width>2</width></LineStyle></Style><LineString>"
+       "<tessellate>1</tessellate><coordinates>-76,41 -76.5,41.5"
+       "</coordinates></LineString></Placemark>\n</Folder>\n</Folder>\n"
+       "</Document>\n</kml>\n"},
+      {"GPX", "t.gpx",
+       "<trk><name>a.ns1</name>\n<trkseg>\n"
+       "<trkpt lat=\"40.1\" lon=\"-75.1\"><time>2004-06-13T17:05:01Z</time>"
+       "</trkpt>\n<trkpt lat=\"40.2\" lon=\"-75.2\"></trkpt>\n</trkseg>\n"
+       "<trkseg>\n<trkpt lat=\"40.3\" lon=\"-75.3\"></trkpt>\n"
+       "<trkpt lat=\"40.4\" lon=\"-180\"><time>2004-06-13T17:06:01Z</time>"
+       "</trkpt>\n</trkseg>\n</trk>\n"
+       "<trk><name>b&lt;1&gt;.csv</name>\n<trkseg>\n"
+       "<trkpt lat=\"41\" lon=\"-76\"></trkpt>\n"
+       "<trkpt lat=\"41.5\" lon=\"-76.5\"></trkpt>\n</trkseg>\n</trk>\n"
+       "</gpx>\n"},
+  };
+  for (const auto& c : kCases) {
+    MemoryFileSystem files;
+    std::unique_ptr<MapWriter> writer;
+    if (std::string_view(c.path).ends_with(".kml")) {
+      writer = std::make_unique<KmlWriter>(files, c.path);
+    } else {
+      writer = std::make_unique<GpxWriter>(files, c.path, "1.0");
+    }
+    ASSERT_TRUE(writer->begin(heading).isOk()) << c.name;
+    const AccessPointRecord record = recordOf(kSmallSurvey[0]);
+    ASSERT_TRUE(writer->add(record, "", "").isOk()) << c.name;
+    for (const TrackPiece& piece : kPieces) {
+      ASSERT_TRUE(writer->addTrack(piece).isOk()) << c.name;
+    }
+    ASSERT_TRUE(writer->finish().isOk()) << c.name;
+    const std::string content = files.content(c.path);
+    const std::size_t track = content.find(
+        std::string_view(c.path).ends_with(".kml") ? "<Folder>\n<name>Track"
+                                                   : "<trk>");
+    ASSERT_NE(std::string::npos, track) << c.name;
+    EXPECT_EQ(c.track, content.substr(track)) << c.name;
+    // The points come before it, whole.
+    EXPECT_NE(std::string::npos, content.find("linksys")) << c.name;
+  }
+}
+
+TEST(MapWriterTest, NoPointAfterTheTrack) {
+  MemoryFileSystem files;
+  GpxWriter writer(files, "t.gpx", "1.0");
+  ASSERT_TRUE(writer.begin("x").isOk());
+  ASSERT_TRUE(writer.addTrack({0, {{{1, 1}, {}}, {{2, 2}, {}}}}).isOk());
+  EXPECT_FALSE(writer.add(recordOf(kSmallSurvey[0]), "", "").isOk());
+  EXPECT_FALSE(writer.finish().isOk()) << "the failure sticks";
+}
+
+}  // namespace
+}  // namespace quorvel
