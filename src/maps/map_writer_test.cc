@@ -652,3 +652,68 @@ TEST(MapWriterTest, NoPointAfterTheTrack) {
 
 }  // namespace
 }  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+// Google Earth's time slider: a time span from first to last seen, a
+// moment where they are one or only one is known; the GPX waypoint's time
+// is the first seen.  Nothing without a time.
+TEST(MapWriterTest, TimesOnTheMaps) {
+  constexpr std::int64_t kFirst = 1087146301;  // 2004-06-13T17:05:01Z
+  static const struct {
+    const char* name;
+    std::optional<std::int64_t> first;
+    std::optional<std::int64_t> last;
+    const char* kml;  // between the name and the style
+    const char* gpx;  // after the start tag
+  } kCases[] = {
+      {"first and last", kFirst, kFirst + 61,
+       "<TimeSpan><begin>2004-06-13T17:05:01Z</begin>"
+       "<end>2004-06-13T17:06:02Z</end></TimeSpan>",
+       "<time>2004-06-13T17:05:01Z</time>"},
+      {"the same moment", kFirst, kFirst,
+       "<TimeStamp><when>2004-06-13T17:05:01Z</when></TimeStamp>",
+       "<time>2004-06-13T17:05:01Z</time>"},
+      {"first only", kFirst, std::nullopt,
+       "<TimeStamp><when>2004-06-13T17:05:01Z</when></TimeStamp>",
+       "<time>2004-06-13T17:05:01Z</time>"},
+      {"last only", std::nullopt, kFirst,
+       "<TimeStamp><when>2004-06-13T17:05:01Z</when></TimeStamp>", ""},
+      {"last before first", kFirst, kFirst - 5,
+       "<TimeStamp><when>2004-06-13T17:05:01Z</when></TimeStamp>",
+       "<time>2004-06-13T17:05:01Z</time>"},
+      {"no time: a summary row without a date", std::nullopt, std::nullopt, "",
+       ""},
+  };
+  for (const auto& c : kCases) {
+    AccessPointRecord record = recordOf(kSmallSurvey[0]);
+    record.firstSeenTime.reset();
+    if (c.first) record.firstSeenTime = UtcTime{*c.first};
+    if (c.last) record.lastSeenTime = UtcTime{*c.last};
+    MemoryFileSystem files;
+    KmlWriter kml(files, "t.kml");
+    GpxWriter gpx(files, "t.gpx", "1.0");
+    for (MapWriter* writer : {static_cast<MapWriter*>(&kml),
+                              static_cast<MapWriter*>(&gpx)}) {
+      ASSERT_TRUE(writer->begin("x").isOk());
+      ASSERT_TRUE(writer->add(record, "", "").isOk());
+      ASSERT_TRUE(writer->finish().isOk());
+    }
+    const std::string kmlText = files.content("t.kml");
+    EXPECT_NE(std::string::npos,
+              kmlText.find(std::string("<name>linksys</name>") + c.kml +
+                           "<styleUrl>"))
+        << c.name << "\n"
+        << kmlText;
+    const std::string gpxText = files.content("t.gpx");
+    EXPECT_NE(std::string::npos,
+              gpxText.find(std::string("lon=\"-75.1234567\">") + c.gpx +
+                           "<name>"))
+        << c.name << "\n"
+        << gpxText;
+  }
+}
+
+}  // namespace
+}  // namespace quorvel
