@@ -39,7 +39,8 @@
 # them against one without (target at most 1.5 times).  Then a Kismet log
 # of 10,000 networks and 1,000,000 packets against its floor, the sqlite3
 # shell reading its packets' five columns (target at most 1.5 times), with
-# the run's peak memory.
+# the run's peak memory.  Then the drive's track: the WiGLE file with every
+# map against the same with --no-track (target at most 1.15 times).
 #
 #   bench/run.sh [COUNT ...]      default: 10000 100000 1000000
 #   bench/run.sh hostile          the hostile inputs only
@@ -47,6 +48,7 @@
 #   bench/run.sh log              the log against its summary only
 #   bench/run.sh overview         the overview only
 #   bench/run.sh files            the files part only
+#   bench/run.sh track            the drive's track against --no-track only
 #   bench/run.sh exclusions       the exclusions only
 #   bench/run.sh kismet           the Kismet log against its floor only
 set -euo pipefail
@@ -568,6 +570,47 @@ if [ "${1:-}" = files ]; then
   exit 0
 fi
 
+# The drive's track: a WiGLE file of 1,000,000 rows (a fix each, a random
+# walk) converted with every map (--kml --gpx --geojson) against the same
+# with --no-track, in turns into fresh folders; the ratio of the medians
+# against its target, the peak memory of each and the points the track
+# kept (the GPX's trkpt).
+trackPart() {
+  echo
+  echo "the drive's track ($runs interleaved runs each, medians)"
+  "$build/make-survey" --wigle 100000 1000000 > wigle.csv
+  : > track.times; : > track.memory; : > notrack.times; : > notrack.memory
+  local r points
+  for ((r = 0; r < runs; r++)); do
+    rm -rf pages && mkdir pages
+    timed notrack.times notrack.memory "$build/quorvel" --no-wait --kml --gpx \
+      --geojson --no-track -o pages/n wigle.csv
+    rm -rf pages && mkdir pages
+    timed track.times track.memory "$build/quorvel" --no-wait --kml --gpx \
+      --geojson -o pages/t wigle.csv
+    points=$(grep -c '<trkpt' pages/t.gpx || true)
+  done
+  rm -rf pages
+  printf '%-52s %10s %10s\n' "run" "seconds" "peak MiB"
+  local without with
+  without=$(median < notrack.times)
+  with=$(median < track.times)
+  printf '%-52s %10.3f %10.2f\n' \
+    "WiGLE, 1,000,000 rows, every map, --no-track" "$without" \
+    "$(calc "$(sort -n notrack.memory | tail -1) / 1024")"
+  printf '%-52s %10.3f %10.2f\n' "the same with the track ($points points kept)" \
+    "$with" "$(calc "$(sort -n track.memory | tail -1) / 1024")"
+  local ratio
+  ratio=$(calc "$with / $without")
+  printf 'the track against --no-track: %.3f times the time (target at most 1.15: %s)\n' \
+    "$ratio" "$(verdict "$ratio <= 1.15")"
+  rm -f wigle.csv track.* notrack.*
+}
+if [ "${1:-}" = track ]; then
+  trackPart
+  exit 0
+fi
+
 # The survey's points as GPSBabel's unicsv: latitude, longitude, network
 # name and MAC address.
 surveyAsCsv() {
@@ -766,6 +809,7 @@ logAgainstSummary
 filesPart
 exclusionsPart
 kismetPart
+trackPart
 
 if [ -x "$build/quorvel_lookup_bench" ]; then
   echo

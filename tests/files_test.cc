@@ -786,7 +786,7 @@ std::string withoutTimes(std::string kml) {
 TEST(FilesTest, DatabasesGiveTheOutputsOfTheSameNetworks) {
   // Each kind records the drive its own way: the track is left out.
   const std::vector<std::string> options = {
-      "--no-wait", "--rows=2",   "--kml",      "--gpx",   "--geojson",
+      "--no-wait", "--rows=2",   "--kml",      "--gpx", "--geojson",
       "--csv",     "--overview", "--no-track", "drive"};
   ScopedTempDir fromSummary;
   writeFile(fromSummary.file("drive"), summaryOfTheSameNetworks());

@@ -348,10 +348,10 @@ TEST_F(TrackReadersTest, GpsbabelReadsEveryTrackPoint) {
   const std::string gpsbabel = requireTool("gpsbabel", "gpsbabel");
   if (gpsbabel.empty()) return;
   for (const char* format : {"kml", "gpx"}) {
-    const ProgramResult result = runProgram(
-        gpsbabel, dir_.path(), "", {},
-        {"-t", "-i", format, "-f", std::string("drive.") + format, "-o",
-         "unicsv", "-F", "-"});
+    const ProgramResult result =
+        runProgram(gpsbabel, dir_.path(), "", {},
+                   {"-t", "-i", format, "-f", std::string("drive.") + format,
+                    "-o", "unicsv", "-F", "-"});
     ASSERT_EQ(0, result.status) << format << "\n" << result.errors;
     // The header, then a line a point, in drive order.
     EXPECT_EQ(static_cast<std::size_t>(kFixes) + 1,

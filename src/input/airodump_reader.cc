@@ -965,8 +965,9 @@ class AirodumpSource : public InputFileSource {
   Status count(std::int64_t* count) override {
     Status status;
     if (kind_ == AirodumpFile::kLog) {
-      status = capture_->readLog(files_, zone_, sightingSink() != nullptr,
-                                 driveFixSink(), &stream_, &counted_, firstLine_);
+      status =
+          capture_->readLog(files_, zone_, sightingSink() != nullptr,
+                            driveFixSink(), &stream_, &counted_, firstLine_);
       *count = static_cast<std::int64_t>(capture_->log.size());
     } else {
       status = networks_.read(stream_, kind_, zone_, firstLine_);
@@ -1055,8 +1056,9 @@ class CompanionSource : public InputFileSource {
     *count = 0;
     Status status;
     if (capture_ && path_ == capture_->logPath) {
-      status = capture_->readLog(files_, zone_, sightingSink() != nullptr,
-                                 driveFixSink(), &stream_, &counted_, firstLine_);
+      status =
+          capture_->readLog(files_, zone_, sightingSink() != nullptr,
+                            driveFixSink(), &stream_, &counted_, firstLine_);
       if (status.isOk() && !sameInputVersion(counted_, capture_->logIdentity)) {
         status = changed();
       }

@@ -122,7 +122,6 @@ TEST(RecordSourceTest, ReportsAChangeOfTheFile) {
   }
 }
 
-
 // The fixes an input hands on during its counting pass, one a line:
 // "40.1,-75.1 @1086444207" (no "@" without a time).
 class FixLines : public DriveFixSink {

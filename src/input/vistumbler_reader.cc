@@ -417,8 +417,8 @@ bool VistumblerSurvey::readGps(const std::vector<std::string_view>& fields,
   if (!isNew) return true;
   kept = fix;  // the first row of a GPS ID counts
   if (driveFixes_ != nullptr && fix.hasPosition) {
-    if (const std::optional<Position> at = usablePosition(
-            fix.position.latitude, fix.position.longitude)) {
+    if (const std::optional<Position> at =
+            usablePosition(fix.position.latitude, fix.position.longitude)) {
       driveFixes_->take(DriveFix{*at, time});
     }
   }

@@ -121,8 +121,8 @@ class VistumblerSurvey {
                        OnEntry&& entry) const;
 
   NetworkGroups groups_;
-  NetworkTable<Extra> extras_;  // by BSSID, in the order of groups_
-  NetworkTable<Fix> fixes_;     // by GPS ID
+  NetworkTable<Extra> extras_;          // by BSSID, in the order of groups_
+  NetworkTable<Fix> fixes_;             // by GPS ID
   DriveFixSink* driveFixes_ = nullptr;  // during read() only
   std::int64_t unreadableCount_ = 0;
   std::vector<UnreadableRow> unreadable_;

@@ -288,10 +288,10 @@ class WigleAppSource : public DatabaseSource<WigleAppNetworks> {
   Status handDriveFixes(DriveFixSink& fixes) override {
     std::int64_t handed = 0;
     if (!route_.names.empty()) {
-      if (Status walked = handFixesOf(
-              route_.select("route", {"lat", "lon", "time"}) +
-                  " ORDER BY time, rowid",
-              1000, positionOf, fixes, &handed);
+      if (Status walked =
+              handFixesOf(route_.select("route", {"lat", "lon", "time"}) +
+                              " ORDER BY time, rowid",
+                          1000, positionOf, fixes, &handed);
           !walked.isOk()) {
         return walked;
       }
@@ -373,8 +373,7 @@ Status openWigleApp(OpenedInput& input, std::unique_ptr<RecordSource>* source) {
     if (!location.has(needed)) location.names.clear();
   }
   TableColumns route;
-  if (Status read = database->columnsOf("route", &route.names);
-      !read.isOk()) {
+  if (Status read = database->columnsOf("route", &route.names); !read.isOk()) {
     *source = sourceFailingWith(std::move(read));
     return Status::ok();
   }

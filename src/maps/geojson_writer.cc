@@ -179,9 +179,10 @@ Status GeoJsonTrackWriter::addTrack(const TrackPiece& piece) {
   const bool known = piece.input >= 0 &&
                      static_cast<std::size_t>(piece.input) < inputNames_.size();
   out.append("]},\"properties\":{\"Name\":");
-  appendJsonString(out, known ? std::string_view(inputNames_[static_cast<
-                                    std::size_t>(piece.input)])
-                              : std::string_view("track"));
+  appendJsonString(
+      out, known ? std::string_view(
+                       inputNames_[static_cast<std::size_t>(piece.input)])
+                 : std::string_view("track"));
   appendMember(out, "Kind", "Track");
   appendTimeMember(out, "Start", piece.points.front().time);
   appendTimeMember(out, "End", piece.points.back().time);

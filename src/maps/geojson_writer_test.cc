@@ -124,8 +124,12 @@ TEST(GeoJsonTrackWriterTest, ALineStringAPiece) {
   MemoryFileSystem files;
   GeoJsonTrackWriter writer(files, "out-track.geojson");
   ASSERT_TRUE(writer
-                  .begin({"out", "html", "Drive <b>\"1\"</b>",
-                          {"a\\drive.ns1", "b.csv"}, "Quorvel", ""})
+                  .begin({"out",
+                          "html",
+                          "Drive <b>\"1\"</b>",
+                          {"a\\drive.ns1", "b.csv"},
+                          "Quorvel",
+                          ""})
                   .isOk());
   const AccessPointRecord record;
   ASSERT_TRUE(writer.add({record, "", "", 1, true, true, 0}).isOk());

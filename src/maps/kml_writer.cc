@@ -16,9 +16,7 @@ void appendFolderStart(BufferedFile& out, PointKind kind) {
 void appendPlacemark(BufferedFile& out, const MapPoint& point) {
   const AccessPointRecord& record = point.record;
   MapText text(out);
-  text.raw("<Placemark><name>")
-      .xml(displayName(point.ssid))
-      .raw("</name>");
+  text.raw("<Placemark><name>").xml(displayName(point.ssid)).raw("</name>");
   // Google Earth's time slider: from first to last seen, or the one
   // moment known.
   const std::optional<UtcTime> first =

@@ -32,11 +32,11 @@ Status MapWriter::add(const AccessPointRecord& record, std::string_view maker,
                       std::string_view currentDate) {
   if (state_ == State::kFailed) return failure_;
   if (state_ != State::kBegun || tracked_) {
-    return settle(Status::error("map", tracked_
-                                           ? "point added after the track"
-                                           : "point added outside begin and "
-                                             "finish"),
-                  State::kFailed);
+    return settle(
+        Status::error("map", tracked_ ? "point added after the track"
+                                      : "point added outside begin and "
+                                        "finish"),
+        State::kFailed);
   }
   const std::optional<Position>& position = record.position;
   if (!position) {

@@ -13,12 +13,12 @@
 
 #include "input/summary_reader.h"
 #include "maps/map_point.h"
-#include "record/record_texts.h"
 #include "maps/xml_text.h"
 #include "output/output_sink.h"
 #include "platform/buffered_file.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
+#include "record/record_texts.h"
 
 namespace quorvel {
 

@@ -580,8 +580,8 @@ TEST(MapWriterTest, TrackAfterThePoints) {
       {1, {{{41, -76}, {}}}},
       {1, {{{41, -76}, {}}, {{41.5, -76.5}, {}}}},
   };
-  const OutputHeading heading{"out", "html", "T", {"logs/a.ns1", "b<1>.csv"},
-                              "Quorvel", ""};
+  const OutputHeading heading{
+      "out", "html", "T", {"logs/a.ns1", "b<1>.csv"}, "Quorvel", ""};
   static const struct {
     const char* name;
     const char* path;
@@ -694,8 +694,8 @@ TEST(MapWriterTest, TimesOnTheMaps) {
     MemoryFileSystem files;
     KmlWriter kml(files, "t.kml");
     GpxWriter gpx(files, "t.gpx", "1.0");
-    for (MapWriter* writer : {static_cast<MapWriter*>(&kml),
-                              static_cast<MapWriter*>(&gpx)}) {
+    for (MapWriter* writer :
+         {static_cast<MapWriter*>(&kml), static_cast<MapWriter*>(&gpx)}) {
       ASSERT_TRUE(writer->begin("x").isOk());
       ASSERT_TRUE(writer->add(record, "", "").isOk());
       ASSERT_TRUE(writer->finish().isOk());
@@ -707,9 +707,9 @@ TEST(MapWriterTest, TimesOnTheMaps) {
         << c.name << "\n"
         << kmlText;
     const std::string gpxText = files.content("t.gpx");
-    EXPECT_NE(std::string::npos,
-              gpxText.find(std::string("lon=\"-75.1234567\">") + c.gpx +
-                           "<name>"))
+    EXPECT_NE(
+        std::string::npos,
+        gpxText.find(std::string("lon=\"-75.1234567\">") + c.gpx + "<name>"))
         << c.name << "\n"
         << gpxText;
   }

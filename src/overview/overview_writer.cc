@@ -1462,9 +1462,8 @@ Status OverviewWriter::writePage() {
         continue;
       }
       for (std::size_t i = 1; i < piece.points.size(); ++i) {
-        metres[static_cast<std::size_t>(piece.input)] +=
-            metresBetween(piece.points[i - 1].position,
-                          piece.points[i].position);
+        metres[static_cast<std::size_t>(piece.input)] += metresBetween(
+            piece.points[i - 1].position, piece.points[i].position);
       }
     }
     for (std::size_t i = 0; i < setup_.inputs.size(); ++i) {

@@ -68,8 +68,8 @@ std::vector<bool> simplifiedPoints(std::span<const TrackPoint> points,
     std::size_t at = first;
     for (std::size_t i = first + 1; i < last; ++i) {
       const double metres =
-          metresFromSegment(plane, points[i].position,
-                            points[first].position, points[last].position);
+          metresFromSegment(plane, points[i].position, points[first].position,
+                            points[last].position);
       if (metres > farthest) {
         farthest = metres;
         at = i;

@@ -16,9 +16,9 @@ constexpr double kMetresPerDegree = 6371008.8 * 3.14159265358979323846 / 180;
 // A place `east` and `north` metres from the origin.
 Position at(double east, double north) {
   return {kOriginLatitude + north / kMetresPerDegree,
-          kOriginLongitude +
-              east / (kMetresPerDegree *
-                      std::cos(kOriginLatitude * 3.14159265358979323846 / 180))};
+          kOriginLongitude + east / (kMetresPerDegree *
+                                     std::cos(kOriginLatitude *
+                                              3.14159265358979323846 / 180))};
 }
 
 // A fix, in metres from the origin, at `seconds` (negative: no time).
@@ -62,8 +62,8 @@ Pieces drive(const std::vector<Fix>& fixes, DriveTrack::Zone zone = {}) {
 std::vector<Fix> bentLine(int metres, double bendMetres) {
   std::vector<Fix> fixes;
   for (int i = 0; i <= metres; ++i) {
-    const double north = bendMetres * (1 - std::abs(i - metres / 2.0) /
-                                               (metres / 2.0));
+    const double north =
+        bendMetres * (1 - std::abs(i - metres / 2.0) / (metres / 2.0));
     fixes.push_back({double(i), north, 1000 + i});
   }
   return fixes;
@@ -152,8 +152,15 @@ TEST(DriveTrackTest, PrivateZonesCutTheTrack) {
     const char* sizes;
   } kCases[] = {
       {"through the zone",
-       {{0, 0, 1}, {300, 8, 2}, {390, 0, 3}, {450, 0, 4}, {500, 0, 5},
-        {550, 0, 6}, {610, 0, 7}, {700, 8, 8}, {1000, 0, 9}},
+       {{0, 0, 1},
+        {300, 8, 2},
+        {390, 0, 3},
+        {450, 0, 4},
+        {500, 0, 5},
+        {550, 0, 6},
+        {610, 0, 7},
+        {700, 8, 8},
+        {1000, 0, 9}},
        "3 3"},
       {"starting at home",
        {{500, 0, 1}, {520, 0, 2}, {700, 0, 3}, {800, 8, 4}, {900, 0, 5}},
@@ -161,7 +168,8 @@ TEST(DriveTrackTest, PrivateZonesCutTheTrack) {
       {"ending at home",
        {{0, 0, 1}, {100, 8, 2}, {200, 0, 3}, {450, 0, 4}},
        "3"},
-      {"only one fix out between", {{500, 0, 1}, {620, 0, 2}, {500, 0, 3}},
+      {"only one fix out between",
+       {{500, 0, 1}, {620, 0, 2}, {500, 0, 3}},
        "none"},
   };
   for (const auto& c : kCases) {
@@ -185,8 +193,14 @@ TEST(DriveTrackTest, SimplifiedPointsKeepTheFarthestFirst) {
       {"none", {}, 5, {}},
       {"one", {{0, 0, 0}}, 5, {true}},
       {"two", {{0, 0, 0}, {0, 0, 0}}, 5, {true, true}},
-      {"a corner", {{0, 0, 0}, {50, 50, 0}, {100, 0, 0}}, 5, {true, true, true}},
-      {"a wobble", {{0, 0, 0}, {50, 4, 0}, {100, 0, 0}}, 5, {true, false, true}},
+      {"a corner",
+       {{0, 0, 0}, {50, 50, 0}, {100, 0, 0}},
+       5,
+       {true, true, true}},
+      {"a wobble",
+       {{0, 0, 0}, {50, 4, 0}, {100, 0, 0}},
+       5,
+       {true, false, true}},
       {"a spike past the end",
        {{0, 0, 0}, {100, 0, 0}, {130, 0, 0}, {100, 1, 0}},
        5,
@@ -216,9 +230,12 @@ class CollectedFixes : public DriveFixSink {
 
 TEST(TimeOrderedFixesTest, InTimeOrderOneASecond) {
   TimeOrderedFixes fixes;
-  for (auto [seconds, latitude] :
-       {std::pair<std::int64_t, double>{30, 3}, {10, 1}, {20, 2}, {10, 9},
-        {-1, 8}, {40, 4}}) {
+  for (auto [seconds, latitude] : {std::pair<std::int64_t, double>{30, 3},
+                                   {10, 1},
+                                   {20, 2},
+                                   {10, 9},
+                                   {-1, 8},
+                                   {40, 4}}) {
     DriveFix fix{{latitude, 0}, std::nullopt};
     if (seconds >= 0) fix.time = UtcTime{seconds};
     fixes.add(fix);

@@ -480,8 +480,8 @@ StepEnd makeOutputs(RunState& run) {
       made.description = trackFile ? kind.trackDescription : kind.description;
       made.path = trackFile ? kind.trackPathOf(path) : path;
       made.files = run.guard.filesFor(std::string(made.description));
-      made.sink = (trackFile ? kind.makeTrack : kind.make)(*made.files,
-                                                          made.path);
+      made.sink =
+          (trackFile ? kind.makeTrack : kind.make)(*made.files, made.path);
       if (Status begun = made.sink->begin(heading); !begun.isOk()) {
         pages.abandon();
         return fail(run.console, kind.failure, begun);

@@ -1564,8 +1564,7 @@ TEST(ConversionRunTest, TrackOfAWholeRun) {
     if (c.track) {
       const std::string track = files.content("out-track.geojson");
       EXPECT_EQ(c.lines, occurrences(track, "\"LineString\"")) << c.name;
-      EXPECT_NE(std::string::npos, track.find("\"Name\":\"b.csv\""))
-          << c.name;
+      EXPECT_NE(std::string::npos, track.find("\"Name\":\"b.csv\"")) << c.name;
     }
     if (c.excludeNear != nullptr) {
       // Neither the fix in the place nor its neighbours within it.

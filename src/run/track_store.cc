@@ -16,8 +16,7 @@ void TrackStore::thin() {
     tolerance_ *= 2;
     points_ = 0;
     for (TrackPiece& piece : pieces_) {
-      const std::vector<bool> kept =
-          simplifiedPoints(piece.points, tolerance_);
+      const std::vector<bool> kept = simplifiedPoints(piece.points, tolerance_);
       std::size_t to = 0;
       for (std::size_t i = 0; i < piece.points.size(); ++i) {
         if (kept[i]) piece.points[to++] = piece.points[i];

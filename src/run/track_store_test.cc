@@ -28,7 +28,10 @@ TEST(TrackStoreTest, KeepsPiecesWithinItsBound) {
       {"within the bound, as given", {10, 20}, 100, 2, false},
       {"a lone point is no piece", {1, 5}, 100, 1, false},
       {"past the bound, thinned", {60, 60}, 100, 2, true},
-      {"many short pieces past any tolerance, fewer", {2, 2, 2, 2, 2, 2}, 8, 4,
+      {"many short pieces past any tolerance, fewer",
+       {2, 2, 2, 2, 2, 2},
+       8,
+       4,
        true},
   };
   for (const auto& c : kCases) {
