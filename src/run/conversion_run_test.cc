@@ -1486,8 +1486,8 @@ TEST(ConversionRunTest, MergedSecurity) {
   ASSERT_EQ(ExitStatus::kComplete, result.status) << result.errors;
   const std::string csv = files.content("out.csv");
   EXPECT_NE(std::string::npos, csv.find("00:06:25:00:00:00,linksys,"));
-  EXPECT_NE(std::string::npos, csv.find(",0011,6,WPA2\r\n")) << csv;
-  EXPECT_NE(std::string::npos, csv.find(",0001,6,Open\r\n")) << csv;
+  EXPECT_NE(std::string::npos, csv.find(",0011,6,WPA2,")) << csv;
+  EXPECT_NE(std::string::npos, csv.find(",0001,6,Open,")) << csv;
 }
 
 }  // namespace
