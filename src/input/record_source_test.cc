@@ -160,7 +160,8 @@ std::string wigleAppSql(const std::string& route) {
 
 // Every GPS fix an input holds, in drive order: the log's samples sorted
 // by time (it keeps them by access point), the WiGLE rows in file order
-// (without times where Kismet wrote them), Kismet's packets, the app's
+// (without times where Kismet wrote them), Kismet's packets in stored
+// order (the order heard, a late one too), the app's
 // route else its observations, airodump-ng's log rows (a client's too),
 // Vistumbler's GPS rows; a summary has none.  No fix at 0,0.
 TEST(RecordSourceTest, HandsEveryFixInDriveOrder) {
@@ -176,9 +177,10 @@ TEST(RecordSourceTest, HandsEveryFixInDriveOrder) {
   KismetDevice device;
   const std::string kismet =
       kismetSchemaSql(8) + kismetDeviceSql(device, 8) +
-      kismetPacketSql(8, device.mac, 1750000020, 47.2, -122.2, -60) +
       kismetPacketSql(8, device.mac, 1750000010, 47.1, -122.1, -60) +
-      kismetPacketSql(8, device.mac, 1750000030, 0, 0, -60);
+      kismetPacketSql(8, device.mac, 1750000020, 47.2, -122.2, -60) +
+      kismetPacketSql(8, device.mac, 1750000030, 0, 0, -60) +
+      kismetPacketSql(8, device.mac, 1750000029, 47.3, -122.3, -60);
   static const char* const kLog =
       "LocalTime, GPSTime, ESSID, BSSID, Power, Security, Latitude, "
       "Longitude, Latitude Error, Longitude Error, Type\r\n"
@@ -218,7 +220,8 @@ TEST(RecordSourceTest, HandsEveryFixInDriveOrder) {
        "WIFI\n",
        "47.3000,-122.3000\n"},
       {"Kismet", "drive.kismet", databaseBytes(kismet),
-       "47.1000,-122.1000 @1750000010\n47.2000,-122.2000 @1750000020\n"},
+       "47.1000,-122.1000 @1750000010\n47.2000,-122.2000 @1750000020\n"
+       "47.3000,-122.3000 @1750000029\n"},
       {"WiGLE app with a route", "app.sqlite",
        databaseBytes(wigleAppSql(
            "INSERT INTO route (run_id, lat, lon, altitude, accuracy, time) "

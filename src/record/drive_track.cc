@@ -31,16 +31,18 @@ struct Plane {
   double cosine;
 };
 
-// The metres from `p` to the segment from `a` to `b`.
-double metresFromSegment(const Plane& plane, const Position& p,
-                         const Position& a, const Position& b) {
-  const double ax = plane.x(a), ay = plane.y(a);
-  const double dx = plane.x(b) - ax, dy = plane.y(b) - ay;
-  const double px = plane.x(p) - ax, py = plane.y(p) - ay;
+// The square of the metres from (px, py) to the segment from (ax, ay) to
+// (bx, by), all in metres on one plane.
+double squaredMetresFromSegment(double px, double py, double ax, double ay,
+                                double bx, double by) {
+  const double dx = bx - ax, dy = by - ay;
+  px -= ax;
+  py -= ay;
   const double length = dx * dx + dy * dy;
   double t = length > 0 ? (px * dx + py * dy) / length : 0;
   t = std::clamp(t, 0.0, 1.0);
-  return std::hypot(px - t * dx, py - t * dy);
+  const double ex = px - t * dx, ey = py - t * dy;
+  return ex * ex + ey * ey;
 }
 
 }  // namespace
@@ -57,7 +59,14 @@ std::vector<bool> simplifiedPoints(std::span<const TrackPoint> points,
   kept.front() = true;
   kept.back() = true;
   if (points.size() < 3) return kept;
+  // Each point on the plane once, and squares compared: no root taken.
   const Plane plane(points.front().position);
+  std::vector<double> xs(points.size()), ys(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    xs[i] = plane.x(points[i].position);
+    ys[i] = plane.y(points[i].position);
+  }
+  const double tolerance = toleranceMetres * toleranceMetres;
   // The stretches still to look at, without recursion.
   std::vector<std::pair<std::size_t, std::size_t>> stretches = {
       {0, points.size() - 1}};
@@ -67,15 +76,14 @@ std::vector<bool> simplifiedPoints(std::span<const TrackPoint> points,
     double farthest = -1;
     std::size_t at = first;
     for (std::size_t i = first + 1; i < last; ++i) {
-      const double metres =
-          metresFromSegment(plane, points[i].position, points[first].position,
-                            points[last].position);
+      const double metres = squaredMetresFromSegment(
+          xs[i], ys[i], xs[first], ys[first], xs[last], ys[last]);
       if (metres > farthest) {
         farthest = metres;
         at = i;
       }
     }
-    if (farthest > toleranceMetres) {
+    if (farthest > tolerance) {
       kept[at] = true;
       if (at - first > 1) stretches.push_back({first, at});
       if (last - at > 1) stretches.push_back({at, last});
