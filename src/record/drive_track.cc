@@ -105,7 +105,7 @@ void DriveTrack::take(const DriveFix& fix) {
   if (last_) {
     const bool gap = point.time && last_->time &&
                      point.time->seconds - last_->time->seconds > kGapSeconds;
-    if (gap || trackMetres(last_->position, point.position) > kJumpMetres) {
+    if (gap || jumps(last_->position, point.position)) {
       endPiece();
     } else if (point.position.latitude == last_->position.latitude &&
                point.position.longitude == last_->position.longitude) {
@@ -120,6 +120,22 @@ void DriveTrack::take(const DriveFix& fix) {
 }
 
 void DriveTrack::finish() { endPiece(); }
+
+bool DriveTrack::jumps(const Position& from, const Position& to) {
+  // The cosine of the latitude changes little over a drive: it is taken
+  // again only when the latitude moved on by a tenth of a degree.
+  if (!(std::fabs(from.latitude - cosineLatitude_) <= 0.1)) {
+    cosineLatitude_ = from.latitude;
+    cosine_ = std::cos(from.latitude * kRadiansPerDegree);
+  }
+  double east = to.longitude - from.longitude;
+  if (east > 180) east -= 360;
+  if (east < -180) east += 360;
+  const double x = east * cosine_ * kRadiansPerDegree * kMetresPerRadian;
+  const double y =
+      (to.latitude - from.latitude) * kRadiansPerDegree * kMetresPerRadian;
+  return x * x + y * y > kJumpMetres * kJumpMetres;
+}
 
 void DriveTrack::thinWindow(bool last) {
   const std::vector<bool> kept = simplifiedPoints(window_, kToleranceMetres);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <optional>
 #include <span>
 #include <vector>
@@ -63,7 +64,7 @@ class DriveTrack : public DriveFixSink {
   static constexpr std::int64_t kGapSeconds = 60;
   static constexpr double kJumpMetres = 1000;
   static constexpr double kToleranceMetres = 5;
-  static constexpr std::size_t kWindow = 256;
+  static constexpr std::size_t kWindow = 128;
   static constexpr std::size_t kPieceMost = 4096;
 
   using PieceOut = std::function<void(std::span<const TrackPoint> piece)>;
@@ -78,6 +79,8 @@ class DriveTrack : public DriveFixSink {
   void finish();
 
  private:
+  // Whether `to` is more than kJumpMetres from `from`.
+  bool jumps(const Position& from, const Position& to);
   void endPiece();
   void thinWindow(bool last);
   void keep(const TrackPoint& point);
@@ -88,6 +91,8 @@ class DriveTrack : public DriveFixSink {
   std::vector<TrackPoint> piece_;
   // The last fix taken into the piece at hand, for the gap and the jump.
   std::optional<TrackPoint> last_;
+  double cosineLatitude_ = 1000;  // none yet
+  double cosine_ = 1;
 };
 
 // Fixes that an input holds out of drive order (a log keeps them by
