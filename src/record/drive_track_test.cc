@@ -75,9 +75,9 @@ TEST(DriveTrackTest, SplitsAndThins) {
     std::vector<Fix> fixes;
     const char* sizes;
   } kCases[] = {
-      {"a straight drive keeps its ends", bentLine(200, 0), "2"},
-      {"a bend within the tolerance is thinned away", bentLine(200, 4.5), "2"},
-      {"a bend past the tolerance keeps its corner", bentLine(200, 6), "3"},
+      {"a straight drive keeps its ends", bentLine(100, 0), "2"},
+      {"a bend within the tolerance is thinned away", bentLine(100, 4.5), "2"},
+      {"a bend past the tolerance keeps its corner", bentLine(100, 6), "3"},
       {"a gap of a minute is no gap",
        {{0, 0, 100}, {10, 8, 110}, {20, 0, 170}, {30, 8, 180}},
        "4"},

@@ -1,5 +1,6 @@
 #include "run/track_store.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace quorvel {
@@ -16,7 +17,21 @@ void TrackStore::thin() {
     tolerance_ *= 2;
     points_ = 0;
     for (TrackPiece& piece : pieces_) {
-      const std::vector<bool> kept = simplifiedPoints(piece.points, tolerance_);
+      // In windows, as the pieces were thinned first: the cost stays
+      // linear in the points whatever their shape.
+      const std::span<const TrackPoint> points = piece.points;
+      std::vector<bool> kept(points.size(), false);
+      kept.back() = true;
+      for (std::size_t first = 0; first + 1 < points.size();) {
+        const std::size_t size =
+            std::min(DriveTrack::kWindow, points.size() - first);
+        const std::vector<bool> window =
+            simplifiedPoints(points.subspan(first, size), tolerance_);
+        for (std::size_t i = 0; i < size; ++i) {
+          if (window[i]) kept[first + i] = true;
+        }
+        first += size - 1;
+      }
       std::size_t to = 0;
       for (std::size_t i = 0; i < piece.points.size(); ++i) {
         if (kept[i]) piece.points[to++] = piece.points[i];
