@@ -570,40 +570,53 @@ if [ "${1:-}" = files ]; then
   exit 0
 fi
 
-# The drive's track: a WiGLE file of 1,000,000 rows (a fix each, a random
-# walk) converted with every map (--kml --gpx --geojson) against the same
-# with --no-track, in turns into fresh folders; the ratio of the medians
-# against its target, the peak memory of each and the points the track
-# kept (the GPX's trkpt).
+# The drive's track: a WiGLE file of 1,000,000 rows of a car's drive on a
+# street grid (a fix a second, 10 rows a fix) converted with every map
+# (--kml --gpx --geojson) against the same with --no-track, in turns into
+# fresh folders; the ratio of the medians against its target, the peak
+# memory of each and the points the track kept (the GPX's trkpt).  Then the
+# same for the benchmark's usual WiGLE file, whose positions jump tens of
+# metres at random on every row, so thinning keeps half of them: the worst
+# a track can be, no target.
 trackPart() {
   echo
   echo "the drive's track ($runs interleaved runs each, medians)"
-  "$build/make-survey" --wigle 100000 1000000 > wigle.csv
-  : > track.times; : > track.memory; : > notrack.times; : > notrack.memory
-  local r points
-  for ((r = 0; r < runs; r++)); do
-    rm -rf pages && mkdir pages
-    timed notrack.times notrack.memory "$build/quorvel" --no-wait --kml --gpx \
-      --geojson --no-track -o pages/n wigle.csv
-    rm -rf pages && mkdir pages
-    timed track.times track.memory "$build/quorvel" --no-wait --kml --gpx \
-      --geojson -o pages/t wigle.csv
-    points=$(grep -c '<trkpt' pages/t.gpx || true)
+  printf '%-58s %10s %10s\n' "run" "seconds" "peak MiB"
+  local kind
+  for kind in --wigle-drive --wigle; do
+    "$build/make-survey" "$kind" 100000 1000000 > wigle.csv
+    : > track.times; : > track.memory; : > notrack.times; : > notrack.memory
+    local r points
+    for ((r = 0; r < runs; r++)); do
+      rm -rf pages && mkdir pages
+      timed notrack.times notrack.memory "$build/quorvel" --no-wait --kml \
+        --gpx --geojson --no-track -o pages/n wigle.csv
+      rm -rf pages && mkdir pages
+      timed track.times track.memory "$build/quorvel" --no-wait --kml --gpx \
+        --geojson -o pages/t wigle.csv
+      points=$(grep -c '<trkpt' pages/t.gpx || true)
+    done
+    rm -rf pages
+    local without with label
+    label="a car's drive"
+    [ "$kind" = --wigle ] && label="random jumps"
+    without=$(median < notrack.times)
+    with=$(median < track.times)
+    printf '%-58s %10.3f %10.2f\n' \
+      "WiGLE, 1,000,000 rows ($label), every map, --no-track" "$without" \
+      "$(calc "$(sort -n notrack.memory | tail -1) / 1024")"
+    printf '%-58s %10.3f %10.2f\n' "the same with the track ($points points kept)" \
+      "$with" "$(calc "$(sort -n track.memory | tail -1) / 1024")"
+    local ratio
+    ratio=$(calc "$with / $without")
+    if [ "$kind" = --wigle-drive ]; then
+      printf 'the track against --no-track: %.3f times the time (target at most 1.15: %s)\n' \
+        "$ratio" "$(verdict "$ratio <= 1.15")"
+    else
+      printf 'the track of random jumps against --no-track: %.3f times the time\n' \
+        "$ratio"
+    fi
   done
-  rm -rf pages
-  printf '%-52s %10s %10s\n' "run" "seconds" "peak MiB"
-  local without with
-  without=$(median < notrack.times)
-  with=$(median < track.times)
-  printf '%-52s %10.3f %10.2f\n' \
-    "WiGLE, 1,000,000 rows, every map, --no-track" "$without" \
-    "$(calc "$(sort -n notrack.memory | tail -1) / 1024")"
-  printf '%-52s %10.3f %10.2f\n' "the same with the track ($points points kept)" \
-    "$with" "$(calc "$(sort -n track.memory | tail -1) / 1024")"
-  local ratio
-  ratio=$(calc "$with / $without")
-  printf 'the track against --no-track: %.3f times the time (target at most 1.15: %s)\n' \
-    "$ratio" "$(verdict "$ratio <= 1.15")"
   rm -f wigle.csv track.* notrack.*
 }
 if [ "${1:-}" = track ]; then
