@@ -455,7 +455,7 @@ class KismetSource : public DatabaseSource<KismetNetworks> {
 
   void handFix(const KismetNetworks::Heard& heard, DriveFixSink& fixes) {
     const std::optional<Position> at =
-        networks().positionOf(heard.latitude, heard.longitude);
+        networks().fixOf(heard.latitude, heard.longitude);
     if (!at) return;
     DriveFix fix{*at, std::nullopt};
     if (heard.seconds && *heard.seconds >= kFirstFixSecond &&

@@ -96,6 +96,12 @@ class KismetNetworks {
   std::optional<Position> positionOf(
       const std::optional<double>& latitude,
       const std::optional<double>& longitude) const;
+  // The same as a fix of the drive (fixPosition).
+  std::optional<Position> fixOf(const std::optional<double>& latitude,
+                                const std::optional<double>& longitude) const {
+    if (!latitude || !longitude) return std::nullopt;
+    return fixPosition(*latitude * scale_, *longitude * scale_);
+  }
 
   std::size_t networkCount() const { return networks_.size(); }
   void fillRecord(std::size_t index, AccessPointRecord& record) const;

@@ -275,7 +275,7 @@ bool readAccessPoint(LogBytes& in, const Layout& layout,
     if (timed) {
       if (!in.need(kGpsBlockSize)) return false;
       if (const std::optional<Position> at =
-              usablePosition(f64At(in.data()), f64At(in.data() + 8))) {
+              fixPosition(f64At(in.data()), f64At(in.data() + 8))) {
         fixes->add(DriveFix{*at, UtcTime{seconds}});
       }
       in.consume(kGpsBlockSize);

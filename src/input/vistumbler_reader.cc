@@ -418,7 +418,7 @@ bool VistumblerSurvey::readGps(const std::vector<std::string_view>& fields,
   kept = fix;  // the first row of a GPS ID counts
   if (driveFixes_ != nullptr && fix.hasPosition) {
     if (const std::optional<Position> at =
-            usablePosition(fix.position.latitude, fix.position.longitude)) {
+            fixPosition(fix.position.latitude, fix.position.longitude)) {
       driveFixes_->take(DriveFix{*at, time});
     }
   }

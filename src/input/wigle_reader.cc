@@ -273,7 +273,7 @@ Status WigleSurvey::readRows(InputStream& stream, DriveFixSink* fixes) {
       row.position = Position{latitude, longitude};
       if (fixes != nullptr) {
         if (const std::optional<Position> at =
-                usablePosition(latitude, longitude)) {
+                fixPosition(latitude, longitude)) {
           // Kismet's rows repeat the device's first time: no time of the
           // fix.
           fixes->take(DriveFix{*at, kismet ? std::nullopt : firstSeen});

@@ -23,6 +23,19 @@ struct DriveFix {
   std::optional<UtcTime> time;
 };
 
+// The position of a fix of signed degrees: none for a value that is not
+// finite, beyond 90 or 180 degrees, or both 0 (no fix).  Cheaper than the
+// maps' usablePosition, which rounds as a page writes it: a fix is never
+// printed as text beside a record.
+inline std::optional<Position> fixPosition(double latitude, double longitude) {
+  if (!(latitude >= -90 && latitude <= 90 && longitude >= -180 &&
+        longitude <= 180) ||
+      (latitude == 0 && longitude == 0)) {
+    return std::nullopt;
+  }
+  return Position{latitude, longitude};
+}
+
 // Where a record source hands the fixes of its input, in drive order,
 // once, during its counting pass.
 class DriveFixSink {
