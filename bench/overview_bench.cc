@@ -106,13 +106,13 @@ int main(int argc, char** argv) {
     }
     if (record.position && number % every == 0 &&
         static_cast<std::int64_t>(track.points.size()) < trackPoints) {
-      track.points.push_back(*record.position);
+      track.points.push_back({*record.position, std::nullopt});
     }
     ++number;
   }
   if (!source->status().isOk()) return fail(source->status());
   const auto trackSize = static_cast<std::int64_t>(track.points.size());
-  if (Status s = writer.addTrack(std::move(track)); !s.isOk()) return fail(s);
+  if (Status s = writer.addTrack(track); !s.isOk()) return fail(s);
   if (Status s = writer.finish(); !s.isOk()) return fail(s);
 
   // Every network keeps as many: past the page's total, each keeps its

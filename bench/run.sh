@@ -43,9 +43,11 @@
 # shell reading its packets' five columns (target at most 1.5 times), with
 # the run's peak memory.  Then the rules of a network's position on
 # simulated drives (the median and 90th percentile of their error), and a
-# WiGLE file of 1,000,000 rows with --position=estimated (and with --merge)
-# against the run without (target at most 1.15 times), with the peak
-# memory of each and the bytes a network it adds.
+# WiGLE file of 1,000,000 rows with --position=estimated (and with --merge,
+# and with the maps and the track) against the run without (target at most
+# 1.15 times), with the peak memory of each and the bytes a network it
+# adds.  Then the drive's track: the WiGLE file with every map against the
+# same with --no-track (target at most 1.15 times).
 #
 #   bench/run.sh [COUNT ...]      default: 10000 100000 1000000
 #   bench/run.sh hostile          the hostile inputs only
@@ -53,6 +55,7 @@
 #   bench/run.sh log              the log against its summary only
 #   bench/run.sh overview         the overview only
 #   bench/run.sh files            the files part only
+#   bench/run.sh track            the drive's track against --no-track only
 #   bench/run.sh exclusions       the exclusions only
 #   bench/run.sh kismet           the Kismet log against its floor only
 #   bench/run.sh position         the position rules and the estimate's cost only
@@ -647,6 +650,8 @@ positionPart() {
     "--position=estimated|--position=estimated"
     "--merge|--merge"
     "--merge --position=estimated|--merge --position=estimated"
+    "the maps, --no-track|--kml --gpx --geojson --no-track"
+    "the maps, the track, --position=estimated|--kml --gpx --geojson --position=estimated"
   )
   local variant name options k
   for k in "${!variants[@]}"; do : > "position$k.times"; : > "position$k.memory"; done
@@ -677,6 +682,10 @@ positionPart() {
   seconds=$(median < position1.times)
   printf -- '--position=estimated against the plain run: %.2f times the time (target at most 1.15: %s)\n' \
     "$(calc "$seconds / $plainSeconds")" "$(verdict "$seconds <= 1.15 * $plainSeconds")"
+  plainSeconds=$(median < position4.times)
+  seconds=$(median < position5.times)
+  printf -- 'the maps with --position=estimated and the track against the maps with --no-track: %.2f times the time (target at most 1.15: %s)\n' \
+    "$(calc "$seconds / $plainSeconds")" "$(verdict "$seconds <= 1.15 * $plainSeconds")"
   rm -f wigle.csv position*.times position*.memory
 }
 if [ "${1:-}" = position ]; then
@@ -701,6 +710,60 @@ if [ "${1:-}" = log ]; then
 fi
 if [ "${1:-}" = files ]; then
   filesPart
+  exit 0
+fi
+
+# The drive's track: a WiGLE file of 1,000,000 rows of a car's drive on a
+# street grid (a fix a second, 10 rows a fix) converted with every map
+# (--kml --gpx --geojson) against the same with --no-track, in turns into
+# fresh folders; the ratio of the medians against its target, the peak
+# memory of each and the points the track kept (the GPX's trkpt).  Then the
+# same for the benchmark's usual WiGLE file, whose positions jump tens of
+# metres at random on every row, so thinning keeps half of them: the worst
+# a track can be, no target.
+trackPart() {
+  echo
+  echo "the drive's track ($runs interleaved runs each, medians)"
+  printf '%-58s %10s %10s\n' "run" "seconds" "peak MiB"
+  local kind
+  for kind in --wigle-drive --wigle; do
+    "$build/make-survey" "$kind" 100000 1000000 > wigle.csv
+    : > track.times; : > track.memory; : > notrack.times; : > notrack.memory
+    local r points
+    for ((r = 0; r < runs; r++)); do
+      rm -rf pages && mkdir pages
+      timed notrack.times notrack.memory "$build/quorvel" --no-wait --kml \
+        --gpx --geojson --no-track -o pages/n wigle.csv
+      rm -rf pages && mkdir pages
+      timed track.times track.memory "$build/quorvel" --no-wait --kml --gpx \
+        --geojson -o pages/t wigle.csv
+      points=$(grep -c '<trkpt' pages/t.gpx || true)
+    done
+    rm -rf pages
+    local without with label
+    label="a car's drive"
+    [ "$kind" = --wigle ] && label="random jumps"
+    without=$(median < notrack.times)
+    with=$(median < track.times)
+    printf '%-58s %10.3f %10.2f\n' \
+      "WiGLE, 1,000,000 rows ($label), every map, --no-track" "$without" \
+      "$(calc "$(sort -n notrack.memory | tail -1) / 1024")"
+    printf '%-58s %10.3f %10.2f\n' "the same with the track ($points points kept)" \
+      "$with" "$(calc "$(sort -n track.memory | tail -1) / 1024")"
+    local ratio
+    ratio=$(calc "$with / $without")
+    if [ "$kind" = --wigle-drive ]; then
+      printf 'the track against --no-track: %.3f times the time (target at most 1.15: %s)\n' \
+        "$ratio" "$(verdict "$ratio <= 1.15")"
+    else
+      printf 'the track of random jumps against --no-track: %.3f times the time\n' \
+        "$ratio"
+    fi
+  done
+  rm -f wigle.csv track.* notrack.*
+}
+if [ "${1:-}" = track ]; then
+  trackPart
   exit 0
 fi
 
@@ -903,6 +966,7 @@ filesPart
 exclusionsPart
 kismetPart
 positionPart
+trackPart
 
 if [ -x "$build/quorvel_lookup_bench" ]; then
   echo

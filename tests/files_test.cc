@@ -510,25 +510,34 @@ TEST(FilesTest, AirodumpCaptureConvertsWhole) {
   const std::string data = std::string(QUORVEL_TEST_DATA) + "/airodump/";
   const std::string csv =
       "MAC,SSID,Maker,Type,Encrypted,FirstSeen,Latitude,Longitude,SNR,Flags,"
-      "Channels,Security\r\n"
+      "Channels,Security,LastSeen,Sightings,RSSI,PositionRule\r\n"
       "02:00:00:00:00:01,HomeNet,,BSS,yes,2025-03-29T13:00:00Z,48.138254,"
-      "11.578324,48,0011,6,WPA2\r\n"
+      "11.578324,48,0011,6,WPA2,"
+      "2025-03-29T13:00:22Z,3,-47,strongest\r\n"
       "02:00:00:00:00:02,\"Cafe, Free WiFi\",,BSS,no,2025-03-29T13:00:01Z,"
-      "48.138354,11.578524,30,0001,1,Open\r\n"
+      "48.138354,11.578524,30,0001,1,Open,"
+      "2025-03-29T13:00:12Z,2,-65,strongest\r\n"
       "02:00:00:00:00:03,,,BSS,yes,2025-03-29T13:00:02Z,48.138454,11.578724,"
-      "19,0011,11,WPA2\r\n"
+      "19,0011,11,WPA2,"
+      "2025-03-29T13:00:13Z,2,-76,strongest\r\n"
       "02:00:00:00:00:04,B\xc3\xbcro,,BSS,yes,2025-03-29T13:00:03Z,48.138554,"
-      "11.578924,44,0011,36,WPA3\r\n"
+      "11.578924,44,0011,36,WPA3,"
+      "2025-03-29T13:00:14Z,2,-51,strongest\r\n"
       "02:00:00:00:00:05,caf\xc3\xa9.,,BSS,yes,2025-03-29T13:00:04Z,48.138654,"
-      "11.579124,23,0011,3,WEP\r\n"
+      "11.579124,23,0011,3,WEP,"
+      "2025-03-29T13:00:15Z,2,-72,strongest\r\n"
       "02:00:00:00:00:06, tab.here ,,BSS,yes,2025-03-29T13:00:05Z,48.138754,"
-      "11.579324,32,0011,9,WPA2/WPA3\r\n"
+      "11.579324,32,0011,9,WPA2/WPA3,"
+      "2025-03-29T13:00:16Z,2,-63,strongest\r\n"
       "02:00:00:00:00:07,Corp,,BSS,yes,2025-03-29T13:00:06Z,48.138854,"
-      "11.579524,17,0011,149,WPA2-EAP\r\n"
+      "11.579524,17,0011,149,WPA2-EAP,"
+      "2025-03-29T13:00:17Z,2,-78,strongest\r\n"
       "02:00:00:00:00:08,Enhanced Open,,BSS,yes,2025-03-29T13:00:07Z,"
-      "48.138954,11.579724,27,0011,157,OWE\r\n"
+      "48.138954,11.579724,27,0011,157,OWE,"
+      "2025-03-29T13:00:18Z,2,-68,strongest\r\n"
       "02:00:00:00:00:09,\"Say \"\"hi\"\", \\o/\",,BSS,yes,"
-      "2025-03-29T13:00:08Z,48.139054,11.579924,36,0011,4,WPA2\r\n";
+      "2025-03-29T13:00:08Z,48.139054,11.579924,36,0011,4,WPA2,"
+      "2025-03-29T13:00:19Z,2,-59,strongest\r\n";
   const char* const was = std::getenv("TZ");
   const std::string saved = was ? was : "";
   static const struct {
@@ -562,8 +571,11 @@ TEST(FilesTest, AirodumpCaptureConvertsWhole) {
     EXPECT_EQ(10u, occurrences(readFile(dir.file("drive-01.html")), "<tr>"))
         << c.name;
     EXPECT_EQ(csv, readFile(dir.file("drive-01-networks.csv"))) << c.name;
-    EXPECT_EQ(9u,
-              occurrences(readFile(dir.file("drive-01.kml")), "<Placemark>"))
+    EXPECT_EQ(9u, occurrences(readFile(dir.file("drive-01.kml")), "<Point>"))
+        << c.name;
+    // The log's fixes draw the drive.
+    EXPECT_EQ(1u,
+              occurrences(readFile(dir.file("drive-01.kml")), "<LineString>"))
         << c.name;
     EXPECT_EQ(9u, occurrences(readFile(dir.file("drive-01.gpx")), "<wpt "))
         << c.name;
@@ -588,7 +600,7 @@ TEST(FilesTest, AirodumpCaptureConvertsWhole) {
   EXPECT_NE(std::string::npos,
             readFile(dir.file("drive-01-networks.csv"))
                 .find("02:00:00:00:00:01,HomeNet,,BSS,yes,2025-03-29T13:00:00Z,"
-                      ",,42,0011,6,WPA2\r\n"));
+                      ",,42,0011,6,WPA2,"));
   if (was) {
     ::setenv("TZ", saved.c_str(), 1);
   } else {
@@ -642,12 +654,20 @@ TEST(FilesTest, OneDriveOfTwoToolsMergesToOneRowANetwork) {
       const std::string row = table.substr(at, end - at);
       at = end + 2;
       const std::string mac = row.substr(0, 17);
-      // The SSID is the second field, the last three Flags, Channels and
-      // Security: enough to compare without a CSV parser.
-      const std::size_t last = row.rfind(',');
+      // The SSID is the second field, Flags, Channels and Security the
+      // three before the four added after them: enough to compare without
+      // a CSV parser.
+      std::size_t last = row.size();
+      for (int added = 0; added < 4; ++added) last = row.rfind(',', last - 1);
+      last = row.rfind(',', last - 1);
       const std::size_t channels = row.rfind(',', last - 1);
       const std::string ssid = row.substr(18, row.find(",,", 18) - 18);
-      rows[mac].push_back(ssid + "|" + row.substr(channels + 1));
+      std::size_t security = row.size();
+      for (int added = 0; added < 4; ++added) {
+        security = row.rfind(',', security - 1);
+      }
+      rows[mac].push_back(ssid + "|" +
+                          row.substr(channels + 1, security - channels - 1));
     }
     return rows;
   };
@@ -769,13 +789,47 @@ std::string wigleAppDatabaseOfTheSameNetworks() {
   return databaseBytes(sql);
 }
 
+// A CSV table without its LastSeen column, the fourth from the end.
+std::string withoutLastSeen(const std::string& table) {
+  std::string kept;
+  for (std::size_t at = 0; at < table.size();) {
+    std::size_t end = table.find("\r\n", at);
+    if (end == std::string::npos) end = table.size();
+    std::string row = table.substr(at, end - at);
+    std::size_t cut = row.size();
+    for (int field = 0; field < 3; ++field) cut = row.rfind(',', cut - 1);
+    const std::size_t from = row.rfind(',', cut - 1);
+    row.erase(from, cut - from);
+    kept += row + "\r\n";
+    at = end + 2;
+  }
+  return kept;
+}
+
+// A KML document without its placemarks' times.
+std::string withoutTimes(std::string kml) {
+  for (const auto& [open, close] :
+       {std::pair<std::string_view, std::string_view>{"<TimeSpan>",
+                                                      "</TimeSpan>"},
+        {"<TimeStamp>", "</TimeStamp>"}}) {
+    for (std::size_t at = kml.find(open); at != std::string::npos;
+         at = kml.find(open, at)) {
+      const std::size_t end = kml.find(close, at);
+      if (end == std::string::npos) break;
+      kml.erase(at, end + close.size() - at);
+    }
+  }
+  return kml;
+}
+
 // Every output of a whole run is the same from the Kismet log, the WiGLE
 // app's database and the WiGLE file of the same networks, and the pages
 // are those of their summary.
 TEST(FilesTest, DatabasesGiveTheOutputsOfTheSameNetworks) {
-  const std::vector<std::string> options = {"--no-wait",  "--rows=2",  "--kml",
-                                            "--gpx",      "--geojson", "--csv",
-                                            "--overview", "drive"};
+  // Each kind records the drive its own way: the track is left out.
+  const std::vector<std::string> options = {
+      "--no-wait", "--rows=2",   "--kml",      "--gpx", "--geojson",
+      "--csv",     "--overview", "--no-track", "drive"};
   ScopedTempDir fromSummary;
   writeFile(fromSummary.file("drive"), summaryOfTheSameNetworks());
   ScopedTempDir fromWigle;
@@ -814,6 +868,18 @@ TEST(FilesTest, DatabasesGiveTheOutputsOfTheSameNetworks) {
       // The overview shows more of each network than the other outputs
       // (its last seen among them), which the kinds of input differ in.
       if (name.ends_with("-overview.html")) continue;
+      // So do the KML's time span, to its last seen, and the CSV's last
+      // seen.
+      if (name.ends_with(".kml")) {
+        EXPECT_EQ(withoutTimes(content), withoutTimes(made.at(name)))
+            << dir->path() << " " << name;
+        continue;
+      }
+      if (name.ends_with(".csv")) {
+        EXPECT_EQ(withoutLastSeen(content), withoutLastSeen(made.at(name)))
+            << dir->path() << " " << name;
+        continue;
+      }
       EXPECT_EQ(content, made.at(name)) << dir->path() << " " << name;
     }
     EXPECT_EQ(wigle.size(), made.size()) << dir->path();

@@ -313,6 +313,107 @@ TEST_P(MapReadersTest, GdalOpensTheGpxWithoutAWarning) {
       << result.output;
 }
 
+// A whole run on a WiGLE file of a drive with a stop of two minutes in the
+// middle, 15 fixes either side, each 111 m and 10 s on, zigzagging so that
+// every fix is kept: two pieces of track.
+class TrackReadersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string text =
+        "WigleWifi-1.4,appRelease=2.26\n"
+        "MAC,SSID,AuthMode,FirstSeen,Channel,RSSI,CurrentLatitude,"
+        "CurrentLongitude,AltitudeMeters,AccuracyMeters,Type\n";
+    for (int i = 0; i < kFixes; ++i) {
+      const int seconds = i * 10 + (i >= kFixes / 2 ? 120 : 0);
+      char row[160];
+      std::snprintf(row, sizeof row,
+                    "00:00:00:00:01:%02x,n%d,[ESS],2025-03-21 23:%02d:%02d,6,"
+                    "-50,%.4f,%.4f,0,5,WIFI\n",
+                    i, i, seconds / 60, seconds % 60, 40.0 + i * 0.001,
+                    -75.0 + (i % 2) * 0.0005);
+      text += row;
+    }
+    writeFile(dir_.file("drive.csv"), text);
+    const ProgramResult run =
+        runProgram(QUORVEL_BINARY, dir_.path(), "", {},
+                   {"--no-wait", "--kml", "--gpx", "--geojson", "drive.csv"});
+    ASSERT_EQ(0, run.status) << run.errors;
+  }
+
+  static constexpr int kFixes = 30;
+  ScopedTempDir dir_;
+};
+
+TEST_F(TrackReadersTest, GpsbabelReadsEveryTrackPoint) {
+  const std::string gpsbabel = requireTool("gpsbabel", "gpsbabel");
+  if (gpsbabel.empty()) return;
+  for (const char* format : {"kml", "gpx"}) {
+    const ProgramResult result =
+        runProgram(gpsbabel, dir_.path(), "", {},
+                   {"-t", "-i", format, "-f", std::string("drive.") + format,
+                    "-o", "unicsv", "-F", "-"});
+    ASSERT_EQ(0, result.status) << format << "\n" << result.errors;
+    // The header, then a line a point, in drive order.
+    EXPECT_EQ(static_cast<std::size_t>(kFixes) + 1,
+              occurrences(result.output, "\n"))
+        << format << "\n"
+        << result.output;
+    EXPECT_LT(result.output.find(",40.000000,-75.000000"),
+              result.output.find(",40.029000,-74.999500"))
+        << format;
+    if (std::string_view(format) == "gpx") {
+      // Each point with its time.
+      EXPECT_NE(std::string::npos,
+                result.output.find(",40.015000,-74.999500,2025/03/21,"
+                                   "23:04:30"))
+          << result.output;
+    }
+  }
+}
+
+TEST_F(TrackReadersTest, GdalReadsEachPieceAsALine) {
+  const std::string ogrinfo = requireTool("ogrinfo", "gdal-bin");
+  if (ogrinfo.empty()) return;
+  const struct {
+    const char* file;
+    const char* layer;
+    int features;
+  } kReads[] = {
+      // The folder of the input's track is a layer of its own.
+      {"drive.kml", "drive.csv", 2},
+      // One track of two segments, and every point.
+      {"drive.gpx", "tracks", 1},
+      {"drive.gpx", "track_points", kFixes},
+      // The track's own file: a layer of lines beside the points'.
+      {"drive-track.geojson", "drive", 2},
+      {"drive.geojson", "drive", kFixes},
+  };
+  for (const auto& c : kReads) {
+    const ProgramResult result =
+        runProgram(ogrinfo, dir_.path(), "", {}, {"-ro", "-al", "-so", c.file});
+    ASSERT_EQ(0, result.status) << c.file << "\n" << result.errors;
+    EXPECT_EQ("", result.errors) << c.file;
+    EXPECT_EQ(c.features, ogrLayerCounts(result.output)[c.layer])
+        << c.file << " " << c.layer << "\n"
+        << result.output;
+  }
+  const ProgramResult lines = runProgram(ogrinfo, dir_.path(), "", {},
+                                         {"-ro", "-al", "drive-track.geojson"});
+  ASSERT_EQ(0, lines.status) << lines.errors;
+  EXPECT_EQ(2u, occurrences(lines.output, "LINESTRING (")) << lines.output;
+  EXPECT_EQ(2u, occurrences(lines.output, "Kind (String) = Track"));
+}
+
+TEST_F(TrackReadersTest, XmllintFindsBothWellFormed) {
+  const std::string xmllint = requireTool("xmllint", "libxml2-utils");
+  if (xmllint.empty()) return;
+  for (const char* file : {"drive.kml", "drive.gpx"}) {
+    const ProgramResult result =
+        runProgram(xmllint, dir_.path(), "", {}, {"--noout", file});
+    EXPECT_EQ(0, result.status) << file << "\n" << result.errors;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Maps, MapReadersTest,
                          ::testing::Values(MapSource::kWriters,
                                            MapSource::kRun),

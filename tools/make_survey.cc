@@ -10,7 +10,9 @@
 // their MACs, so that surveys can share networks.  With --wigle it writes a
 // WiGLE CSV file of OBSERVATIONS rows of NETWORKS networks, each heard as
 // often as the others, the rows of about a hundred networks at a time
-// interleaved, as a drive hears them; with --airodump-log, airodump-ng's
+// interleaved, as a drive hears them (with --wigle-drive the positions are
+// those of a car on a street grid, a fix a second, rather than a random
+// walk of tens of metres a row); with --airodump-log, airodump-ng's
 // log.csv of the same drive.  With --vistumbler it writes a Vistumbler .vs1
 // of NETWORKS networks with ENTRIES history entries in all: a GPS row for
 // every tenth entry (one scan a second), each network heard in about ten
@@ -24,6 +26,7 @@
 //   make-survey --first FIRST COUNT
 //   make-survey --table PAIRS
 //   make-survey --wigle NETWORKS OBSERVATIONS
+//   make-survey --wigle-drive NETWORKS OBSERVATIONS
 //   make-survey --airodump-log NETWORKS OBSERVATIONS
 //   make-survey --vistumbler NETWORKS ENTRIES
 //   make-survey --kismet NETWORKS PACKETS
@@ -112,7 +115,38 @@ const char* const kAuthModes[] = {
     "[WPA-PSK-TKIP][ESS]",       "[IBSS]",
     "[WPA3-SAE-CCMP][ESS]",      "[WPA2-EAP-CCMP][ESS]"};
 
-int writeWigle(long networks, long observations) {
+// A car on a street grid of 200 m blocks at 12 m/s, a GPS fix a second
+// with up to 2 m of noise, turning at a corner one time in three.
+class GridDrive {
+ public:
+  // The fix of second `second` (asked in order).
+  void at(long second, Random& random, double* latitude, double* longitude) {
+    while (second_ < second) {
+      ++second_;
+      along_ += 12;
+      if (along_ >= 200) {
+        along_ -= 200;
+        if (random.below(3) == 0)
+          heading_ = (heading_ + 1 + random.below(2) * 2) % 4;
+      }
+      static constexpr int kEast[] = {0, 1, 0, -1};
+      static constexpr int kNorth[] = {1, 0, -1, 0};
+      east_ += 12 * kEast[heading_];
+      north_ += 12 * kNorth[heading_];
+      noiseEast_ = (random.below(400) - 200) * 0.01;
+      noiseNorth_ = (random.below(400) - 200) * 0.01;
+    }
+    *latitude = 47.1234567 + (north_ + noiseNorth_) / 111195.0;
+    *longitude = -122.1234567 + (east_ + noiseEast_) / 75760.0;
+  }
+
+ private:
+  long second_ = 0;
+  double along_ = 0, east_ = 0, north_ = 0, noiseEast_ = 0, noiseNorth_ = 0;
+  int heading_ = 0;
+};
+
+int writeWigle(long networks, long observations, bool drive = false) {
   std::fputs(
       "WigleWifi-1.6,appRelease=make-survey,model=bench,release=1,device=x,"
       "display=x,board=x,brand=x,star=Sol,body=3,subBody=0\r\n"
@@ -124,15 +158,20 @@ int writeWigle(long networks, long observations) {
   const long each = std::max(1L, observations / networks);
   const long window = 100;
   double latitude = 47.1234567, longitude = -122.1234567;
+  GridDrive car;
   char mac[32];
   for (long row = 0; row < observations; ++row) {
     // A window of networks is heard `each` times, their rows mixed.
     const long block = row / (window * each);
     const long network = std::min(networks - 1, block * window + row % window);
-    latitude += (random.below(200) - 100) * 0.0000037;
-    longitude += (random.below(200) - 100) * 0.0000031;
-    networkMac(network, mac, sizeof mac);
     const long seconds = 20 * 3600 + row / 10;
+    if (drive) {
+      car.at(seconds, random, &latitude, &longitude);
+    } else {
+      latitude += (random.below(200) - 100) * 0.0000037;
+      longitude += (random.below(200) - 100) * 0.0000031;
+    }
+    networkMac(network, mac, sizeof mac);
     const int channel = 1 + static_cast<int>(network % 11);
     const int rssi = -30 - random.below(65);
     const bool fix = random.below(20) != 0;
@@ -363,6 +402,10 @@ int main(int argc, char** argv) {
     return writeWigle(std::strtol(argv[2], nullptr, 10),
                       std::strtol(argv[3], nullptr, 10));
   }
+  if (argc == 4 && std::string(argv[1]) == "--wigle-drive") {
+    return writeWigle(std::strtol(argv[2], nullptr, 10),
+                      std::strtol(argv[3], nullptr, 10), true);
+  }
   if (argc == 4 && std::string(argv[1]) == "--kismet") {
     return writeKismet(std::strtol(argv[2], nullptr, 10),
                        std::strtol(argv[3], nullptr, 10));
@@ -393,6 +436,7 @@ int main(int argc, char** argv) {
                  "       make-survey --first FIRST COUNT\n"
                  "       make-survey --table PAIRS\n"
                  "       make-survey --wigle NETWORKS OBSERVATIONS\n"
+                 "       make-survey --wigle-drive NETWORKS OBSERVATIONS\n"
                  "       make-survey --airodump-log NETWORKS OBSERVATIONS\n"
                  "       make-survey --vistumbler NETWORKS ENTRIES\n"
                  "       make-survey --kismet NETWORKS PACKETS\n");

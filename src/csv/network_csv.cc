@@ -134,6 +134,17 @@ Status NetworkCsvWriter::add(const AccessPointRecord& record,
   }
   row.push_back(',');
   row.append(securityName(record.security));
+  // Added after the first columns, so readers by name go on working.
+  row.push_back(',');
+  appendIsoTime(row, record.lastSeenTime);
+  row.push_back(',');
+  appendNumber(row, record.sightingCount);
+  row.push_back(',');
+  if (record.rssi) appendNumber(row, *record.rssi);
+  row.push_back(',');
+  if (record.position) {
+    row.append(record.positionEstimated ? "estimated" : "strongest");
+  }
   row.append(kLineEnd);
   file_.append(row);
   // The room a row of huge texts took is not kept for the rest of the run.

@@ -20,7 +20,7 @@ namespace quorvel {
 // The header line, without its line end.
 inline constexpr std::string_view kNetworkCsvHeader =
     "MAC,SSID,Maker,Type,Encrypted,FirstSeen,Latitude,Longitude,SNR,Flags,"
-    "Channels,Security";
+    "Channels,Security,LastSeen,Sightings,RSSI,PositionRule";
 
 // Appends `text` as one field.  The text is taken as the maps take survey
 // text: well-formed UTF-8 as it is, any other byte as its Windows-1252

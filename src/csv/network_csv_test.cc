@@ -110,6 +110,13 @@ TEST(NetworkCsvTest, SmallTable) {
       mapRecordWith("N 40.1234567", "W 75.1234567", "linksys ", "BSS", 0x0011,
                     30, "00000842");
   transition.security = Security::kWpa2Wpa3;
+  transition.lastSeenTime = UtcTime{1087146301 + 3600};
+  transition.sightingCount = 12;
+  transition.rssi = -61;
+  AccessPointRecord estimated = transition;
+  estimated.positionEstimated = true;
+  estimated.rssi.reset();
+  estimated.lastSeenTime.reset();
   const Row kRows[] = {
       {transition, "Linksys, Inc.", "2004-06-13"},
       {mapRecordWith("N 360.0000000", "E 720.0000000", "nofix ", "BSS", 0x0001,
@@ -122,25 +129,32 @@ TEST(NetworkCsvTest, SmallTable) {
        "-Evil", "2004-06-14"},
       {badTime, "", "2004-06-14"},
       {oddFlags, "", "2004-02-30"},
+      {estimated, "", "2004-06-13"},
   };
   for (const Row& row : kRows) {
     ASSERT_TRUE(
         csv.add(dated(row.record, row.date), row.maker, row.date).isOk());
   }
   ASSERT_TRUE(csv.finish().isOk());
-  EXPECT_EQ(6, csv.rowsWritten());
+  EXPECT_EQ(7, csv.rowsWritten());
   EXPECT_EQ(
       "MAC,SSID,Maker,Type,Encrypted,FirstSeen,Latitude,Longitude,SNR,Flags,"
-      "Channels,Security\r\n"
+      "Channels,Security,LastSeen,Sightings,RSSI,PositionRule\r\n"
       "00:06:25:a1:b2:c3,linksys,\"Linksys, Inc.\",BSS,yes,"
       "2004-06-13T17:05:01Z,40.1234567,-75.1234567,30,0011,1 6 11,"
-      "WPA2/WPA3\r\n"
-      "00:06:25:a1:b2:c3,nofix,,BSS,no,2004-06-13T17:05:01Z,,,4,0001,,Open\r\n"
-      "00:06:25:a1:b2:c3,,,ad-hoc,yes,,-33.8688,151.2093,0,0012,,Encrypted\r\n"
+      "WPA2/WPA3,2004-06-13T18:05:01Z,12,-61,strongest\r\n"
+      "00:06:25:a1:b2:c3,nofix,,BSS,no,2004-06-13T17:05:01Z,,,4,0001,,Open,"
+      ",0,,\r\n"
+      "00:06:25:a1:b2:c3,,,ad-hoc,yes,,-33.8688,151.2093,0,0012,,Encrypted,"
+      ",0,,strongest\r\n"
       "00:06:25:a1:b2:c3,'=1+2,'-Evil,BSS,yes,2004-06-14T17:05:01Z,,,7,0431,"
-      "1,Encrypted\r\n"
-      "00:06:25:a1:b2:c3,t,,BSS,no,,40.5,-75.5,12,0001,0,Open\r\n"
-      "00:06:25:a1:b2:c3,f,,BSS,no,,40.5,-75.5,3,12345,,Open\r\n",
+      "1,Encrypted,,0,,\r\n"
+      "00:06:25:a1:b2:c3,t,,BSS,no,,40.5,-75.5,12,0001,0,Open,,0,,"
+      "strongest\r\n"
+      "00:06:25:a1:b2:c3,f,,BSS,no,,40.5,-75.5,3,12345,,Open,,0,,"
+      "strongest\r\n"
+      "00:06:25:a1:b2:c3,linksys,,BSS,yes,2004-06-13T17:05:01Z,40.1234567,"
+      "-75.1234567,30,0011,1 6 11,WPA2/WPA3,,12,,estimated\r\n",
       files.content("out.csv"));
 }
 

@@ -699,17 +699,22 @@ void AirodumpLog::readRow(std::string_view row, std::int64_t line,
     leftOut_.leaveOut(line, "a number is not one");
     return;
   }
+  // The GPS's own time where it had a fix, else the local clock.
+  std::int64_t time = utcMoment(gps);
+  if (time == kNoTime) time = localMoment(local, zone);
+  const std::optional<Position> position = usablePosition(latitude, longitude);
+  if (fixes_ != nullptr && position) {
+    fixes_->take(DriveFix{*position, time == kNoTime
+                                         ? std::nullopt
+                                         : std::optional(UtcTime{time})});
+  }
   if (client) {
     bool isNew = false;
     clients_.find(mac, &isNew);
     if (isNew) ++leftOut_.other.clients;
     return;
   }
-  // The GPS's own time where it had a fix, else the local clock.
-  std::int64_t time = utcMoment(gps);
-  if (time == kNoTime) time = localMoment(local, zone);
   const std::optional<std::int32_t> dBm = signalOf(power);
-  const std::optional<Position> position = usablePosition(latitude, longitude);
   const std::string_view essid =
       row.substr(secondComma + 1, ends[7] - secondComma - 1);
 
@@ -913,7 +918,8 @@ struct Capture {
   // Reads the log, once: from `stream` after its header when given (the
   // log's own source, which opened it), else from its name.
   const Status& readLog(FileSystem& files, LocalTimeZone& zone,
-                        bool keepSightings, InputStream* stream = nullptr,
+                        bool keepSightings, DriveFixSink* fixes,
+                        InputStream* stream = nullptr,
                         const FileIdentity* identity = nullptr,
                         std::int64_t firstLine = 2) {
     if (logRead) return logStatus;
@@ -921,7 +927,9 @@ struct Capture {
     log.keepSightings(keepSightings);
     if (stream != nullptr) {
       logIdentity = *identity;
+      log.handFixesTo(fixes);
       logStatus = log.read(*stream, zone, firstLine);
+      log.handFixesTo(nullptr);
       return logStatus;
     }
     InputStream opened = InputStream::open(files, logPath, &logIdentity);
@@ -931,7 +939,10 @@ struct Capture {
                              ? Status::error(logPath, notASurveyFile())
                              : opened.status();
     }
-    return logStatus = log.read(opened, zone, firstLine);
+    log.handFixesTo(fixes);
+    logStatus = log.read(opened, zone, firstLine);
+    log.handFixesTo(nullptr);
+    return logStatus;
   }
 };
 
@@ -954,14 +965,16 @@ class AirodumpSource : public InputFileSource {
   Status count(std::int64_t* count) override {
     Status status;
     if (kind_ == AirodumpFile::kLog) {
-      status = capture_->readLog(files_, zone_, sightingSink() != nullptr,
-                                 &stream_, &counted_, firstLine_);
+      status =
+          capture_->readLog(files_, zone_, sightingSink() != nullptr,
+                            driveFixSink(), &stream_, &counted_, firstLine_);
       *count = static_cast<std::int64_t>(capture_->log.size());
     } else {
       status = networks_.read(stream_, kind_, zone_, firstLine_);
       *count = static_cast<std::int64_t>(networks_.size());
       if (status.isOk() && !capture_->logPath.empty()) {
-        status = capture_->readLog(files_, zone_, sightingSink() != nullptr);
+        status = capture_->readLog(files_, zone_, sightingSink() != nullptr,
+                                   driveFixSink());
       }
     }
     stream_ = InputStream::fromText("");  // closes the file
@@ -1043,8 +1056,9 @@ class CompanionSource : public InputFileSource {
     *count = 0;
     Status status;
     if (capture_ && path_ == capture_->logPath) {
-      status = capture_->readLog(files_, zone_, sightingSink() != nullptr,
-                                 &stream_, &counted_, firstLine_);
+      status =
+          capture_->readLog(files_, zone_, sightingSink() != nullptr,
+                            driveFixSink(), &stream_, &counted_, firstLine_);
       if (status.isOk() && !sameInputVersion(counted_, capture_->logIdentity)) {
         status = changed();
       }

@@ -124,6 +124,9 @@ class AirodumpLog {
   // Keeps each network's sightings (at most one a second, the strongest)
   // for sightingsOf; without, none are kept.
   void keepSightings(bool keep) { keepSightings_ = keep; }
+  // Hands `fixes` the position of every row that has one (the frames of
+  // clients too), with its time, as the rows are read; none: none.
+  void handFixesTo(DriveFixSink* fixes) { fixes_ = fixes; }
 
   // Reads the rest of `stream`, after the log's header, whose next line
   // is `firstLine`.  Not OK only when a read failed; a bad row is never an
@@ -198,6 +201,7 @@ class AirodumpLog {
   void flush(Sightings& network);
 
   bool keepSightings_ = false;
+  DriveFixSink* fixes_ = nullptr;
   NetworkGroups groups_;
   NetworkTable<Network> networks_;
   NetworkTable<char> clients_;

@@ -409,6 +409,9 @@ class KismetSource : public DatabaseSource<KismetNetworks> {
 
   Status keepSightings() override { return walkHeard(true); }
 
+  // The packets' fixes went to the sink as readRows walked them.
+  Status handDriveFixes(DriveFixSink&) override { return Status::ok(); }
+
   // The packets, then the data rows of sources that are not packets, in
   // stored order: for the records, or to keep the sightings.
   Status walkHeard(bool keep) {
@@ -427,6 +430,10 @@ class KismetSource : public DatabaseSource<KismetNetworks> {
         return prepared;
       }
       KismetNetworks::Heard heard;
+      // The packets' fixes, in the order the log stores them: the order
+      // they were heard.
+      DriveFixSink* const fixes =
+          table.name == "packets" ? driveFixSink() : nullptr;
       while (rows.step()) {
         heard.phyname = rows.text(0);
         heard.mac = rows.text(1);
@@ -438,11 +445,24 @@ class KismetSource : public DatabaseSource<KismetNetworks> {
           networks().keepHeard(heard);
         } else {
           networks().addHeard(heard);
+          if (fixes != nullptr) handFix(heard, *fixes);
         }
       }
       if (!rows.status().isOk()) return rows.status();
     }
     return Status::ok();
+  }
+
+  void handFix(const KismetNetworks::Heard& heard, DriveFixSink& fixes) {
+    const std::optional<Position> at =
+        networks().fixOf(heard.latitude, heard.longitude);
+    if (!at) return;
+    DriveFix fix{*at, std::nullopt};
+    if (heard.seconds && *heard.seconds >= kFirstFixSecond &&
+        *heard.seconds <= kLastFixSecond) {
+      fix.time = UtcTime{*heard.seconds};
+    }
+    fixes.take(fix);
   }
 
   const Columns devices_;

@@ -91,6 +91,17 @@ class KismetNetworks {
   // The page pass, with a sink: keeps the sighting to hand on, at most
   // one a second, the strongest.
   void keepHeard(const Heard& heard);
+  // The position of a packet's or a device's degrees, as the log's
+  // version stores them; none without a usable fix.
+  std::optional<Position> positionOf(
+      const std::optional<double>& latitude,
+      const std::optional<double>& longitude) const;
+  // The same as a fix of the drive (fixPosition).
+  std::optional<Position> fixOf(const std::optional<double>& latitude,
+                                const std::optional<double>& longitude) const {
+    if (!latitude || !longitude) return std::nullopt;
+    return fixPosition(*latitude * scale_, *longitude * scale_);
+  }
 
   std::size_t networkCount() const { return networks_.size(); }
   void fillRecord(std::size_t index, AccessPointRecord& record) const;
@@ -129,10 +140,6 @@ class KismetNetworks {
 
   void leaveOut(std::int64_t row, std::string reason);
   Network* networkOf(std::string_view mac, std::string_view phyname);
-  std::optional<Position> positionOf(
-      const std::optional<double>& latitude,
-      const std::optional<double>& longitude) const;
-
   double scale_;
   std::vector<Network> networks_;
   NetworkTable<std::uint32_t> index_;  // MAC to place in networks_

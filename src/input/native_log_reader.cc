@@ -200,11 +200,13 @@ void handSample(const Layout& layout, const unsigned char* sample,
 }
 
 // Reads one access point; into `record` when it is given, else only
-// stepping over it, its samples to `sightings` when there is a sink.
-// False when the log ends inside it or a read failed.
+// stepping over it, its samples to `sightings` when there is a sink, and
+// the GPS fixes of its samples into `fixes` when that is given.  False
+// when the log ends inside it or a read failed.
 bool readAccessPoint(LogBytes& in, const Layout& layout,
                      AccessPointRecord* record,
-                     SightingSink* sightings = nullptr) {
+                     SightingSink* sightings = nullptr,
+                     TimeOrderedFixes* fixes = nullptr) {
   std::size_t length = 0;
   bool wide = false;
   if (!readStringLength(in, &length, &wide)) return false;
@@ -283,11 +285,12 @@ bool readAccessPoint(LogBytes& in, const Layout& layout,
   }
   in.consume(layout.fixedSize);
 
-  // The samples: only their sizes matter here, but to a sink.
+  // The samples: only their sizes matter here, but to a sink of sightings
+  // and to the drive's fixes.
   for (std::uint32_t i = 0; i < samples; ++i) {
     if (!in.need(layout.sampleSize)) return false;
     const bool positioned = i32At(in.data() + layout.sampleSize - 4) != 0;
-    if (sightings == nullptr) {
+    if (sightings == nullptr && fixes == nullptr) {
       in.consume(layout.sampleSize);
       if (positioned && !in.skip(kGpsBlockSize)) return false;
       continue;
@@ -295,9 +298,17 @@ bool readAccessPoint(LogBytes& in, const Layout& layout,
     const std::size_t size =
         layout.sampleSize + (positioned ? kGpsBlockSize : 0);
     if (!in.need(size)) return false;
-    handSample(layout, in.data(),
-               positioned ? in.data() + layout.sampleSize : nullptr,
-               *sightings);
+    const unsigned char* gps =
+        positioned ? in.data() + layout.sampleSize : nullptr;
+    if (sightings != nullptr) handSample(layout, in.data(), gps, *sightings);
+    std::int64_t seconds = 0;
+    if (fixes != nullptr && gps != nullptr &&
+        secondsOf(layout, in.data(), &seconds) && seconds <= kLastSecond) {
+      if (const std::optional<Position> at =
+              fixPosition(f64At(gps), f64At(gps + 8))) {
+        fixes->add(DriveFix{*at, UtcTime{seconds}});
+      }
+    }
     in.consume(size);
   }
 
@@ -366,8 +377,11 @@ class LogWalk {
 
   // Access point number `number` (from 1).
   Status read(std::uint32_t number, AccessPointRecord* record,
-              SightingSink* sightings = nullptr) {
-    if (readAccessPoint(in_, layout_, record, sightings)) return Status::ok();
+              SightingSink* sightings = nullptr,
+              TimeOrderedFixes* fixes = nullptr) {
+    if (readAccessPoint(in_, layout_, record, sightings, fixes)) {
+      return Status::ok();
+    }
     return failed("ends inside access point " + std::to_string(number) +
                   " at byte " + std::to_string(in_.readTo()));
   }
@@ -400,11 +414,18 @@ class NativeLogSource : public InputFileSource {
     if (Status status = walk.readHeader(&version_, &count_); !status.isOk()) {
       return status;
     }
+    // The log keeps its samples by access point: their fixes are put in
+    // time order before they are handed on.
+    std::optional<TimeOrderedFixes> fixes;
+    if (driveFixSink() != nullptr) fixes.emplace();
     for (std::uint32_t i = 1; i <= count_; ++i) {
-      if (Status status = walk.read(i, nullptr); !status.isOk()) {
+      if (Status status =
+              walk.read(i, nullptr, nullptr, fixes ? &*fixes : nullptr);
+          !status.isOk()) {
         return status;
       }
     }
+    if (fixes) fixes->handTo(*driveFixSink());
     *count = count_;
     return Status::ok();
   }

@@ -21,6 +21,7 @@
 #include "platform/local_time.h"
 #include "platform/status.h"
 #include "record/access_point_record.h"
+#include "record/drive_track.h"
 
 namespace quorvel {
 
@@ -74,6 +75,10 @@ class RecordSource {
   // keeps their sightings only when there is a sink by then.
   void handSightingsTo(SightingSink* sink) { sightings_ = sink; }
 
+  // Where the counting pass hands every GPS fix the input holds, in drive
+  // order (a summary holds none); none by default.  Set before count().
+  void handDriveFixesTo(DriveFixSink* sink) { fixes_ = sink; }
+
   // OK, or why the page pass ended early.
   virtual const Status& status() const = 0;
 
@@ -101,9 +106,12 @@ class RecordSource {
  protected:
   // The sink of the sightings, or null.
   SightingSink* sightingSink() const { return sightings_; }
+  // The sink of the drive's fixes, or null.
+  DriveFixSink* driveFixSink() const { return fixes_; }
 
  private:
   SightingSink* sightings_ = nullptr;
+  DriveFixSink* fixes_ = nullptr;
 };
 
 // What tells one version of an input from another between the passes:

@@ -19,11 +19,25 @@
 
 namespace quorvel {
 
+inline std::optional<std::int64_t> integerAt(const SqliteStatement& row,
+                                             int column) {
+  if (row.isNull(column)) return std::nullopt;
+  return row.integer(column);
+}
+
+inline std::optional<double> realAt(const SqliteStatement& row, int column) {
+  if (row.isNull(column)) return std::nullopt;
+  return row.real(column);
+}
+
 template <typename Networks>
 class DatabaseSource : public InputFileSource {
  public:
   Status count(std::int64_t* count) override {
     Status read = readRows();
+    if (read.isOk() && driveFixSink() != nullptr) {
+      read = handDriveFixes(*driveFixSink());
+    }
     *count = static_cast<std::int64_t>(networks_.networkCount());
     return read;
   }
@@ -79,6 +93,39 @@ class DatabaseSource : public InputFileSource {
   virtual Status readRows() = 0;
   // The page pass's walk that keeps the sightings to hand on.
   virtual Status keepSightings() = 0;
+  // The counting pass's walk of the drive's fixes, in time order.
+  virtual Status handDriveFixes(DriveFixSink& fixes) = 0;
+  // Hands `fixes` each row of `sql` (latitude, longitude, time in
+  // `timeUnit`s of a second, in that order) whose position `positionOf`
+  // makes usable; `*handed` counts them.
+  template <typename PositionOf>
+  Status handFixesOf(const std::string& sql, std::int64_t timeUnit,
+                     PositionOf positionOf, DriveFixSink& fixes,
+                     std::int64_t* handed) const {
+    SqliteStatement rows;
+    if (Status prepared = database().prepare(sql, &rows); !prepared.isOk()) {
+      return prepared;
+    }
+    while (rows.step()) {
+      const std::optional<Position> at =
+          positionOf(realAt(rows, 0), realAt(rows, 1));
+      if (!at) continue;
+      DriveFix fix{*at, std::nullopt};
+      if (const std::optional<std::int64_t> time = integerAt(rows, 2);
+          time && *time >= 0) {
+        const std::int64_t seconds = *time / timeUnit;
+        if (seconds >= kFirstFixSecond && seconds <= kLastFixSecond) {
+          fix.time = UtcTime{seconds};
+        }
+      }
+      fixes.take(fix);
+      ++*handed;
+    }
+    return rows.status();
+  }
+  // The times a fix may have: 1980 to 2100.
+  static constexpr std::int64_t kFirstFixSecond = 315532800;
+  static constexpr std::int64_t kLastFixSecond = 4133980799;
 
   const SqliteDatabase& database() const { return *database_; }
   Networks& networks() { return networks_; }
@@ -117,16 +164,5 @@ struct TableColumns {
     return sql;
   }
 };
-
-inline std::optional<std::int64_t> integerAt(const SqliteStatement& row,
-                                             int column) {
-  if (row.isNull(column)) return std::nullopt;
-  return row.integer(column);
-}
-
-inline std::optional<double> realAt(const SqliteStatement& row, int column) {
-  if (row.isNull(column)) return std::nullopt;
-  return row.real(column);
-}
 
 }  // namespace quorvel

@@ -414,7 +414,14 @@ bool VistumblerSurvey::readGps(const std::vector<std::string_view>& fields,
   fix.time = time.value_or(UtcTime{}).seconds;
   bool isNew = false;
   Fix& kept = fixes_.find(static_cast<std::uint64_t>(gid), &isNew);
-  if (isNew) kept = fix;  // the first row of a GPS ID counts
+  if (!isNew) return true;
+  kept = fix;  // the first row of a GPS ID counts
+  if (driveFixes_ != nullptr && fix.hasPosition) {
+    if (const std::optional<Position> at =
+            fixPosition(fix.position.latitude, fix.position.longitude)) {
+      driveFixes_->take(DriveFix{*at, time});
+    }
+  }
   return true;
 }
 
@@ -481,7 +488,8 @@ VistumblerSurvey::LineKind VistumblerSurvey::readLine(std::string_view line,
   return LineKind::kAccessPoint;
 }
 
-Status VistumblerSurvey::read(InputStream& stream) {
+Status VistumblerSurvey::read(InputStream& stream, DriveFixSink* fixes) {
+  driveFixes_ = fixes;
   std::string line;
   std::string reason;
   std::int64_t number = 0;
@@ -497,6 +505,7 @@ Status VistumblerSurvey::read(InputStream& stream) {
     }
     if (stream.atEnd()) break;
   }
+  driveFixes_ = nullptr;
   return stream.status();
 }
 
@@ -541,7 +550,7 @@ class VistumblerSource : public InputFileSource {
         stream_(std::move(stream)) {}
 
   Status count(std::int64_t* count) override {
-    Status status = survey_.read(stream_);
+    Status status = survey_.read(stream_, driveFixSink());
     stream_ = InputStream::fromText("");  // closes the file
     *count = static_cast<std::int64_t>(survey_.networkCount());
     return status;

@@ -61,8 +61,10 @@ class VistumblerSurvey {
   static constexpr std::size_t kKeptUnreadable = 3;
 
   // Reads every row of `stream`, from its start.  Not OK only when a read
-  // failed; a bad row is left out and counted.
-  Status read(InputStream& stream);
+  // failed; a bad row is left out and counted.  `fixes`, when given, takes
+  // the position of each GPS row, in file order (the first row of a GPS
+  // ID).
+  Status read(InputStream& stream, DriveFixSink* fixes = nullptr);
 
   std::size_t networkCount() const { return groups_.size(); }
   // The network at `index`, in the order of first sight.
@@ -119,8 +121,9 @@ class VistumblerSurvey {
                        OnEntry&& entry) const;
 
   NetworkGroups groups_;
-  NetworkTable<Extra> extras_;  // by BSSID, in the order of groups_
-  NetworkTable<Fix> fixes_;     // by GPS ID
+  NetworkTable<Extra> extras_;          // by BSSID, in the order of groups_
+  NetworkTable<Fix> fixes_;             // by GPS ID
+  DriveFixSink* driveFixes_ = nullptr;  // during read() only
   std::int64_t unreadableCount_ = 0;
   std::vector<UnreadableRow> unreadable_;
   mutable std::vector<std::string_view> fields_;  // of the row at hand

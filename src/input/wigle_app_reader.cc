@@ -243,11 +243,12 @@ class WigleAppSource : public DatabaseSource<WigleAppNetworks> {
   WigleAppSource(FileSystem& files, std::string path,
                  const FileIdentity& identity,
                  std::unique_ptr<SqliteDatabase> database, TableColumns network,
-                 TableColumns location)
+                 TableColumns location, TableColumns route)
       : DatabaseSource(files, std::move(path), identity, std::move(database),
                        WigleAppNetworks()),
         network_(std::move(network)),
-        location_(std::move(location)) {}
+        location_(std::move(location)),
+        route_(std::move(route)) {}
 
  private:
   Status readRows() override {
@@ -283,6 +284,24 @@ class WigleAppSource : public DatabaseSource<WigleAppNetworks> {
 
   Status keepSightings() override { return walkLocations(true); }
 
+  // The app's own track, else the observations' fixes, in time order.
+  Status handDriveFixes(DriveFixSink& fixes) override {
+    std::int64_t handed = 0;
+    if (!route_.names.empty()) {
+      if (Status walked =
+              handFixesOf(route_.select("route", {"lat", "lon", "time"}) +
+                              " ORDER BY time, rowid",
+                          1000, positionOf, fixes, &handed);
+          !walked.isOk()) {
+        return walked;
+      }
+    }
+    if (handed > 0 || location_.names.empty()) return Status::ok();
+    return handFixesOf(location_.select("location", {"lat", "lon", "time"}) +
+                           " ORDER BY time, rowid",
+                       1000, positionOf, fixes, &handed);
+  }
+
   Status walkLocations(bool keep) {
     if (location_.names.empty()) return Status::ok();
     SqliteStatement rows;
@@ -310,6 +329,7 @@ class WigleAppSource : public DatabaseSource<WigleAppNetworks> {
 
   const TableColumns network_;
   const TableColumns location_;
+  const TableColumns route_;  // none where it lacks a column fixes need
 };
 
 }  // namespace
@@ -352,9 +372,17 @@ Status openWigleApp(OpenedInput& input, std::unique_ptr<RecordSource>* source) {
        {"bssid", "level", "lat", "lon", "time"}) {
     if (!location.has(needed)) location.names.clear();
   }
+  TableColumns route;
+  if (Status read = database->columnsOf("route", &route.names); !read.isOk()) {
+    *source = sourceFailingWith(std::move(read));
+    return Status::ok();
+  }
+  for (const std::string_view needed : {"lat", "lon", "time"}) {
+    if (!route.has(needed)) route.names.clear();
+  }
   *source = std::make_unique<WigleAppSource>(
       input.files, input.path, input.identity, std::move(database),
-      std::move(network), std::move(location));
+      std::move(network), std::move(location), std::move(route));
   return Status::ok();
 }
 

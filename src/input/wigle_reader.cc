@@ -214,8 +214,8 @@ Status WigleSurvey::readHeader(InputStream& stream, const std::string& name) {
   return Status::ok();
 }
 
-Status WigleSurvey::readRows(InputStream& stream,
-                             const SightingSink* sightings) {
+Status WigleSurvey::readRows(InputStream& stream, const SightingSink* sightings,
+                             DriveFixSink* fixes) {
   CsvRows rows(stream, needed_, firstRowLine_);
   const std::size_t* const at = columns_;
   const std::size_t needed = needed_;
@@ -273,6 +273,14 @@ Status WigleSurvey::readRows(InputStream& stream,
     row.position.reset();
     if (hasLatitude && hasLongitude && (latitude != 0 || longitude != 0)) {
       row.position = Position{latitude, longitude};
+      if (fixes != nullptr) {
+        if (const std::optional<Position> at =
+                fixPosition(latitude, longitude)) {
+          // Kismet's rows repeat the device's first time: no time of the
+          // fix.
+          fixes->take(DriveFix{*at, kismet ? std::nullopt : firstSeen});
+        }
+      }
     }
     std::int32_t channel = 0;
     if (at[kChannel] == kNoColumn ||
@@ -375,7 +383,7 @@ class WigleSource : public InputFileSource {
       *count = 0;
       return headerUnread_;
     }
-    Status status = survey_.readRows(stream_, sightingSink());
+    Status status = survey_.readRows(stream_, sightingSink(), driveFixSink());
     stream_ = InputStream::fromText("");  // closes the file
     *count = static_cast<std::int64_t>(survey_.networkCount());
     return status;

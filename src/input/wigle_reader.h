@@ -47,8 +47,11 @@ class WigleSurvey {
   // The two halves of read(): lines 1 and 2, then the rows.
   Status readHeader(InputStream& stream, const std::string& name);
   // With `sightings`, each row is a sighting of its network, kept in its
-  // network's stats with the sink's mark.
-  Status readRows(InputStream& stream, const SightingSink* sightings = nullptr);
+  // network's stats with the sink's mark.  `fixes`, when given, takes the
+  // position of every row that has one, in file order, with the row's time
+  // (none in Kismet's files, whose rows repeat a device's first time).
+  Status readRows(InputStream& stream, const SightingSink* sightings = nullptr,
+                  DriveFixSink* fixes = nullptr);
 
   std::size_t networkCount() const { return networks_.size(); }
 

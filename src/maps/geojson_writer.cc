@@ -17,6 +17,8 @@ void appendMember(std::string& out, std::string_view name,
   appendJsonString(out, text);
 }
 
+void appendCollectionHead(BufferedFile& file, std::string_view title);
+
 }  // namespace
 
 GeoJsonWriter::GeoJsonWriter(OutputFiles& files, std::string path)
@@ -26,10 +28,7 @@ Status GeoJsonWriter::writeBegin(std::string_view title) {
   if (Status status = file_.create(files_, path_); !status.isOk()) {
     return status;
   }
-  std::string head = "{\"type\":\"FeatureCollection\",\"name\":";
-  appendJsonString(head, withoutTags(title));
-  head.append(",\"features\":[\n");
-  file_.append(head);
+  appendCollectionHead(file_, title);
   return Status::ok();
 }
 
@@ -98,6 +97,118 @@ Status GeoJsonWriter::writePoint(const MapPoint& point) {
 Status GeoJsonWriter::writeFinish() {
   file_.append("\n]}\n");
   return file_.close();
+}
+
+namespace {
+
+// The opening of a FeatureCollection named after the pages' title.
+void appendCollectionHead(BufferedFile& file, std::string_view title) {
+  std::string head = "{\"type\":\"FeatureCollection\",\"name\":";
+  appendJsonString(head, withoutTags(title));
+  head.append(",\"features\":[\n");
+  file.append(head);
+}
+
+void appendTimeMember(std::string& out, std::string_view name,
+                      const std::optional<UtcTime>& time) {
+  out.append(",\"").append(name).append("\":");
+  if (!time) {
+    out.append("null");
+    return;
+  }
+  out.push_back('"');
+  appendIsoTime(out, time);
+  out.push_back('"');
+}
+
+}  // namespace
+
+GeoJsonTrackWriter::GeoJsonTrackWriter(OutputFiles& files, std::string path)
+    : files_(files), path_(std::move(path)) {}
+
+Status GeoJsonTrackWriter::settle(Status status, State next) {
+  if (status.isOk()) {
+    state_ = next;
+  } else {
+    state_ = State::kFailed;
+    failure_ = status;
+  }
+  return status;
+}
+
+Status GeoJsonTrackWriter::begin(const OutputHeading& heading) {
+  if (state_ == State::kFailed) return failure_;
+  if (state_ != State::kNew) {
+    return settle(Status::error(path_, "begun twice"), State::kFailed);
+  }
+  for (const std::string& input : heading.inputs) {
+    inputNames_.push_back(trackNameOf(input));
+  }
+  Status status = file_.create(files_, path_);
+  if (status.isOk()) appendCollectionHead(file_, heading.title);
+  return settle(status, State::kBegun);
+}
+
+Status GeoJsonTrackWriter::add(const OutputRow&) {
+  if (state_ == State::kFailed) return failure_;
+  return Status::ok();
+}
+
+Status GeoJsonTrackWriter::addTrack(const TrackPiece& piece) {
+  if (state_ == State::kFailed) return failure_;
+  if (state_ != State::kBegun) {
+    return settle(Status::error(path_, "track added outside begin and finish"),
+                  State::kFailed);
+  }
+  if (piece.points.size() < 2) return Status::ok();
+  std::string& out = feature_;
+  out.clear();
+  if (!first_) out.append(",\n");
+  first_ = false;
+  out.append(
+      "{\"type\":\"Feature\",\"geometry\":{\"type\":\"LineString\","
+      "\"coordinates\":[");
+  for (std::size_t i = 0; i < piece.points.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    out.push_back('[');
+    appendDegrees(out, piece.points[i].position.longitude);
+    out.push_back(',');
+    appendDegrees(out, piece.points[i].position.latitude);
+    out.push_back(']');
+  }
+  const bool known = piece.input >= 0 &&
+                     static_cast<std::size_t>(piece.input) < inputNames_.size();
+  out.append("]},\"properties\":{\"Name\":");
+  appendJsonString(
+      out, known ? std::string_view(
+                       inputNames_[static_cast<std::size_t>(piece.input)])
+                 : std::string_view("track"));
+  appendMember(out, "Kind", "Track");
+  appendTimeMember(out, "Start", piece.points.front().time);
+  appendTimeMember(out, "End", piece.points.back().time);
+  out.append("}}");
+  file_.append(out);
+  if (out.capacity() > kKeptFeatureRoom) std::string().swap(out);
+  return settle(file_.flushIfFull(), State::kBegun);
+}
+
+Status GeoJsonTrackWriter::finish() {
+  if (state_ == State::kFailed) return failure_;
+  if (state_ != State::kBegun) {
+    return settle(Status::error(path_, "finished without begin"),
+                  State::kFailed);
+  }
+  file_.append("\n]}\n");
+  return settle(file_.close(), State::kFinished);
+}
+
+std::string geoJsonTrackPathOf(const std::string& mapPath) {
+  constexpr std::string_view kExtension = ".geojson";
+  std::string_view stem = mapPath;
+  if (stem.size() > kExtension.size() && stem.ends_with(kExtension)) {
+    stem.remove_suffix(kExtension.size());
+  }
+  return std::string(stem) + "-track.geojson";
 }
 
 }  // namespace quorvel

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "maps/map_writer.h"
 
@@ -32,5 +33,37 @@ class GeoJsonWriter : public MapWriter {
   std::string mac_;
   bool first_ = true;
 };
+
+// The drive's track beside the networks' map, as a FeatureCollection of
+// its own (GIS tools take one kind of geometry a layer): a LineString
+// feature a piece, with the properties Name (the input file's last part),
+// Kind ("Track"), Start and End (ISO 8601, null without a time).  Rows
+// write nothing; after a failure every later call returns it.
+class GeoJsonTrackWriter : public OutputSink {
+ public:
+  GeoJsonTrackWriter(OutputFiles& files, std::string path);
+
+  Status begin(const OutputHeading& heading) override;
+  Status add(const OutputRow& row) override;
+  Status addTrack(const TrackPiece& piece) override;
+  Status finish() override;
+
+ private:
+  enum class State { kNew, kBegun, kFinished, kFailed };
+  Status settle(Status status, State next);
+
+  OutputFiles& files_;
+  std::string path_;
+  BufferedFile file_;
+  std::vector<std::string> inputNames_;
+  std::string feature_;
+  bool first_ = true;
+  State state_ = State::kNew;
+  Status failure_;
+};
+
+// The track's file beside the GeoJSON map at `mapPath`: "drive.geojson"
+// gives "drive-track.geojson".
+std::string geoJsonTrackPathOf(const std::string& mapPath);
 
 }  // namespace quorvel

@@ -116,3 +116,69 @@ TEST(GeoJsonWriterTest, WriteErrorsAreReturned) {
 
 }  // namespace
 }  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+TEST(GeoJsonTrackWriterTest, ALineStringAPiece) {
+  MemoryFileSystem files;
+  GeoJsonTrackWriter writer(files, "out-track.geojson");
+  ASSERT_TRUE(writer
+                  .begin({"out",
+                          "html",
+                          "Drive <b>\"1\"</b>",
+                          {"a\\drive.ns1", "b.csv"},
+                          "Quorvel",
+                          ""})
+                  .isOk());
+  const AccessPointRecord record;
+  ASSERT_TRUE(writer.add({record, "", "", 1, true, true, 0}).isOk());
+  for (const TrackPiece& piece :
+       {TrackPiece{0,
+                   {{{40.1, -75.1}, UtcTime{1087146301}},
+                    {{40.2, -75.2}, {}},
+                    {{40.3, -75.3}, UtcTime{1087146361}}}},
+        TrackPiece{1, {{{41, -76}, {}}}},
+        TrackPiece{7, {{{41, -76}, {}}, {{41.5, -76.5}, {}}}}}) {
+    ASSERT_TRUE(writer.addTrack(piece).isOk());
+  }
+  ASSERT_TRUE(writer.finish().isOk());
+  EXPECT_EQ(
+      "{\"type\":\"FeatureCollection\",\"name\":\"Drive \\\"1\\\"\","
+      "\"features\":[\n"
+      "{\"type\":\"Feature\",\"geometry\":{\"type\":\"LineString\","
+      "\"coordinates\":[[-75.1,40.1],[-75.2,40.2],[-75.3,40.3]]},"
+      "\"properties\":{\"Name\":\"drive.ns1\",\"Kind\":\"Track\","
+      "\"Start\":\"2004-06-13T17:05:01Z\",\"End\":\"2004-06-13T17:06:01Z\"}},\n"
+      "{\"type\":\"Feature\",\"geometry\":{\"type\":\"LineString\","
+      "\"coordinates\":[[-76,41],[-76.5,41.5]]},"
+      "\"properties\":{\"Name\":\"track\",\"Kind\":\"Track\","
+      "\"Start\":null,\"End\":null}}\n]}\n",
+      files.content("out-track.geojson"));
+}
+
+TEST(GeoJsonTrackWriterTest, PathBesideTheMap) {
+  static const struct {
+    const char* map;
+    const char* track;
+  } kCases[] = {
+      {"out.geojson", "out-track.geojson"},
+      {"maps/d.json", "maps/d.json-track.geojson"},
+      {".geojson", ".geojson-track.geojson"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(c.track, geoJsonTrackPathOf(c.map)) << c.map;
+  }
+}
+
+TEST(GeoJsonTrackWriterTest, FailuresStick) {
+  MemoryFileSystem files;
+  GeoJsonTrackWriter early(files, "t.geojson");
+  EXPECT_FALSE(early.addTrack({0, {{{1, 1}, {}}, {{2, 2}, {}}}}).isOk());
+  EXPECT_FALSE(early.begin({}).isOk());
+  EXPECT_FALSE(early.finish().isOk());
+  EXPECT_FALSE(files.exists("t.geojson"));
+}
+
+}  // namespace
+}  // namespace quorvel

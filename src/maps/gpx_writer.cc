@@ -21,28 +21,38 @@ void appendPart(MapText& text, std::string_view label, std::string_view value) {
   if (!value.empty()) text.raw("; ").raw(label).xml(value);
 }
 
-void appendWaypoint(BufferedFile& out, const MapPoint& point) {
-  const AccessPointRecord& record = point.record;
-  MapText text(out);
-  text.raw("<wpt lat=\"").degrees(point.position.latitude).raw("\" lon=\"");
+// `lat="..." lon="..."` of a point, and the end of its start tag.
+void appendPlace(MapText& text, const Position& position) {
+  text.raw(" lat=\"").degrees(position.latitude).raw("\" lon=\"");
   // The schema takes longitudes from -180 up to but not including 180;
   // both name the same meridian.
   text.bounded(kDegreesSize, [&](char* at) {
-    char* end = writeDegrees(at, point.position.longitude);
+    char* end = writeDegrees(at, position.longitude);
     if (std::string_view(at, static_cast<std::size_t>(end - at)) != "180") {
       return end;
     }
     return copied("-180", at);
   });
   text.raw("\">");
+}
+
+// A time element, or nothing without a time.
+void appendTime(MapText& text, const std::optional<UtcTime>& time) {
   text.bounded(kTimeOpen.size() + kIsoTimeSize + kTimeClose.size(),
                [&](char* at) {
-                 if (!record.firstSeenTime) return at;
-                 char* time = at + kTimeOpen.size();
-                 char* end = writeIsoTime(time, *record.firstSeenTime);
+                 if (!time) return at;
+                 char* end = writeIsoTime(at + kTimeOpen.size(), *time);
                  copied(kTimeOpen, at);
                  return copied(kTimeClose, end);
                });
+}
+
+void appendWaypoint(BufferedFile& out, const MapPoint& point) {
+  const AccessPointRecord& record = point.record;
+  MapText text(out);
+  text.raw("<wpt");
+  appendPlace(text, point.position);
+  appendTime(text, record.firstSeenTime);
 
   text.raw("<name>")
       .xml(displayName(point.ssid))
@@ -99,7 +109,29 @@ Status GpxWriter::writePoint(const MapPoint& point) {
   return file_.flushIfFull();
 }
 
+Status GpxWriter::writeTrack(const TrackPiece& piece, std::string_view name) {
+  {
+    MapText text(file_);
+    if (!trackOpen_ || trackInput_ != piece.input) {
+      if (trackOpen_) text.raw("</trk>\n");
+      trackOpen_ = true;
+      trackInput_ = piece.input;
+      text.raw("<trk><name>").xml(name).raw("</name>\n");
+    }
+    text.raw("<trkseg>\n");
+    for (const TrackPoint& point : piece.points) {
+      text.raw("<trkpt");
+      appendPlace(text, point.position);
+      appendTime(text, point.time);
+      text.raw("</trkpt>\n");
+    }
+    text.raw("</trkseg>\n");
+  }
+  return file_.flushIfFull();
+}
+
 Status GpxWriter::writeFinish() {
+  if (trackOpen_) file_.append("</trk>\n");
   file_.append("</gpx>\n");
   return file_.close();
 }

@@ -17,9 +17,23 @@ void appendFolderStart(BufferedFile& out, PointKind kind) {
 void appendPlacemark(BufferedFile& out, const MapPoint& point) {
   const AccessPointRecord& record = point.record;
   MapText text(out);
-  text.raw("<Placemark><name>")
-      .xml(displayName(point.ssid))
-      .raw("</name><styleUrl>#")
+  text.raw("<Placemark><name>").xml(displayName(point.ssid)).raw("</name>");
+  // Google Earth's time slider: from first to last seen, or the one
+  // moment known.
+  const std::optional<UtcTime> first =
+      record.firstSeenTime ? record.firstSeenTime : record.lastSeenTime;
+  const std::optional<UtcTime> last =
+      record.lastSeenTime ? record.lastSeenTime : record.firstSeenTime;
+  if (first && *last > *first) {
+    text.raw("<TimeSpan><begin>")
+        .time(*first)
+        .raw("</begin><end>")
+        .time(*last)
+        .raw("</end></TimeSpan>");
+  } else if (first) {
+    text.raw("<TimeStamp><when>").time(*first).raw("</when></TimeStamp>");
+  }
+  text.raw("<styleUrl>#")
       .raw(signalStyle(record.snr, (record.flags & kPrivacyFlag) != 0))
       .raw("</styleUrl><ExtendedData><Data name=\"MAC\"><value>")
       .mac(record)
@@ -127,7 +141,9 @@ Status KmlWriter::copyFolder(Folder& folder, PointKind kind) {
   return document_.flushIfFull();
 }
 
-Status KmlWriter::writeFinish() {
+Status KmlWriter::closeFolders() {
+  if (foldersClosed_) return Status::ok();
+  foldersClosed_ = true;
   if (!order_.empty()) document_.append("</Folder>\n");
   for (std::size_t i = 1; i < order_.size(); ++i) {
     Folder& folder = folders_[static_cast<std::size_t>(order_[i])];
@@ -135,6 +151,47 @@ Status KmlWriter::writeFinish() {
       return status;
     }
   }
+  return Status::ok();
+}
+
+Status KmlWriter::writeTrack(const TrackPiece& piece, std::string_view name) {
+  if (Status status = closeFolders(); !status.isOk()) return status;
+  if (!trackStarted_) {
+    trackStarted_ = true;
+    document_.append("<Folder>\n<name>Track</name>\n");
+  }
+  if (trackInput_ != piece.input || !inputFolderOpen_) {
+    if (inputFolderOpen_) document_.append("</Folder>\n");
+    inputFolderOpen_ = true;
+    trackInput_ = piece.input;
+    MapText(document_).raw("<Folder>\n<name>").xml(name).raw("</name>\n");
+  }
+  {
+    // A thin line and no icon.
+    MapText text(document_);
+    text.raw("<Placemark><name>")
+        .xml(name)
+        .raw(
+            "</name><Style><LineStyle><color>ffff7f00</color><width>2</width>"
+            "</LineStyle></Style><LineString><tessellate>1</tessellate>"
+            "<coordinates>");
+    bool first = true;
+    for (const TrackPoint& point : piece.points) {
+      if (!first) text.raw(" ");
+      first = false;
+      text.degrees(point.position.longitude)
+          .raw(",")
+          .degrees(point.position.latitude);
+    }
+    text.raw("</coordinates></LineString></Placemark>\n");
+  }
+  return document_.flushIfFull();
+}
+
+Status KmlWriter::writeFinish() {
+  if (Status status = closeFolders(); !status.isOk()) return status;
+  if (inputFolderOpen_) document_.append("</Folder>\n");
+  if (trackStarted_) document_.append("</Folder>\n");
   document_.append("</Document>\n</kml>\n");
   return document_.close();
 }

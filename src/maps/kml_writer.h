@@ -33,8 +33,13 @@ class KmlWriter : public MapWriter {
   Status writeBegin(std::string_view title) override;
   Status writePoint(const MapPoint& point) override;
   Status writeFinish() override;
+  // The track after the kinds' folders: a Track folder, in it a folder of
+  // each input's pieces, a LineString placemark a piece.
+  Status writeTrack(const TrackPiece& piece, std::string_view name) override;
 
  private:
+  // Ends the folder written straight in and copies the others after it.
+  Status closeFolders();
   struct Folder {
     bool started = false;
     bool direct = false;  // written straight into the document
@@ -49,6 +54,10 @@ class KmlWriter : public MapWriter {
   BufferedFile document_;
   std::array<Folder, kPointKinds> folders_;
   std::vector<PointKind> order_;  // kinds in the order of their first point
+  bool foldersClosed_ = false;
+  bool trackStarted_ = false;
+  bool inputFolderOpen_ = false;
+  std::int32_t trackInput_ = -1;  // of the input folder open
 };
 
 }  // namespace quorvel

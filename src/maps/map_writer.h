@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "input/summary_reader.h"
 #include "maps/map_point.h"
@@ -17,6 +18,7 @@
 #include "platform/buffered_file.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
+#include "record/record_texts.h"
 
 namespace quorvel {
 
@@ -51,6 +53,12 @@ class MapText {
   MapText& channels(const AccessPointRecord& record) {
     out_.appendBounded(kChannelListSize,
                        [&](char* at) { return writeChannels(at, record); });
+    return *this;
+  }
+  // writeIsoTime's text of `time`.
+  MapText& time(UtcTime time) {
+    out_.appendBounded(kIsoTimeSize,
+                       [&](char* at) { return writeIsoTime(at, time); });
     return *this;
   }
   MapText& number(std::int32_t value) {
@@ -104,9 +112,7 @@ class MapWriter : public OutputSink {
   // Creates the file and writes the opening of the document; `title` is the
   // pages' title, markup and all.
   Status begin(std::string_view title);
-  Status begin(const OutputHeading& heading) override {
-    return begin(heading.title);
-  }
+  Status begin(const OutputHeading& heading) override;
 
   // One access point, with its maker's name and the date of the survey day
   // it was seen on.  A record without a usable position (see positionOf) is
@@ -116,6 +122,10 @@ class MapWriter : public OutputSink {
   Status add(const OutputRow& row) override {
     return add(row.record, row.maker, row.date);
   }
+
+  // A piece of the drive's track, after the last point; pieces of one
+  // input one after another.  A point added after a piece fails.
+  Status addTrack(const TrackPiece& piece) override;
 
   // Writes the end of the document and closes the file.
   Status finish() override;
@@ -130,6 +140,13 @@ class MapWriter : public OutputSink {
   virtual Status writeBegin(std::string_view title) = 0;
   virtual Status writePoint(const MapPoint& point) = 0;
   virtual Status writeFinish() = 0;
+  // A piece of the track, of the input file called `name` (its last
+  // part); a map without a track writes nothing.
+  virtual Status writeTrack(const TrackPiece& piece, std::string_view name) {
+    (void)piece;
+    (void)name;
+    return Status::ok();
+  }
 
  private:
   enum class State { kNew, kBegun, kFinished, kFailed };
@@ -139,6 +156,11 @@ class MapWriter : public OutputSink {
   Status failure_;
   std::int64_t written_ = 0;
   std::int64_t leftOut_ = 0;
+  std::vector<std::string> inputNames_;  // the last part of each input
+  bool tracked_ = false;                 // a piece of track was written
 };
+
+// The name a track of the input `path` goes by: its last part.
+std::string trackNameOf(std::string_view path);
 
 }  // namespace quorvel

@@ -98,7 +98,9 @@ TEST(MapWriterTest, SmallKmlDocument) {
   EXPECT_EQ(1, writer.pointsLeftOut());
   EXPECT_EQ(kKmlHead +
                 "<Folder>\n<name>Open</name>\n"
-                "<Placemark><name>linksys</name><styleUrl>#green</styleUrl>"
+                "<Placemark><name>linksys</name>"
+                "<TimeStamp><when>2004-06-13T17:05:01Z</when></TimeStamp>"
+                "<styleUrl>#green</styleUrl>"
                 "<ExtendedData>"
                 "<Data name=\"MAC\"><value>00:06:25:a1:b2:00</value></Data>"
                 "<Data name=\"Maker\"><value>Linksys &amp; Co</value></Data>"
@@ -111,7 +113,9 @@ TEST(MapWriterTest, SmallKmlDocument) {
                 "<Data name=\"Channels\"><value>6</value></Data>"
                 "</ExtendedData><Point><coordinates>-75.1234567,40.1234567"
                 "</coordinates></Point></Placemark>\n"
-                "<Placemark><name>caf\xC3\xA9</name><styleUrl>#red</styleUrl>"
+                "<Placemark><name>caf\xC3\xA9</name>"
+                "<TimeStamp><when>2004-06-14T17:05:01Z</when></TimeStamp>"
+                "<styleUrl>#red</styleUrl>"
                 "<ExtendedData>"
                 "<Data name=\"MAC\"><value>00:06:25:a1:b2:04</value></Data>"
                 "<Data name=\"Maker\"><value>Linksys &amp; Co</value></Data>"
@@ -126,7 +130,9 @@ TEST(MapWriterTest, SmallKmlDocument) {
                 "</coordinates></Point></Placemark>\n"
                 "</Folder>\n"
                 "<Folder>\n<name>Encrypted</name>\n"
-                "<Placemark><name>(hidden)</name><styleUrl>#wred</styleUrl>"
+                "<Placemark><name>(hidden)</name>"
+                "<TimeStamp><when>2004-06-13T17:05:01Z</when></TimeStamp>"
+                "<styleUrl>#wred</styleUrl>"
                 "<ExtendedData>"
                 "<Data name=\"MAC\"><value>00:06:25:a1:b2:01</value></Data>"
                 "<Data name=\"Maker\"><value></value></Data>"
@@ -142,6 +148,7 @@ TEST(MapWriterTest, SmallKmlDocument) {
                 "</Folder>\n"
                 "<Folder>\n<name>Ad-hoc</name>\n"
                 "<Placemark><name>a&lt;b&gt;&amp;&quot;c&quot;</name>"
+                "<TimeStamp><when>2004-06-14T17:05:01Z</when></TimeStamp>"
                 "<styleUrl>#wyellow</styleUrl><ExtendedData>"
                 "<Data name=\"MAC\"><value>00:06:25:a1:b2:03</value></Data>"
                 "<Data name=\"Maker\"><value></value></Data>"
@@ -555,6 +562,157 @@ TEST(MapWriterTest, CallsOutOfOrderFail) {
   ASSERT_TRUE(twice.finish().isOk());
   EXPECT_FALSE(twice.finish().isOk());
   EXPECT_FALSE(twice.add(AccessPointRecord(), "", "").isOk());
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+// Two pieces of one input and one of another after the points: a folder,
+// a trk and features per input, each piece its own line, named after the
+// input's file; a piece of one point draws nothing.
+TEST(MapWriterTest, TrackAfterThePoints) {
+  const TrackPiece kPieces[] = {
+      {0, {{{40.1, -75.1}, UtcTime{1087146301}}, {{40.2, -75.2}, {}}}},
+      {0, {{{40.3, -75.3}, {}}, {{40.4, 180}, UtcTime{1087146361}}}},
+      {1, {{{41, -76}, {}}}},
+      {1, {{{41, -76}, {}}, {{41.5, -76.5}, {}}}},
+  };
+  const OutputHeading heading{
+      "out", "html", "T", {"logs/a.ns1", "b<1>.csv"}, "Quorvel", ""};
+  static const struct {
+    const char* name;
+    const char* path;
+    std::string track;  // the document from its track to its end
+  } kCases[] = {
+      {"KML", "t.kml",
+       "<Folder>\n<name>Track</name>\n<Folder>\n<name>a.ns1</name>\n"
+       "<Placemark><name>a.ns1</name><Style><LineStyle><color>ffff7f00</color>"
+       "<width>2</width></LineStyle></Style><LineString><tessellate>1"
+       "</tessellate><coordinates>-75.1,40.1 -75.2,40.2</coordinates>"
+       "</LineString></Placemark>\n"
+       "<Placemark><name>a.ns1</name><Style><LineStyle><color>ffff7f00</color>"
+       "<width>2</width></LineStyle></Style><LineString><tessellate>1"
+       "</tessellate><coordinates>-75.3,40.3 180,40.4</coordinates>"
+       "</LineString></Placemark>\n</Folder>\n"
+       "<Folder>\n<name>b&lt;1&gt;.csv</name>\n"
+       "<Placemark><name>b&lt;1&gt;.csv</name><Style><LineStyle><color>"
+       "ffff7f00</color><width>2</width></LineStyle></Style><LineString>"
+       "<tessellate>1</tessellate><coordinates>-76,41 -76.5,41.5"
+       "</coordinates></LineString></Placemark>\n</Folder>\n</Folder>\n"
+       "</Document>\n</kml>\n"},
+      {"GPX", "t.gpx",
+       "<trk><name>a.ns1</name>\n<trkseg>\n"
+       "<trkpt lat=\"40.1\" lon=\"-75.1\"><time>2004-06-13T17:05:01Z</time>"
+       "</trkpt>\n<trkpt lat=\"40.2\" lon=\"-75.2\"></trkpt>\n</trkseg>\n"
+       "<trkseg>\n<trkpt lat=\"40.3\" lon=\"-75.3\"></trkpt>\n"
+       "<trkpt lat=\"40.4\" lon=\"-180\"><time>2004-06-13T17:06:01Z</time>"
+       "</trkpt>\n</trkseg>\n</trk>\n"
+       "<trk><name>b&lt;1&gt;.csv</name>\n<trkseg>\n"
+       "<trkpt lat=\"41\" lon=\"-76\"></trkpt>\n"
+       "<trkpt lat=\"41.5\" lon=\"-76.5\"></trkpt>\n</trkseg>\n</trk>\n"
+       "</gpx>\n"},
+  };
+  for (const auto& c : kCases) {
+    MemoryFileSystem files;
+    std::unique_ptr<MapWriter> writer;
+    if (std::string_view(c.path).ends_with(".kml")) {
+      writer = std::make_unique<KmlWriter>(files, c.path);
+    } else {
+      writer = std::make_unique<GpxWriter>(files, c.path, "1.0");
+    }
+    ASSERT_TRUE(writer->begin(heading).isOk()) << c.name;
+    const AccessPointRecord record = recordOf(kSmallSurvey[0]);
+    ASSERT_TRUE(writer->add(record, "", "").isOk()) << c.name;
+    for (const TrackPiece& piece : kPieces) {
+      ASSERT_TRUE(writer->addTrack(piece).isOk()) << c.name;
+    }
+    ASSERT_TRUE(writer->finish().isOk()) << c.name;
+    const std::string content = files.content(c.path);
+    const std::size_t track = content.find(
+        std::string_view(c.path).ends_with(".kml") ? "<Folder>\n<name>Track"
+                                                   : "<trk>");
+    ASSERT_NE(std::string::npos, track) << c.name;
+    EXPECT_EQ(c.track, content.substr(track)) << c.name;
+    // The points come before it, whole.
+    EXPECT_NE(std::string::npos, content.find("linksys")) << c.name;
+  }
+}
+
+TEST(MapWriterTest, NoPointAfterTheTrack) {
+  MemoryFileSystem files;
+  GpxWriter writer(files, "t.gpx", "1.0");
+  ASSERT_TRUE(writer.begin("x").isOk());
+  ASSERT_TRUE(writer.addTrack({0, {{{1, 1}, {}}, {{2, 2}, {}}}}).isOk());
+  EXPECT_FALSE(writer.add(recordOf(kSmallSurvey[0]), "", "").isOk());
+  EXPECT_FALSE(writer.finish().isOk()) << "the failure sticks";
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+// Google Earth's time slider: a time span from first to last seen, a
+// moment where they are one or only one is known; the GPX waypoint's time
+// is the first seen.  Nothing without a time.
+TEST(MapWriterTest, TimesOnTheMaps) {
+  constexpr std::int64_t kFirst = 1087146301;  // 2004-06-13T17:05:01Z
+  static const struct {
+    const char* name;
+    std::optional<std::int64_t> first;
+    std::optional<std::int64_t> last;
+    const char* kml;  // between the name and the style
+    const char* gpx;  // after the start tag
+  } kCases[] = {
+      {"first and last", kFirst, kFirst + 61,
+       "<TimeSpan><begin>2004-06-13T17:05:01Z</begin>"
+       "<end>2004-06-13T17:06:02Z</end></TimeSpan>",
+       "<time>2004-06-13T17:05:01Z</time>"},
+      {"the same moment", kFirst, kFirst,
+       "<TimeStamp><when>2004-06-13T17:05:01Z</when></TimeStamp>",
+       "<time>2004-06-13T17:05:01Z</time>"},
+      {"first only", kFirst, std::nullopt,
+       "<TimeStamp><when>2004-06-13T17:05:01Z</when></TimeStamp>",
+       "<time>2004-06-13T17:05:01Z</time>"},
+      {"last only", std::nullopt, kFirst,
+       "<TimeStamp><when>2004-06-13T17:05:01Z</when></TimeStamp>", ""},
+      {"last before first", kFirst, kFirst - 5,
+       "<TimeStamp><when>2004-06-13T17:05:01Z</when></TimeStamp>",
+       "<time>2004-06-13T17:05:01Z</time>"},
+      {"no time: a summary row without a date", std::nullopt, std::nullopt, "",
+       ""},
+  };
+  for (const auto& c : kCases) {
+    AccessPointRecord record = recordOf(kSmallSurvey[0]);
+    record.firstSeenTime.reset();
+    if (c.first) record.firstSeenTime = UtcTime{*c.first};
+    if (c.last) record.lastSeenTime = UtcTime{*c.last};
+    MemoryFileSystem files;
+    KmlWriter kml(files, "t.kml");
+    GpxWriter gpx(files, "t.gpx", "1.0");
+    for (MapWriter* writer :
+         {static_cast<MapWriter*>(&kml), static_cast<MapWriter*>(&gpx)}) {
+      ASSERT_TRUE(writer->begin("x").isOk());
+      ASSERT_TRUE(writer->add(record, "", "").isOk());
+      ASSERT_TRUE(writer->finish().isOk());
+    }
+    const std::string kmlText = files.content("t.kml");
+    EXPECT_NE(std::string::npos,
+              kmlText.find(std::string("<name>linksys</name>") + c.kml +
+                           "<styleUrl>"))
+        << c.name << "\n"
+        << kmlText;
+    const std::string gpxText = files.content("t.gpx");
+    EXPECT_NE(
+        std::string::npos,
+        gpxText.find(std::string("lon=\"-75.1234567\">") + c.gpx + "<name>"))
+        << c.name << "\n"
+        << gpxText;
+  }
 }
 
 }  // namespace

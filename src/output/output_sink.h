@@ -14,6 +14,7 @@
 
 #include "input/summary_reader.h"
 #include "platform/status.h"
+#include "record/drive_track.h"
 
 namespace quorvel {
 
@@ -43,6 +44,15 @@ struct OutputRow {
   std::int32_t input = -1;
 };
 
+// A stretch of the drive as an input recorded it, drawn under the
+// networks: `input` is the index of its file among the run's inputs (-1:
+// none), its points in drive order, each with its time where the input
+// has one.
+struct TrackPiece {
+  std::int32_t input = -1;
+  std::vector<TrackPoint> points;
+};
+
 class OutputSink {
  public:
   virtual ~OutputSink() = default;
@@ -50,6 +60,14 @@ class OutputSink {
   // Creates the output's file and writes its opening.
   virtual Status begin(const OutputHeading& heading) = 0;
   virtual Status add(const OutputRow& row) = 0;
+  // A piece of the drive's track.  The run hands every piece after the
+  // last record and before finish, those of one input one after another
+  // and the inputs in their order; an output that draws no track takes
+  // them as nothing.
+  virtual Status addTrack(const TrackPiece& piece) {
+    (void)piece;
+    return Status::ok();
+  }
   // Writes the end of the output and closes its file.
   virtual Status finish() = 0;
 

@@ -827,14 +827,14 @@ Status OverviewWriter::finish() {
   return settle(status, State::kFinished);
 }
 
-Status OverviewWriter::addTrack(TrackPiece piece) {
+Status OverviewWriter::addTrack(const TrackPiece& piece) {
   if (state_ == State::kFailed) return failure_;
   if (state_ != State::kBegun) {
     return settle(Status::error(path_, "track added outside begin and finish"),
                   State::kFailed);
   }
-  for (const Position& p : piece.points) counts_->place(p);
-  track_.push_back(std::move(piece));
+  for (const TrackPoint& p : piece.points) counts_->place(p.position);
+  track_.push_back(piece);
   return Status::ok();
 }
 
@@ -892,7 +892,8 @@ Status OverviewWriter::writeTrack(std::string& text, double cosine, double left,
   text.append("<path class=\"track\" data-kind=\"track\" d=\"");
   for (const TrackPiece& piece : track_) {
     char command = 'M';
-    for (const Position& p : piece.points) {
+    for (const TrackPoint& point : piece.points) {
+      const Position& p = point.position;
       text.push_back(command);
       command = 'L';
       appendNumber(text,
@@ -1461,8 +1462,8 @@ Status OverviewWriter::writePage() {
         continue;
       }
       for (std::size_t i = 1; i < piece.points.size(); ++i) {
-        metres[static_cast<std::size_t>(piece.input)] +=
-            metresBetween(piece.points[i - 1], piece.points[i]);
+        metres[static_cast<std::size_t>(piece.input)] += metresBetween(
+            piece.points[i - 1].position, piece.points[i].position);
       }
     }
     for (std::size_t i = 0; i < setup_.inputs.size(); ++i) {

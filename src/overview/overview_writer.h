@@ -41,13 +41,6 @@ struct OverviewSetup {
   std::string pageAfter;
 };
 
-// A stretch of the drive as the input recorded it, drawn under the
-// networks; `input` is the index of its file among the run's inputs, or -1.
-struct TrackPiece {
-  std::int32_t input = -1;
-  std::vector<Position> points;
-};
-
 // One sighting as the page holds it: 12 bytes, little-endian: latitude and
 // longitude in units of 1e-7 degrees (INT32_MIN: no fix), the time as a
 // count of the network's time unit since its base time in 24 bits
@@ -87,7 +80,7 @@ class OverviewWriter : public OutputSink {
   Status finish() override;
 
   // A piece of the drive's track, any time between begin and finish.
-  Status addTrack(TrackPiece piece);
+  Status addTrack(const TrackPiece& piece) override;
   // The sightings of the network added as the `network`th (from 0), any
   // time between begin and finish; a network given none has none.
   Status addSightings(std::int64_t network,

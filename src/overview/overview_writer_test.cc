@@ -650,8 +650,8 @@ TEST(OverviewWriterTest, TrackInputsAndCongestion) {
   for (int input : {0, 0, 1}) {
     Row r = row("x");
     if (input == 0 &&
-        writer.addTrack({0, {{40.1, -75.1}, {40.109, -75.1}}}).isOk() ==
-            false) {
+        writer.addTrack({0, {{{40.1, -75.1}, {}}, {{40.109, -75.1}, {}}}})
+                .isOk() == false) {
       FAIL();
     }
     const AccessPointRecord record = read(r);

@@ -35,6 +35,8 @@ constexpr std::string_view kUsageBeforeOutputs =
     "      --position=RULE  where a network is put: strongest (the fix of\n"
     "                         its strongest sighting, the default) or\n"
     "                         estimated (from all its sightings with a fix)\n"
+    "      --no-track       leave the drive's track off the maps and the\n"
+    "                         overview\n"
     "      --input-utc-offset=+HH:MM  the zone of the local times in the\n"
     "                         FILEs (airodump-ng's; default: this machine's)\n"
     "      --exclude-near=LAT,LON,METRES  leave out the networks within\n"
@@ -158,6 +160,8 @@ constexpr Option kOptions[] = {
                      "\" is not strongest or estimated");
        }
      }},
+    {"no-track", '\0', Argument::kNone,
+     [](CommandLine& c, const std::string&) { c.options.track = false; }},
     {"exclude-near", '\0', Argument::kRequired,
      [](CommandLine& c, const std::string& place) {
        addRule(c, "exclude-near", c.options.exclusions.addNear(place));

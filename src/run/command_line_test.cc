@@ -258,6 +258,7 @@ std::string described(const RunOptions& o) {
     out += " " + printed(*setting);
   }
   if (o.merge) out += " merge";
+  if (!o.track) out += " no-track";
   for (const std::string& file : o.exclusionFiles) out += " from " + file;
   return out;
 }
@@ -289,6 +290,7 @@ TEST(CommandLineTest, FilesAndSettings) {
         "--exclude-near=47.1,-122.2,150", "--exclude-ssid=home",
         "--exclude-bssid=00:11:22:33:44:55"},
        " none none none none merge from home.txt from work.txt"},
+      {"no track", {"--no-track", "--kml"}, " none none none none no-track"},
   };
   for (const auto& c : kCases) {
     const CommandLine command = parseCommandLine(c.args);

@@ -26,6 +26,7 @@
 #include "run/page_output.h"
 #include "run/run_error.h"
 #include "run/run_sightings.h"
+#include "run/track_store.h"
 #include "version.h"
 
 namespace quorvel {
@@ -69,6 +70,7 @@ std::vector<MakerTablePlace> makerTablePlaces(
 // An output of the output table that the run made.
 struct MadeOutput {
   const OutputKind* kind;
+  std::string_view description;  // the kind's, or that of its track's file
   std::string path;
   std::unique_ptr<OutputFiles> files;  // the guard's, for its writer alone
   std::unique_ptr<OutputSink> sink;
@@ -138,6 +140,9 @@ struct RunState {
   std::unique_ptr<OutputFiles> sightingFiles;
   std::unique_ptr<OverviewSightings> overviewSightings;
   OverviewWriter* overview = nullptr;
+  // The drive's track, when an output asked for draws it.
+  bool tracking = false;
+  TrackStore track;
   std::array<char, 48> progress;
 };
 
@@ -269,6 +274,12 @@ StepEnd mergeSettings(RunState& run) {
     run.guard.addInput(identity, "an exclusion file");
   }
   run.excluding = !run.exclusions.empty();
+  for (const OutputKind& kind : outputKinds()) {
+    if (kind.drawsTrack && options.track &&
+        options.outputs.contains(kind.option)) {
+      run.tracking = true;
+    }
+  }
   run.inputs = options.inputs;
   if (!run.onFiles) run.inputs.push_back({run.settings.inputPath, ""});
   std::vector<std::string> named;
@@ -427,6 +438,30 @@ void excludeByEstimate(RunState& run) {
   }
 }
 
+// Counts input number `index`, taking the drive's fixes it hands on
+// meanwhile into the run's track: none inside a place the exclusions name.
+Status countWithTrack(RunState& run, std::size_t index, RecordSource& source,
+                      std::int64_t* count) {
+  if (!run.tracking) return source.count(count);
+  const auto input = static_cast<std::int32_t>(index);
+  DriveTrack::Zone zone;
+  if (run.excluding) {
+    zone = [&run](const Position& at) {
+      return run.exclusions.nearAnyPlace(at);
+    };
+  }
+  DriveTrack track(
+      [&run, input](std::span<const TrackPoint> piece) {
+        run.track.add(input, piece);
+      },
+      std::move(zone));
+  source.handDriveFixesTo(&track);
+  Status status = source.count(count);
+  source.handDriveFixesTo(nullptr);
+  track.finish();
+  return status;
+}
+
 // The counting pass: each input opened and counted, or walked where the
 // rules or the merge need its records; then each source opened again for
 // the page pass (walked again, when the rules walked it).
@@ -447,7 +482,8 @@ StepEnd countInputs(RunState& run) {
     }
     if (run.sightings) source->handSightingsTo(&*run.sightings);
     std::int64_t count = 0;
-    if (Status status = source->count(&count); !status.isOk()) {
+    if (Status status = countWithTrack(run, i, *source, &count);
+        !status.isOk()) {
       return fail(run.console, RunError::kInputRead, status);
     }
     for (const std::string& notice : source->notices()) {
@@ -517,6 +553,13 @@ StepEnd countInputs(RunState& run) {
   return std::nullopt;
 }
 
+// Whether the output of `kind` has a file of the track beside it: only
+// where the inputs held a track.
+bool hasTrackFile(const RunState& run, const OutputKind& kind) {
+  return run.tracking && kind.trackPathOf != nullptr &&
+         !run.track.pieces().empty();
+}
+
 // The outputs made: the folders of the pages, the manufacturer table, page
 // 1 and the outputs of the table the options ask for, each begun.
 StepEnd makeOutputs(RunState& run) {
@@ -551,9 +594,15 @@ StepEnd makeOutputs(RunState& run) {
   for (const OutputKind& kind : outputKinds()) {
     const auto asked = run.options.outputs.find(kind.option);
     if (asked == run.options.outputs.end()) continue;
-    planned.push_back({outputPathOf(kind, asked->second, settings.outputBase),
-                       std::string(kind.description)});
+    const std::string path =
+        outputPathOf(kind, asked->second, settings.outputBase);
+    planned.push_back({path, std::string(kind.description)});
     failures.push_back(kind.failure);
+    if (hasTrackFile(run, kind)) {
+      planned.push_back(
+          {kind.trackPathOf(path), std::string(kind.trackDescription)});
+      failures.push_back(kind.failure);
+    }
   }
   std::size_t refused = 0;
   if (Status judged = run.guard.checkBeforeCreating(planned, &refused);
@@ -588,17 +637,25 @@ StepEnd makeOutputs(RunState& run) {
   for (const OutputKind& kind : outputKinds()) {
     const auto asked = run.options.outputs.find(kind.option);
     if (asked == run.options.outputs.end()) continue;
-    MadeOutput& made = run.outputs.emplace_back();
-    made.kind = &kind;
-    made.path = outputPathOf(kind, asked->second, settings.outputBase);
-    made.files = run.guard.filesFor(std::string(kind.description));
-    made.sink = kind.make(*made.files, made.path);
-    if (Status begun = made.sink->begin(heading); !begun.isOk()) {
-      pages.abandon();
-      return fail(run.console, kind.failure, begun);
-    }
-    if (run.overviewSightings && kind.option == "overview") {
-      run.overview = dynamic_cast<OverviewWriter*>(made.sink.get());
+    const std::string path =
+        outputPathOf(kind, asked->second, settings.outputBase);
+    const bool withTrackFile = hasTrackFile(run, kind);
+    for (bool trackFile : {false, true}) {
+      if (trackFile && !withTrackFile) break;
+      MadeOutput& made = run.outputs.emplace_back();
+      made.kind = &kind;
+      made.description = trackFile ? kind.trackDescription : kind.description;
+      made.path = trackFile ? kind.trackPathOf(path) : path;
+      made.files = run.guard.filesFor(std::string(made.description));
+      made.sink =
+          (trackFile ? kind.makeTrack : kind.make)(*made.files, made.path);
+      if (Status begun = made.sink->begin(heading); !begun.isOk()) {
+        pages.abandon();
+        return fail(run.console, kind.failure, begun);
+      }
+      if (run.overviewSightings && kind.option == "overview" && !trackFile) {
+        run.overview = dynamic_cast<OverviewWriter*>(made.sink.get());
+      }
     }
   }
   return std::nullopt;
@@ -734,6 +791,14 @@ StepEnd finishOutputs(RunState& run) {
     return fail(run.console, RunError::kPageWrite, finished);
   }
   for (MadeOutput& output : run.outputs) {
+    if (!output.kind->drawsTrack) continue;
+    for (const TrackPiece& piece : run.track.pieces()) {
+      if (Status added = output.sink->addTrack(piece); !added.isOk()) {
+        return fail(run.console, output.kind->failure, added);
+      }
+    }
+  }
+  for (MadeOutput& output : run.outputs) {
     if (Status finished = output.sink->finish(); !finished.isOk()) {
       return fail(run.console, output.kind->failure, finished);
     }
@@ -757,7 +822,7 @@ void tellWhatWasWritten(RunState& run) {
   if (pages.pagesCreated() > 1) line += " to " + pages.lastPageName();
   run.console.write(line + "\n");
   for (const MadeOutput& output : run.outputs) {
-    run.console.write("Wrote " + std::string(output.kind->description) + ": " +
+    run.console.write("Wrote " + std::string(output.description) + ": " +
                       output.path + "\n");
   }
 }

@@ -64,6 +64,8 @@ struct RunOptions {
   // The position each network is given: the fix of its strongest sighting
   // (the inputs' own rule), or the estimate from all its sightings.
   PositionRule position = PositionRule::kStrongest;
+  // The drive's track on the maps and the overview; false: none.
+  bool track = true;
   // Minutes east of UTC of the local times inputs write without a zone
   // (airodump-ng's); none: the machine's zone.
   std::optional<std::int32_t> inputUtcOffsetMinutes;
@@ -76,7 +78,7 @@ struct RunOptions {
   bool changeTheRun() const {
     return !outputs.empty() || writeIcons || noIcons || !inputs.empty() ||
            outputBase || outputExtension || recordsPerPage || pageTitle ||
-           merge || position != PositionRule::kStrongest ||
+           merge || position != PositionRule::kStrongest || !track ||
            !exclusions.empty() || !exclusionFiles.empty();
   }
 };

@@ -1704,8 +1704,117 @@ TEST(ConversionRunTest, MergedSecurity) {
   ASSERT_EQ(ExitStatus::kComplete, result.status) << result.errors;
   const std::string csv = files.content("out.csv");
   EXPECT_NE(std::string::npos, csv.find("00:06:25:00:00:00,linksys,"));
-  EXPECT_NE(std::string::npos, csv.find(",0011,6,WPA2\r\n")) << csv;
-  EXPECT_NE(std::string::npos, csv.find(",0001,6,Open\r\n")) << csv;
+  EXPECT_NE(std::string::npos, csv.find(",0011,6,WPA2,")) << csv;
+  EXPECT_NE(std::string::npos, csv.find(",0001,6,Open,")) << csv;
+}
+
+}  // namespace
+}  // namespace quorvel::testing
+
+namespace quorvel::testing {
+namespace {
+
+// A WiGLE file of a drive north from 40.0,-75.0: a row a fix, 111 m and
+// 10 s apart, zigzagging 40 m so every fix is kept.
+std::string wigleDrive(int rows, int macBase) {
+  std::string text =
+      "WigleWifi-1.4,appRelease=2.26\n"
+      "MAC,SSID,AuthMode,FirstSeen,Channel,RSSI,CurrentLatitude,"
+      "CurrentLongitude,AltitudeMeters,AccuracyMeters,Type\n";
+  for (int i = 0; i < rows; ++i) {
+    char row[160];
+    std::snprintf(row, sizeof row,
+                  "00:00:00:00:%02x:%02x,n%d,[ESS],2025-03-21 23:%02d:%02d,6,"
+                  "-50,%.4f,%.4f,0,5,WIFI\n",
+                  macBase, i, i, i / 6, i % 6 * 10, 40.0 + i * 0.001,
+                  -75.0 + (i % 2) * 0.0005);
+    text += row;
+  }
+  return text;
+}
+
+// The drive's track on every map of a whole run: one track per input
+// file (with --merge too), cut around a private place, left out with
+// --no-track.
+TEST(ConversionRunTest, TrackOfAWholeRun) {
+  static const struct {
+    const char* name;
+    bool merge;
+    bool track;
+    const char* excludeNear;  // null: none
+    std::size_t lines;        // LineStrings in the KML, trksegs in the GPX
+  } kCases[] = {
+      {"two files", false, true, nullptr, 2},
+      {"merged", true, true, nullptr, 2},
+      {"without the track", false, false, nullptr, 0},
+      // 40.010,-75.0 is the eleventh fix of a.csv: the piece is cut there.
+      {"around a private place", false, true, "40.010,-75.0,60", 3},
+  };
+  for (const auto& c : kCases) {
+    MemoryFileSystem files;
+    addSurvey(files, 1);
+    files.addFile("a.csv", wigleDrive(20, 1));
+    files.addFile("b.csv", wigleDrive(5, 2));
+    RunOptions options = mapOptions("", "");
+    options.outputs["geojson"] = "";
+    options.outputs["overview"] = "";
+    options.waitForKey = false;
+    options.inputs = {{"a.csv", ""}, {"b.csv", ""}};
+    options.merge = c.merge;
+    options.track = c.track;
+    if (c.excludeNear != nullptr) {
+      ASSERT_TRUE(options.exclusions.addNear(c.excludeNear).isOk()) << c.name;
+    }
+    const RunResult result = convert(files, options);
+    ASSERT_EQ(ExitStatus::kComplete, result.status) << c.name << result.errors;
+    const std::string kml = files.content("out.kml");
+    const std::string gpx = files.content("out.gpx");
+    EXPECT_EQ(c.lines, occurrences(kml, "<LineString>")) << c.name;
+    EXPECT_EQ(c.lines, occurrences(gpx, "<trkseg>")) << c.name;
+    EXPECT_EQ(c.track ? 2u : 0u, occurrences(gpx, "<trk>")) << c.name;
+    EXPECT_EQ(c.track ? 1u : 0u, occurrences(kml, "<name>a.csv</name>\n"))
+        << c.name;
+    EXPECT_EQ(c.track, files.exists("out-track.geojson")) << c.name;
+    EXPECT_EQ(c.track ? 1u : 0u,
+              occurrences(result.transcript,
+                          "Wrote the GeoJSON track: out-track.geojson\n"))
+        << c.name;
+    if (c.track) {
+      const std::string track = files.content("out-track.geojson");
+      EXPECT_EQ(c.lines, occurrences(track, "\"LineString\"")) << c.name;
+      EXPECT_NE(std::string::npos, track.find("\"Name\":\"b.csv\"")) << c.name;
+    }
+    if (c.excludeNear != nullptr) {
+      // Neither the fix in the place nor its neighbours within it.
+      for (const std::string& map : {kml, gpx}) {
+        EXPECT_EQ(std::string::npos, map.find("40.01\"")) << c.name;
+        EXPECT_EQ(std::string::npos, map.find(",40.01 ")) << c.name;
+      }
+    }
+    // The networks' points, but the one in the place.
+    EXPECT_EQ(c.excludeNear != nullptr ? 24u : 25u, occurrences(gpx, "<wpt "))
+        << c.name;
+  }
+}
+
+// The track's file is judged as every output: one that is an input of
+// the run is refused before any output is made.
+TEST(ConversionRunTest, TrackFileThatIsAnInputIsRefused) {
+  MemoryFileSystem files;
+  addSurvey(files, 1);
+  files.addFile("out-track.geojson", wigleDrive(5, 1));
+  RunOptions options;
+  options.outputs["geojson"] = "";
+  options.waitForKey = false;
+  options.outputBase = "out";
+  options.inputs = {{"out-track.geojson", ""}};
+  const std::string before = files.content("out-track.geojson");
+  const RunResult result = convert(files, options);
+  EXPECT_EQ(ExitStatus::kFailed, result.status);
+  EXPECT_EQ("quorvel: out-track.geojson: refused: it is an input file\n",
+            result.errors);
+  EXPECT_EQ(before, files.content("out-track.geojson"));
+  EXPECT_FALSE(files.exists("out.geojson"));
 }
 
 // Where an overview is asked, it holds each network's sightings: a

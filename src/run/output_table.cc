@@ -28,17 +28,17 @@ std::unique_ptr<OutputSink> makeGpx(OutputFiles& files,
 constexpr OutputKind kOutputKinds[] = {
     {"kml",
      "      --kml[=FILE]     also write a KML map, to FILE or else BASE.kml\n",
-     ".kml", "the KML map", RunError::kMapWrite, true, make<KmlWriter>},
+     ".kml", "the KML map", RunError::kMapWrite, true, make<KmlWriter>, true},
     {"gpx",
      "      --gpx[=FILE]     also write GPX waypoints, to FILE or else "
      "BASE.gpx\n",
-     ".gpx", "the GPX map", RunError::kMapWrite, false, makeGpx},
+     ".gpx", "the GPX map", RunError::kMapWrite, false, makeGpx, true},
     {"overview",
      "      --overview[=FILE]  also write one offline page of totals, a map\n"
      "                         and a searchable table, to FILE or else\n"
      "                         BASE-overview.html\n",
      "-overview.html", "the overview", RunError::kReportWrite, false,
-     make<OverviewWriter>},
+     make<OverviewWriter>, true},
     {"csv",
      "      --csv[=FILE]     also write the networks as CSV, to FILE or else\n"
      "                         BASE-networks.csv\n",
@@ -46,9 +46,11 @@ constexpr OutputKind kOutputKinds[] = {
      make<NetworkCsvWriter>},
     {"geojson",
      "      --geojson[=FILE] also write a GeoJSON map, to FILE or else\n"
-     "                         BASE.geojson\n",
+     "                         BASE.geojson, and the track beside it\n"
+     "                         (BASE-track.geojson)\n",
      ".geojson", "the GeoJSON map", RunError::kReportWrite, false,
-     make<GeoJsonWriter>},
+     make<GeoJsonWriter>, true, geoJsonTrackPathOf, "the GeoJSON track",
+     make<GeoJsonTrackWriter>},
 };
 
 }  // namespace

@@ -34,6 +34,16 @@ struct OutputKind {
   // The writer of the file at `path`, which creates it through `files`.
   std::unique_ptr<OutputSink> (*make)(OutputFiles& files,
                                       const std::string& path);
+  // Whether it draws the drive's track (in its own file or in a file of
+  // the track beside it).
+  bool drawsTrack = false;
+  // The file of the track beside it, where its own holds none: its name
+  // from the output's, how a refusal names it, and its writer; null for
+  // none.
+  std::string (*trackPathOf)(const std::string& outputPath) = nullptr;
+  std::string_view trackDescription = {};
+  std::unique_ptr<OutputSink> (*makeTrack)(OutputFiles& files,
+                                           const std::string& path) = nullptr;
 };
 
 std::span<const OutputKind> outputKinds();

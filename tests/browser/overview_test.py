@@ -520,9 +520,10 @@ def check_drive(browser, overview, out_dir):
           all(kept == 12 and total == 12 for kept, total in rows.values()),
           "drive: the run handed every network its 12 sightings "
           f"({len(rows)} networks, {set(rows.values())})")
-    check(browser.evaluate("document.querySelector("
-                           "'#chart [data-kind=track]') !== null"),
-          "drive: the map has its track")
+    check(browser.evaluate("""(() => { const t = document.querySelector(
+        '#chart [data-kind=track]'); return t !== null &&
+        /^M[-0-9.e]+ [-0-9.e]+L/.test(t.getAttribute('d') || ''); })()"""),
+          "drive: the map draws the track the run handed it")
     # From the map: a click on the point of row 3.
     point = browser.evaluate("""(() => {
         const m = %s.map, row = window.quorvelOverview.row(3);
