@@ -644,7 +644,8 @@ positionPart() {
   "$build/drive-sim"
   echo
   echo "the estimate's cost on a WiGLE file ($runs interleaved runs each, medians)"
-  "$build/make-survey" --wigle 100000 1000000 > wigle.csv
+  # A car's drive (a street grid, a fix a second), so the track is one.
+  "$build/make-survey" --wigle-drive 100000 1000000 > wigle.csv
   local variants=(
     "plain|"
     "--position=estimated|--position=estimated"
