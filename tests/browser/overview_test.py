@@ -320,21 +320,12 @@ def check_page(browser, overview, folder, name, out_dir):
     browser.evaluate("document.querySelector('button[data-kind=\"-1\"]').click()")
 
     # A click on a map point shows its details and sets the address.
-    point = browser.evaluate("""(() => {
-        const data = %s, o = window.quorvelOverview;
-        let row = null;
-        for (let r = 0; r < o.count && row === null; ++r) {
-          if (o.row(r)[6] !== null) row = o.row(r);
+    point = map_point(browser, data, """(() => {
+        const o = window.quorvelOverview;
+        for (let r = 0; r < o.count; ++r) {
+          if (o.row(r)[6] !== null) return o.row(r);
         }
-        const m = data.map;
-        const svg = document.getElementById('chart');
-        svg.scrollIntoView({block: 'center'});
-        const p = svg.createSVGPoint();
-        p.x = (row[7] * m.cos - m.left) * m.scale;
-        p.y = (m.top - row[6]) * m.scale;
-        const s = p.matrixTransform(svg.getScreenCTM());
-        return {x: s.x, y: s.y, mac: row[2]};
-      })()""" % data)
+        return null; })()""")
     browser.click(point["x"], point["y"])
     details = browser.wait_until("""(() => { const p = document.getElementById('details');
         return p.hidden ? null : p.textContent; })()""")
@@ -506,6 +497,21 @@ def check_selection(browser, how, mac, kept, total):
           f"drive: {how}: the address names it")
 
 
+def map_point(browser, data, row):
+    """Where on the screen the map draws `row` (a script's expression for
+    one of the page's rows), with its MAC: {x, y, mac}."""
+    return browser.evaluate("""(() => {
+        const m = %s.map, row = %s;
+        const svg = document.getElementById('chart');
+        svg.scrollIntoView({block: 'center'});
+        const p = svg.createSVGPoint();
+        p.x = (row[7] * m.cos - m.left) * m.scale;
+        p.y = (m.top - row[6]) * m.scale;
+        const s = p.matrixTransform(svg.getScreenCTM());
+        return {x: s.x, y: s.y, mac: row[2]};
+      })()""" % (data, row))
+
+
 def check_drive(browser, overview, out_dir):
     """A drive's sightings as the run hands them: a network selected on the
     map and in the table shows them, as does a link to it."""
@@ -525,16 +531,7 @@ def check_drive(browser, overview, out_dir):
         /^M[-0-9.e]+ [-0-9.e]+L/.test(t.getAttribute('d') || ''); })()"""),
           "drive: the map draws the track the run handed it")
     # From the map: a click on the point of row 3.
-    point = browser.evaluate("""(() => {
-        const m = %s.map, row = window.quorvelOverview.row(3);
-        const svg = document.getElementById('chart');
-        svg.scrollIntoView({block: 'center'});
-        const p = svg.createSVGPoint();
-        p.x = (row[7] * m.cos - m.left) * m.scale;
-        p.y = (m.top - row[6]) * m.scale;
-        const s = p.matrixTransform(svg.getScreenCTM());
-        return {x: s.x, y: s.y, mac: row[2]};
-      })()""" % data)
+    point = map_point(browser, data, "window.quorvelOverview.row(3)")
     browser.click(point["x"], point["y"])
     check_selection(browser, "a click on the map", point["mac"], 12, 12)
     # From the table: the row of another network, found by the filter.
