@@ -214,7 +214,8 @@ TEST(WindowsRunTest, AirodumpCapture) {
     EXPECT_NE(
         std::string::npos,
         csv.find("02:00:00:00:00:01,HomeNet,,BSS,yes,"
-                 "2025-03-29T13:00:00Z,48.138254,11.578324,48,0011,6,WPA2\r\n"))
+                 "2025-03-29T13:00:00Z,48.138254,11.578324,48,0011,6,WPA2,"
+                 "2025-03-29T13:00:22Z,3,-47,strongest\r\n"))
         << c.name << "\n"
         << csv;
     EXPECT_NE(std::string::npos,
