@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing: the compiler, CMake,
-# SQLite and RapidJSON that every build needs, and the packages named as
+# SQLite, RapidJSON and zlib that every build needs, and the packages named as
 # arguments.  Needs root (or sudo) only when something is missing.
 #
 #   tools/install-deps.sh [PACKAGE ...]
 set -euo pipefail
 
-packages=(g++ cmake make libsqlite3-dev rapidjson-dev "$@")
+packages=(g++ cmake make libsqlite3-dev rapidjson-dev zlib1g-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" ||
