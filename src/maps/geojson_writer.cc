@@ -126,16 +126,6 @@ void appendTimeMember(std::string& out, std::string_view name,
 GeoJsonTrackWriter::GeoJsonTrackWriter(OutputFiles& files, std::string path)
     : files_(files), path_(std::move(path)) {}
 
-Status GeoJsonTrackWriter::settle(Status status, State next) {
-  if (status.isOk()) {
-    state_ = next;
-  } else {
-    state_ = State::kFailed;
-    failure_ = status;
-  }
-  return status;
-}
-
 Status GeoJsonTrackWriter::begin(const OutputHeading& heading) {
   if (state_ == State::kFailed) return failure_;
   if (state_ != State::kNew) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "maps/map_writer.h"
@@ -49,8 +50,10 @@ class GeoJsonTrackWriter : public OutputSink {
   Status finish() override;
 
  private:
-  enum class State { kNew, kBegun, kFinished, kFailed };
-  Status settle(Status status, State next);
+  using State = OutputStage;
+  Status settle(Status status, State next) {
+    return settleOutput(std::move(status), next, state_, failure_);
+  }
 
   OutputFiles& files_;
   std::string path_;

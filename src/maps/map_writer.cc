@@ -2,16 +2,6 @@
 
 namespace quorvel {
 
-Status MapWriter::settle(Status status, State next) {
-  if (status.isOk()) {
-    state_ = next;
-  } else {
-    state_ = State::kFailed;
-    failure_ = status;
-  }
-  return status;
-}
-
 Status MapWriter::begin(std::string_view title) {
   if (state_ == State::kFailed) return failure_;
   if (state_ != State::kNew) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "input/summary_reader.h"
@@ -149,8 +150,10 @@ class MapWriter : public OutputSink {
   }
 
  private:
-  enum class State { kNew, kBegun, kFinished, kFailed };
-  Status settle(Status status, State next);
+  using State = OutputStage;
+  Status settle(Status status, State next) {
+    return settleOutput(std::move(status), next, state_, failure_);
+  }
 
   State state_ = State::kNew;
   Status failure_;

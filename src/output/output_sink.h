@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "input/summary_reader.h"
@@ -52,6 +53,23 @@ struct TrackPiece {
   std::int32_t input = -1;
   std::vector<TrackPoint> points;
 };
+
+// Where an output stands between its begin and its finish.
+enum class OutputStage { kNew, kBegun, kFinished, kFailed };
+
+// Moves `stage` on to `next` when `status` is OK; else to kFailed, with
+// `status` kept in `failure` for every later call to return.  Gives back
+// `status`.
+inline Status settleOutput(Status status, OutputStage next, OutputStage& stage,
+                           Status& failure) {
+  if (status.isOk()) {
+    stage = next;
+  } else {
+    stage = OutputStage::kFailed;
+    failure = status;
+  }
+  return status;
+}
 
 class OutputSink {
  public:

@@ -489,16 +489,6 @@ OverviewWriter::~OverviewWriter() {
   if (created_ && state_ != State::kFinished) page_.abandon();
 }
 
-Status OverviewWriter::settle(Status status, State next) {
-  if (status.isOk()) {
-    state_ = next;
-  } else {
-    state_ = State::kFailed;
-    failure_ = status;
-  }
-  return status;
-}
-
 Status OverviewWriter::begin(OverviewSetup setup) {
   if (state_ == State::kFailed) return failure_;
   if (state_ != State::kNew) {

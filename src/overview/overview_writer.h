@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "input/summary_reader.h"
@@ -127,8 +128,10 @@ class OverviewWriter : public OutputSink {
   Status writeTrack(std::string& text, double cosine, double left, double top,
                     double scale);
 
-  enum class State { kNew, kBegun, kFinished, kFailed };
-  Status settle(Status status, State next);
+  using State = OutputStage;
+  Status settle(Status status, State next) {
+    return settleOutput(std::move(status), next, state_, failure_);
+  }
 
   OutputFiles& files_;
   std::string path_;
