@@ -124,12 +124,7 @@ TEST(BadInputTest, Table) {
   KismetDevice uncommitted;
   uncommitted.mac = "00:11:22:33:44:66";
   uncommitted.ssid = "uncommitted";
-  std::string many;
-  for (int i = 0; i < 100; ++i) {
-    uncommitted.mac[16] = "0123456789"[i % 10];
-    uncommitted.mac[15] = "0123456789"[i / 10];
-    many += kismetDeviceSql(uncommitted, 9);
-  }
+  const std::string many = kismetManyDevicesSql(uncommitted, 9);
   const CrashedDatabase crashed =
       crashedDatabase(kismetSchemaSql(9) + kismetDeviceSql(committed, 9), many);
   // A run ended part way keeps the pages it wrote.

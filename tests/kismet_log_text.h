@@ -253,6 +253,19 @@ inline std::string kismetDeviceSql(const KismetDevice& d, int version,
          sqlText(kismetDeviceJson(d)) + ");\n";
 }
 
+// The devices rows of 100 devices like `d`, their MACs' last two digits
+// 00 to 99: rows enough to fill several pages of a database, as an
+// uncommitted write of crashedDatabase.
+inline std::string kismetManyDevicesSql(KismetDevice d, int version) {
+  std::string rows;
+  for (int i = 0; i < 100; ++i) {
+    d.mac[16] = "0123456789"[i % 10];
+    d.mac[15] = "0123456789"[i / 10];
+    rows += kismetDeviceSql(d, version);
+  }
+  return rows;
+}
+
 // One packets row, by the columns the reader takes.
 inline std::string kismetPacketSql(int version, std::string_view mac,
                                    std::int64_t seconds, double lat, double lon,

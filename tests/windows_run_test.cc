@@ -289,12 +289,7 @@ TEST(WindowsRunTest, SurveyDatabases) {
   home.ssid = "home";
   KismetDevice uncommitted = home;
   uncommitted.ssid = "uncommitted";
-  std::string many;
-  for (int i = 0; i < 100; ++i) {
-    uncommitted.mac[16] = "0123456789"[i % 10];
-    uncommitted.mac[15] = "0123456789"[i / 10];
-    many += kismetDeviceSql(uncommitted, 9);
-  }
+  const std::string many = kismetManyDevicesSql(uncommitted, 9);
   const CrashedDatabase crashed = crashedDatabase(
       kismetSchemaSql(9) + kismetDeviceSql(home, 9) +
           kismetPacketSql(9, home.mac, 1750000000, 47.1, -122.2, -50),
