@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "input/field_reader.h"
+#include "input/text.h"
 #include "registry/registry_reader.h"
 
 namespace quorvel {
@@ -210,9 +211,7 @@ namespace {
 // `octet` in lower case, in `out`.
 std::string_view lowered(std::string_view octet, std::string& out) {
   out.assign(octet);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : out) c = asciiLower(c);
   return out;
 }
 

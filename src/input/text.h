@@ -20,6 +20,20 @@ constexpr int hexDigit(char c) {
   return -1;
 }
 
+// `c` in lower case where it is an ASCII capital; any other byte as it is.
+constexpr char asciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether `a` and `b` are the same but for the case of ASCII letters.
+constexpr bool sameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+  }
+  return true;
+}
+
 // `text` without the characters of `spaces` at either end; the survey's
 // texts pad with plain spaces only, so that is the default.
 constexpr std::string_view trimmed(std::string_view text,

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "input/field_reader.h"
+#include "input/text.h"
 #include "input/zip_member.h"
 #include "record/record_texts.h"
 
@@ -24,14 +25,12 @@ constexpr std::string_view kFirstLine = "# Vistumbler";
 // kind's.
 constexpr std::size_t kFirstLineLook = 256;
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
-
 bool contains(std::string_view text, std::string_view word) {
   if (word.size() > text.size()) return false;
   for (std::size_t at = 0; at + word.size() <= text.size(); ++at) {
     bool same = true;
     for (std::size_t i = 0; i < word.size() && same; ++i) {
-      same = lower(text[at + i]) == word[i];
+      same = asciiLower(text[at + i]) == word[i];
     }
     if (same) return true;
   }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "input/text.h"
+
 namespace quorvel {
 namespace {
 
@@ -32,15 +34,6 @@ std::uint32_t le32(const unsigned char* p) {
          static_cast<std::uint32_t>(p[1]) << 8 |
          static_cast<std::uint32_t>(p[2]) << 16 |
          static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // What a local header or a central directory entry says of a member.
@@ -88,7 +81,7 @@ class ZipMemberFile : public ReadableFile {
       if (Status status = readLocalHeader(&entry); !status.isOk()) {
         return status;
       }
-      if (sameNameIgnoringCase(entry.name, member_)) {
+      if (sameIgnoringAsciiCase(entry.name, member_)) {
         if ((entry.flags & kEncrypted) != 0) {
           return fail(member_ + " is encrypted");
         }
@@ -386,7 +379,7 @@ class ZipMemberFile : public ReadableFile {
       if (Status status = readCentralEntry(&entry); !status.isOk()) {
         return status;
       }
-      if (sameNameIgnoringCase(entry.name, member_) && !listed) {
+      if (sameIgnoringAsciiCase(entry.name, member_) && !listed) {
         listed = true;
         if (entry.crc != told.crc || entry.size != told.size ||
             entry.localOffset != localOffset_ || entry.method != told.method) {

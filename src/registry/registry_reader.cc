@@ -22,8 +22,7 @@ std::string prefixAt(std::string_view text) {
   while (digits.size() < 6 && i < text.size()) {
     char c = text[i];
     if (isHex(c)) {
-      digits.push_back(
-          static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+      digits.push_back(asciiLower(c));
     } else if (!((c == '-' || c == ':') && digits.size() % 2 == 0 &&
                  !digits.empty())) {
       return {};

@@ -1,7 +1,6 @@
 #include "run/output_guard.h"
 
-#include <algorithm>
-
+#include "input/text.h"
 #include "platform/paths.h"
 
 namespace quorvel {
@@ -48,12 +47,7 @@ namespace {
 // case.
 bool sameLastName(std::string_view a, std::string_view b) {
 #ifdef _WIN32
-  const auto lower = [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [&](char x, char y) { return lower(x) == lower(y); });
+  return sameIgnoringAsciiCase(a, b);
 #else
   return a == b;
 #endif
