@@ -18,6 +18,9 @@ void appendMember(std::string& out, std::string_view name,
 }
 
 void appendCollectionHead(BufferedFile& file, std::string_view title);
+// `,"name":` and the time in ISO 8601 UTC, or null.
+void appendTimeMember(std::string& out, std::string_view name,
+                      const std::optional<UtcTime>& time);
 
 }  // namespace
 
@@ -54,15 +57,7 @@ Status GeoJsonWriter::writePoint(const MapPoint& point) {
   appendMember(out, "SSID", point.ssid);
   // The time in ISO 8601, as in the CSV, so that GIS tools read a date
   // and time rather than a time of day.
-  out.append(",\"FirstSeen\":");
-  if (record.firstSeenTime) {
-    char time[kIsoTimeSize];
-    out.push_back('"');
-    out.append(time, writeIsoTime(time, *record.firstSeenTime));
-    out.push_back('"');
-  } else {
-    out.append("null");
-  }
+  appendTimeMember(out, "FirstSeen", record.firstSeenTime);
   appendMember(out, "Date", point.date);
   out.append(",\"SNR\":");
   char number[16];
@@ -131,9 +126,7 @@ Status GeoJsonTrackWriter::begin(const OutputHeading& heading) {
   if (state_ != State::kNew) {
     return settle(Status::error(path_, "begun twice"), State::kFailed);
   }
-  for (const std::string& input : heading.inputs) {
-    inputNames_.push_back(trackNameOf(input));
-  }
+  inputs_ = heading.inputs;
   Status status = file_.create(files_, path_);
   if (status.isOk()) appendCollectionHead(file_, heading.title);
   return settle(status, State::kBegun);
@@ -166,13 +159,8 @@ Status GeoJsonTrackWriter::addTrack(const TrackPiece& piece) {
     appendDegrees(out, piece.points[i].position.latitude);
     out.push_back(']');
   }
-  const bool known = piece.input >= 0 &&
-                     static_cast<std::size_t>(piece.input) < inputNames_.size();
   out.append("]},\"properties\":{\"Name\":");
-  appendJsonString(
-      out, known ? std::string_view(
-                       inputNames_[static_cast<std::size_t>(piece.input)])
-                 : std::string_view("track"));
+  appendJsonString(out, trackNameOf(inputs_, piece.input));
   appendMember(out, "Kind", "Track");
   appendTimeMember(out, "Start", piece.points.front().time);
   appendTimeMember(out, "End", piece.points.back().time);

@@ -58,7 +58,7 @@ class GeoJsonTrackWriter : public OutputSink {
   OutputFiles& files_;
   std::string path_;
   BufferedFile file_;
-  std::vector<std::string> inputNames_;
+  std::vector<std::string> inputs_;  // as the heading names them
   std::string feature_;
   bool first_ = true;
   State state_ = State::kNew;

@@ -11,10 +11,7 @@ Status MapWriter::begin(std::string_view title) {
 }
 
 Status MapWriter::begin(const OutputHeading& heading) {
-  inputNames_.clear();
-  for (const std::string& input : heading.inputs) {
-    inputNames_.push_back(trackNameOf(input));
-  }
+  inputs_ = heading.inputs;
   return begin(heading.title);
 }
 
@@ -47,20 +44,18 @@ Status MapWriter::addTrack(const TrackPiece& piece) {
   }
   if (piece.points.size() < 2) return Status::ok();
   tracked_ = true;
-  const bool known = piece.input >= 0 &&
-                     static_cast<std::size_t>(piece.input) < inputNames_.size();
-  return settle(
-      writeTrack(piece,
-                 known ? std::string_view(
-                             inputNames_[static_cast<std::size_t>(piece.input)])
-                       : std::string_view("track")),
-      State::kBegun);
+  return settle(writeTrack(piece, trackNameOf(inputs_, piece.input)),
+                State::kBegun);
 }
 
-std::string trackNameOf(std::string_view path) {
+std::string_view trackNameOf(const std::vector<std::string>& inputs,
+                             std::int32_t input) {
+  if (input < 0 || static_cast<std::size_t>(input) >= inputs.size()) {
+    return "track";
+  }
+  const std::string_view path = inputs[static_cast<std::size_t>(input)];
   const std::size_t slash = path.find_last_of("/\\");
-  return std::string(slash == std::string_view::npos ? path
-                                                     : path.substr(slash + 1));
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 Status MapWriter::finish() {

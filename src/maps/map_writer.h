@@ -159,11 +159,13 @@ class MapWriter : public OutputSink {
   Status failure_;
   std::int64_t written_ = 0;
   std::int64_t leftOut_ = 0;
-  std::vector<std::string> inputNames_;  // the last part of each input
-  bool tracked_ = false;                 // a piece of track was written
+  std::vector<std::string> inputs_;  // as the heading names them
+  bool tracked_ = false;             // a piece of track was written
 };
 
-// The name a track of the input `path` goes by: its last part.
-std::string trackNameOf(std::string_view path);
+// The name the track of input number `input` among `inputs` goes by: the
+// last part of its path, or "track" for an input not among them.
+std::string_view trackNameOf(const std::vector<std::string>& inputs,
+                             std::int32_t input);
 
 }  // namespace quorvel
