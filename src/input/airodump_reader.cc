@@ -20,9 +20,6 @@ constexpr std::string_view kStationsHeader = "Station MAC, ";
 constexpr std::string_view kLogHeader = "LocalTime, GPSTime, ESSID, BSSID, ";
 constexpr std::string_view kKismetHeader = "Network;NetType;ESSID;BSSID;";
 
-// The moments a survey time may be: 1980-01-01 to 2100-12-31 23:59:59.
-constexpr std::int64_t kFirstMoment = 315532800;
-constexpr std::int64_t kLastMoment = 4133980799;
 constexpr std::int64_t kNoTime = INT64_MIN;
 
 // The lines of a stream, each without its line feed: a view of the
@@ -209,7 +206,7 @@ std::int64_t localMoment(const Civil& c, LocalTimeZone& zone) {
       utcTimeOf(c.year, c.month, c.day, c.hour, c.minute, c.second, 1970, 2101);
   if (!wall) return kNoTime;
   const std::optional<std::int64_t> moment = zone.utcOf(wall->seconds);
-  if (!moment || *moment < kFirstMoment || *moment > kLastMoment) {
+  if (!moment || !isRealSecond(*moment)) {
     return kNoTime;
   }
   return *moment;

@@ -16,17 +16,6 @@
 namespace quorvel {
 namespace {
 
-// Real times only: 1980-01-01 00:00:00 to 2100-12-31 23:59:59 UTC.
-constexpr std::int64_t kFirstRealSecond = 315532800;
-constexpr std::int64_t kLastRealSecond = 4133980799;
-
-bool isRealTime(std::int64_t seconds) {
-  return seconds >= kFirstRealSecond && seconds <= kLastRealSecond;
-}
-
-// A signal in dBm as the packets hold it; 0 is none.
-bool isSignal(std::int64_t dBm) { return dBm != 0 && dBm >= -150 && dBm <= 30; }
-
 using Json = rapidjson::Value;
 
 const Json* member(const Json& object, const char* name) {
@@ -256,15 +245,15 @@ void KismetNetworks::addDevice(const Device& device) {
   network.frequency = facts.frequency;
   network.security = facts.security;
   network.adHoc = adHoc;
-  if (device.firstTime && isRealTime(*device.firstTime)) {
+  if (device.firstTime && isRealSecond(*device.firstTime)) {
     network.firstSeen = *device.firstTime;
     network.hasFirst = true;
   }
-  if (device.lastTime && isRealTime(*device.lastTime)) {
+  if (device.lastTime && isRealSecond(*device.lastTime)) {
     network.lastSeen = *device.lastTime;
     network.hasLast = true;
   }
-  if (device.strongestSignal && isSignal(*device.strongestSignal)) {
+  if (device.strongestSignal && isSignalDbm(*device.strongestSignal)) {
     network.rssi = static_cast<std::int32_t>(*device.strongestSignal);
     network.hasRssi = true;
   }
@@ -287,7 +276,7 @@ KismetNetworks::Network* KismetNetworks::networkOf(std::string_view mac,
 void KismetNetworks::addHeard(const Heard& heard) {
   Network* network = networkOf(heard.mac, heard.phyname);
   if (network == nullptr) return;
-  if (heard.seconds && isRealTime(*heard.seconds)) {
+  if (heard.seconds && isRealSecond(*heard.seconds)) {
     if (!network->hasFirst || *heard.seconds < network->firstSeen) {
       network->firstSeen = *heard.seconds;
       network->hasFirst = true;
@@ -297,7 +286,7 @@ void KismetNetworks::addHeard(const Heard& heard) {
       network->hasLast = true;
     }
   }
-  const bool signal = heard.signal && isSignal(*heard.signal);
+  const bool signal = heard.signal && isSignalDbm(*heard.signal);
   // The strongest packet gives the signal and, of those with a fix, the
   // position; the device's mean position only stands in for none.
   const auto dBm = signal ? static_cast<std::int32_t>(*heard.signal)
@@ -320,9 +309,9 @@ void KismetNetworks::keepHeard(const Heard& heard) {
   Network* network = networkOf(heard.mac, heard.phyname);
   if (network == nullptr) return;
   std::optional<std::int64_t> seconds;
-  if (heard.seconds && isRealTime(*heard.seconds)) seconds = heard.seconds;
+  if (heard.seconds && isRealSecond(*heard.seconds)) seconds = heard.seconds;
   std::optional<std::int32_t> dBm;
-  if (heard.signal && isSignal(*heard.signal)) {
+  if (heard.signal && isSignalDbm(*heard.signal)) {
     dBm = static_cast<std::int32_t>(*heard.signal);
   }
   network->kept.add(seconds, dBm, positionOf(heard.latitude, heard.longitude));
@@ -458,8 +447,7 @@ class KismetSource : public DatabaseSource<KismetNetworks> {
         networks().fixOf(heard.latitude, heard.longitude);
     if (!at) return;
     DriveFix fix{*at, std::nullopt};
-    if (heard.seconds && *heard.seconds >= kFirstFixSecond &&
-        *heard.seconds <= kLastFixSecond) {
+    if (heard.seconds && isRealSecond(*heard.seconds)) {
       fix.time = UtcTime{*heard.seconds};
     }
     fixes.take(fix);

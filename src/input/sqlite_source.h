@@ -16,6 +16,7 @@
 
 #include "input/record_source.h"
 #include "input/sqlite_database.h"
+#include "record/record_texts.h"
 
 namespace quorvel {
 
@@ -23,6 +24,11 @@ inline std::optional<std::int64_t> integerAt(const SqliteStatement& row,
                                              int column) {
   if (row.isNull(column)) return std::nullopt;
   return row.integer(column);
+}
+
+// A signal in dBm as the survey databases hold it; 0 is none.
+constexpr bool isSignalDbm(std::int64_t dBm) {
+  return dBm != 0 && dBm >= -150 && dBm <= 30;
 }
 
 inline std::optional<double> realAt(const SqliteStatement& row, int column) {
@@ -114,7 +120,7 @@ class DatabaseSource : public InputFileSource {
       if (const std::optional<std::int64_t> time = integerAt(rows, 2);
           time && *time >= 0) {
         const std::int64_t seconds = *time / timeUnit;
-        if (seconds >= kFirstFixSecond && seconds <= kLastFixSecond) {
+        if (isRealSecond(seconds)) {
           fix.time = UtcTime{seconds};
         }
       }
@@ -123,9 +129,6 @@ class DatabaseSource : public InputFileSource {
     }
     return rows.status();
   }
-  // The times a fix may have: 1980 to 2100.
-  static constexpr std::int64_t kFirstFixSecond = 315532800;
-  static constexpr std::int64_t kLastFixSecond = 4133980799;
 
   const SqliteDatabase& database() const { return *database_; }
   Networks& networks() { return networks_; }

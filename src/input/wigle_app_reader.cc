@@ -14,19 +14,12 @@
 namespace quorvel {
 namespace {
 
-// Real times only: 1980-01-01 00:00:00 to 2100-12-31 23:59:59 UTC.
-constexpr std::int64_t kFirstRealSecond = 315532800;
-constexpr std::int64_t kLastRealSecond = 4133980799;
-
 std::optional<std::int64_t> realSecondsOf(std::optional<std::int64_t> ms) {
   if (!ms || *ms < 0) return std::nullopt;
   const std::int64_t seconds = *ms / 1000;
-  if (seconds < kFirstRealSecond || seconds > kLastRealSecond)
-    return std::nullopt;
+  if (!isRealSecond(seconds)) return std::nullopt;
   return seconds;
 }
-
-bool isLevel(std::int64_t dBm) { return dBm != 0 && dBm >= -150 && dBm <= 30; }
 
 std::optional<Position> positionOf(const std::optional<double>& latitude,
                                    const std::optional<double>& longitude) {
@@ -133,7 +126,7 @@ void WigleAppNetworks::addNetwork(const Network& row) {
     entry.lastSeen = *seconds;
     entry.hasLast = true;
   }
-  if (row.bestLevel && isLevel(*row.bestLevel)) {
+  if (row.bestLevel && isSignalDbm(*row.bestLevel)) {
     entry.rssi = static_cast<std::int32_t>(*row.bestLevel);
     entry.hasRssi = true;
   }
@@ -166,7 +159,7 @@ void WigleAppNetworks::addLocation(const Location& location) {
       entry->hasLast = true;
     }
   }
-  const bool level = location.level && isLevel(*location.level);
+  const bool level = location.level && isSignalDbm(*location.level);
   const auto dBm = level ? static_cast<std::int32_t>(*location.level)
                          : std::numeric_limits<std::int32_t>::min();
   if (level && (!entry->hasRssi || dBm > entry->rssi)) {
@@ -186,7 +179,7 @@ void WigleAppNetworks::keepLocation(const Location& location) {
   Entry* entry = entryOf(location.bssid);
   if (entry == nullptr) return;
   std::optional<std::int32_t> dBm;
-  if (location.level && isLevel(*location.level)) {
+  if (location.level && isSignalDbm(*location.level)) {
     dBm = static_cast<std::int32_t>(*location.level);
   }
   std::optional<float> accuracy;

@@ -22,6 +22,15 @@ std::optional<UtcTime> utcTimeOf(int year, int month, int day, int hour,
                                  int minute, int second, int firstYear = 1,
                                  int lastYear = 9999);
 
+// The moments a survey's time may be, in seconds since 1970: 1980-01-01
+// 00:00:00 to 2100-12-31 23:59:59 UTC.  A logger without a GPS fix yet
+// stamps 1970; any time outside is none.
+inline constexpr std::int64_t kFirstRealSecond = 315532800;
+inline constexpr std::int64_t kLastRealSecond = 4133980799;
+constexpr bool isRealSecond(std::int64_t seconds) {
+  return seconds >= kFirstRealSecond && seconds <= kLastRealSecond;
+}
+
 // The civil parts of a moment.
 struct CivilTime {
   std::int64_t year = 0;
