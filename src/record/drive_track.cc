@@ -101,7 +101,7 @@ void DriveTrack::take(const DriveFix& fix) {
     endPiece();
     return;
   }
-  const TrackPoint point{fix.position, fix.time};
+  const TrackPoint& point = fix;
   if (last_) {
     const bool gap = point.time && last_->time &&
                      point.time->seconds - last_->time->seconds > kGapSeconds;

@@ -21,6 +21,10 @@ namespace quorvel {
 struct DriveFix {
   Position position;
   std::optional<UtcTime> time;
+  friend bool operator==(const DriveFix& a, const DriveFix& b) {
+    return a.position.latitude == b.position.latitude &&
+           a.position.longitude == b.position.longitude && a.time == b.time;
+  }
 };
 
 // The position of a fix of signed degrees: none for a value that is not
@@ -44,15 +48,8 @@ class DriveFixSink {
   virtual void take(const DriveFix& fix) = 0;
 };
 
-// A point of a track piece, as the outputs draw it.
-struct TrackPoint {
-  Position position;
-  std::optional<UtcTime> time;
-  friend bool operator==(const TrackPoint& a, const TrackPoint& b) {
-    return a.position.latitude == b.position.latitude &&
-           a.position.longitude == b.position.longitude && a.time == b.time;
-  }
-};
+// A point of a track piece, as the outputs draw it: a fix kept.
+using TrackPoint = DriveFix;
 
 // The metres between two points, on a plane tangent at their middle:
 // within a fraction of a per cent of the great circle over the few
